@@ -1,0 +1,114 @@
+#pragma once
+#include "engine/core/GameObject.h"
+#include "engine/sequence/Sequence.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Kestrune::Engine {
+
+/// Owns every game object of the running host, the list of behaviours in creation
+/// order, their sequences and their delayed calls. The host's frame function drives
+/// it; nothing here decides the order of phases.
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    /// The world of the running host.
+    static World& Current();
+    static bool HasCurrent();
+
+    /// Makes a new, active object at the top level (or under `parent`, local origin).
+    GameObject* Create(const std::string& name, GameObject* parent = nullptr);
+    /// Destroys an object with all its children, or one component. Takes effect at
+    /// once for behaviour (no further callbacks, contacts, sequences or delayed
+    /// calls); memory is freed by FlushDestroyed at the end of the frame.
+    void Destroy(GameObject* object);
+    void Destroy(Component* component);
+
+    /// While a build is open, components added get Awake/OnEnable only when the
+    /// outermost build closes, so a template's whole tree exists before any Awake.
+    void BeginBuild();
+    void EndBuild();
+
+    // --- frame phases (called by the host) ---
+    void RunPendingStarts();
+    void FixedUpdateAll();
+    void UpdateAll();
+    void LateUpdateAll();
+    void BroadcastApplicationPause(bool paused);
+    /// Resumes the sequences that are due: the normal phase (endOfFrame false) or
+    /// the end-of-frame phase.
+    void ResumeSequences(bool endOfFrame);
+    void RunDelayedCalls();
+    void FlushDestroyed();
+    /// Destroys every object that is not kept alive (a scene unload).
+    void DestroySceneObjects();
+
+    // --- sequences and delayed calls of behaviours ---
+    bool StartSequence(Behaviour* owner, const std::string& name, Sequence sequence);
+    void StopSequences(Behaviour* owner, const std::string& name);
+    void StopAllSequences(Behaviour* owner);
+    bool IsSequenceRunning(const Behaviour* owner, const std::string& name) const;
+    void Invoke(Behaviour* owner, const std::string& name, float seconds, std::function<void()> fn);
+    void CancelInvoke(Behaviour* owner, const std::string& name);
+    void CancelAllInvokes(Behaviour* owner);
+    bool IsInvoking(const Behaviour* owner, const std::string& name) const;
+
+    // --- queries ---
+    std::vector<GameObject*> Roots() const;
+    GameObject* FindByName(const std::string& name) const;
+    GameObject* FindWithTag(const std::string& tag) const;
+    std::size_t ObjectCount() const { return _objects.size(); }
+    std::size_t LiveObjectCount() const;
+    std::size_t BehaviourCount() const { return _behaviours.size(); }
+    std::size_t RunningSequenceCount() const;
+    std::size_t PendingDelayedCallCount() const;
+
+    /// Build index that new objects belong to.
+    int currentScene = 0;
+
+private:
+    friend class GameObject;
+    struct SequenceEntry {
+        Behaviour* owner;
+        std::shared_ptr<bool> ownerAlive;
+        std::string name;
+        Sequence sequence;
+        bool stopped = false;
+    };
+    struct DelayedCall {
+        Behaviour* owner;
+        std::shared_ptr<bool> ownerAlive;
+        std::string name;
+        double due;
+        std::function<void()> fn;
+        bool done = false;
+    };
+
+    void Register(Component* c);
+    void Step(SequenceEntry& entry);
+    void DestroyTree(GameObject* object);
+
+    std::vector<std::unique_ptr<GameObject>> _objects;
+    std::vector<Behaviour*> _behaviours;
+    std::vector<Behaviour*> _pendingStart;
+    std::vector<Component*> _pendingActivation;
+    std::vector<std::unique_ptr<SequenceEntry>> _sequences;
+    std::vector<DelayedCall> _delayed;
+    int _buildDepth = 0;
+    bool _anyDestroyed = false;
+    World* _previous = nullptr;
+};
+
+/// Shorthands for the current world.
+GameObject* CreateGameObject(const std::string& name, GameObject* parent = nullptr);
+void Destroy(GameObject* object);
+void Destroy(Component* component);
+
+} // namespace Kestrune::Engine

@@ -1,0 +1,175 @@
+#include "engine/loop/Host.h"
+
+#include "engine/core/SceneManager.h"
+#include "engine/loop/Application.h"
+#include "engine/loop/Time.h"
+#include "engine/platform/DateTime.h"
+#include "engine/platform/Input.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/MainThread.h"
+#include "engine/platform/Prefs.h"
+#include "engine/platform/Random.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace Kestrune::Engine {
+
+namespace {
+Host*& CurrentSlot() {
+    static Host* current = nullptr;
+    return current;
+}
+} // namespace
+
+Host::Host(HostConfig config) : _config(config), _previous(CurrentSlot()) {
+    CurrentSlot() = this;
+    auto& t = Time::Mutable();
+    t = Time::State{};
+    t.fixedDeltaTime = _config.fixedDeltaTime;
+    Random::InitState(_config.seed);
+    Input::Reset();
+    SceneManager::Reset();
+    Application::ResetQuit();
+    _start = _lastFrame = std::chrono::steady_clock::now();
+    if (_config.fixedClock) {
+        // Local time follows the simulated clock from the moment the host starts.
+        DateTime base = DateTime::Now();
+        DateTime::SetNowSource([base] { return base.AddSeconds(Time::realtimeSinceStartup()); });
+    }
+}
+
+Host::~Host() {
+    Prefs::Save();
+    if (_config.fixedClock) DateTime::SetNowSource({});
+    if (CurrentSlot() == this) CurrentSlot() = _previous;
+}
+
+Host& Host::Current() { return *CurrentSlot(); }
+bool Host::HasCurrent() { return CurrentSlot() != nullptr; }
+
+void Host::AddSystem(HostSystem* system) { _systems.push_back(system); }
+void Host::RemoveSystem(HostSystem* system) { std::erase(_systems, system); }
+
+long long Host::frameCount() const { return Time::frameCount(); }
+
+bool Host::LoadSceneNow(int buildIndex) {
+    if (!SceneManager::IsRegistered(buildIndex)) {
+        Log::Error("[Host.LoadSceneNow] no scene with build index " + std::to_string(buildIndex));
+        return false;
+    }
+    LoadScene(buildIndex);
+    return true;
+}
+
+void Host::LoadScene(int buildIndex) {
+    const SceneManager::Builder* builder = SceneManager::BuilderOf(buildIndex);
+    if (!builder) return;
+    for (HostSystem* s : _systems) s->BeforeSceneUnload();
+    _world.DestroySceneObjects();
+    _world.FlushDestroyed();
+    SceneManager::SetActive(buildIndex);
+    _world.currentScene = buildIndex;
+    _world.BeginBuild();
+    (*builder)();
+    _world.EndBuild();
+}
+
+double Host::NextFrameSeconds() {
+    if (_config.fixedClock) return _config.fixedFrameSeconds;
+    using namespace std::chrono;
+    int fps = Application::targetFrameRate();
+    if (fps > 0) {
+        auto target = _lastFrame + duration_cast<steady_clock::duration>(duration<double>(1.0 / fps));
+        auto now = steady_clock::now();
+        if (now < target) std::this_thread::sleep_until(target);
+    }
+    auto now = steady_clock::now();
+    double dt = duration<double>(now - _lastFrame).count();
+    _lastFrame = now;
+    return dt;
+}
+
+void Host::SetPaused(bool paused) {
+    if (_paused == paused) return;
+    _paused = paused;
+    _world.BroadcastApplicationPause(paused);
+}
+
+// The frame contract. Every step of a frame is here, in order, with its reason.
+void Host::RunFrame() {
+    auto& t = Time::Mutable();
+
+    // 0. Work posted to the main thread (SDK callbacks, worker results) and the
+    //    window's events arrive between frames, never inside a phase.
+    MainThread::Drain();
+    for (HostSystem* s : _systems) s->PumpEvents(*this);
+
+    // Frame time: scaled, capped so that a stall does not explode the physics.
+    double real = NextFrameSeconds();
+    if (_config.fixedClock) _simulated += real;
+    t.realtime = _config.fixedClock ? _simulated : std::chrono::duration<double>(std::chrono::steady_clock::now() - _start).count();
+    t.unscaledDeltaTime = static_cast<float>(std::min(real, static_cast<double>(_config.maxDeltaTime)));
+    t.deltaTime = t.unscaledDeltaTime * t.timeScale;
+    if (t.frameCount > 0) t.time += t.deltaTime;
+
+    // 1. Input: the pointer's down/up/held for this frame, once.
+    Input::Latch(t.frameCount);
+
+    // Start runs once before a behaviour's first FixedUpdate or Update.
+    _world.RunPendingStarts();
+
+    // 2. Fixed steps: FixedUpdate, one physics step, then that step's contacts,
+    //    dispatched after the world has stepped so callbacks may change bodies.
+    _fixedAccumulator += t.deltaTime;
+    int steps = 0;
+    while (_fixedAccumulator >= t.fixedDeltaTime && steps < _config.maxFixedStepsPerFrame) {
+        t.inFixedStep = true;
+        _world.FixedUpdateAll();
+        for (HostSystem* s : _systems) s->FixedStep(t.fixedDeltaTime);
+        t.inFixedStep = false;
+        _fixedAccumulator -= t.fixedDeltaTime;
+        ++steps;
+    }
+    if (steps == _config.maxFixedStepsPerFrame) _fixedAccumulator = std::min(_fixedAccumulator, static_cast<double>(t.fixedDeltaTime));
+
+    // Objects made by contact callbacks start before their first Update.
+    _world.RunPendingStarts();
+
+    // 3. Update, in creation order, over a snapshot.
+    _world.UpdateAll();
+
+    // 4. Sequences that are due, then delayed calls whose time has come.
+    _world.ResumeSequences(false);
+    _world.RunDelayedCalls();
+
+    // 5. LateUpdate, then animators and particles.
+    _world.LateUpdateAll();
+    for (HostSystem* s : _systems) s->LateFrame(t.deltaTime);
+
+    // 6. Render: world camera, UI canvases, overlays.
+    for (HostSystem* s : _systems) s->Render();
+
+    // 7. Sequences waiting for the end of the frame see the finished picture.
+    _world.ResumeSequences(true);
+    for (HostSystem* s : _systems) s->EndFrame();
+
+    // 8. Free what was destroyed, keep changed prefs on disk, then a requested
+    //    scene load replaces the scene for the next frame.
+    _world.FlushDestroyed();
+    if (Prefs::IsDirty()) Prefs::Save();
+    if (auto load = SceneManager::TakePendingLoad()) LoadScene(*load);
+
+    ++t.frameCount;
+    if (Application::quitRequested()) _quit = true;
+}
+
+void Host::Run(long long frames) {
+    long long ran = 0;
+    while (!_quit && (frames <= 0 || ran < frames)) {
+        RunFrame();
+        ++ran;
+    }
+}
+
+} // namespace Kestrune::Engine

@@ -1,0 +1,49 @@
+#pragma once
+#include "engine/core/Math.h"
+
+#include <map>
+#include <vector>
+
+namespace Kestrune::Engine {
+
+/// The primary pointer (the first touch, or the left mouse button), latched once per
+/// frame by the host. Positions are in screen pixels, origin at the top left.
+/// A window backend feeds raw events; a script feeds presses and releases on given
+/// frames (tests, the bot).
+class Input {
+public:
+    static bool GetPointerDown();   ///< went down this frame
+    static bool GetPointerUp();     ///< went up this frame
+    static bool GetPointerHeld();   ///< is down now
+    static Vector2 pointerPosition();
+    /// Screen position to world position, through the main camera (set by the
+    /// render layer); the identity when no camera mapping is set.
+    static Vector2 pointerWorldPosition();
+
+    // Raw events (window backend). They take effect at the next latch.
+    static void FeedDown(Vector2 screen);
+    static void FeedUp(Vector2 screen);
+    static void FeedMove(Vector2 screen);
+
+    // Scripted input, by frame number.
+    static void ScriptPress(long long frame, Vector2 screen);
+    static void ScriptRelease(long long frame, Vector2 screen);
+    static void ScriptMove(long long frame, Vector2 screen);
+    static void ClearScript();
+
+    /// The host's side: applies this frame's scripted and raw events.
+    static void Latch(long long frame);
+    static void Reset();
+
+    using ScreenToWorld = Vector2 (*)(Vector2);
+    static void SetScreenToWorld(ScreenToWorld fn);
+
+private:
+    struct Event {
+        enum Kind { Down, Up, Move } kind;
+        Vector2 pos;
+    };
+    static void Apply(const Event& e);
+};
+
+} // namespace Kestrune::Engine

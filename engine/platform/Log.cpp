@@ -1,0 +1,133 @@
+#include "engine/platform/Log.h"
+
+#include <cxxabi.h>
+#include <execinfo.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace Kestrune::Engine {
+
+namespace {
+
+struct ListenerEntry {
+    std::size_t id;
+    Log::Listener fn;
+    bool running = false;
+};
+
+struct LogState {
+    std::recursive_mutex mutex;
+    std::vector<std::shared_ptr<ListenerEntry>> listeners;
+    std::size_t nextId = 1;
+    std::atomic<bool> muted{false};
+};
+
+LogState& State() {
+    static LogState* state = new LogState(); // lives for the process, also during static destruction
+    return *state;
+}
+
+std::string Demangle(const char* symbol) {
+    // backtrace_symbols gives "binary(mangled+0x12) [0x...]".
+    std::string s(symbol);
+    auto open = s.find('(');
+    auto plus = s.find('+', open == std::string::npos ? 0 : open);
+    if (open == std::string::npos || plus == std::string::npos || plus <= open + 1) return s;
+    std::string mangled = s.substr(open + 1, plus - open - 1);
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status), std::free);
+    if (status != 0 || !demangled) return s;
+    return std::string(demangled.get()) + " " + s.substr(s.find(')') + 1);
+}
+
+} // namespace
+
+const char* LogTypeName(LogType type) {
+    switch (type) {
+    case LogType::Log: return "Log";
+    case LogType::Warning: return "Warning";
+    case LogType::Error: return "Error";
+    case LogType::Exception: return "Exception";
+    case LogType::Assert: return "Assert";
+    }
+    return "Log";
+}
+
+std::string Log::CaptureStackTrace(int skipFrames) {
+    void* frames[64];
+    int count = backtrace(frames, 64);
+    char** symbols = backtrace_symbols(frames, count);
+    std::string out;
+    if (symbols == nullptr) return out;
+    for (int i = skipFrames; i < count; ++i) {
+        out += Demangle(symbols[i]);
+        out += '\n';
+    }
+    std::free(symbols);
+    return out;
+}
+
+void Log::Write(LogType type, std::string_view message, std::string_view stackTrace) {
+    std::string condition(message);
+    std::string trace(stackTrace);
+    if (trace.empty() && (type == LogType::Error || type == LogType::Exception)) trace = CaptureStackTrace(3);
+
+    auto& state = State();
+    if (!state.muted.load()) {
+        std::fprintf(stderr, "[%s] %s\n", LogTypeName(type), condition.c_str());
+        if (!trace.empty() && type != LogType::Error) std::fprintf(stderr, "%s", trace.c_str());
+    }
+    std::vector<std::shared_ptr<ListenerEntry>> snapshot;
+    {
+        std::lock_guard lock(state.mutex);
+        snapshot = state.listeners;
+    }
+    for (auto& entry : snapshot) {
+        {
+            std::lock_guard lock(state.mutex);
+            if (entry->running) continue;
+            entry->running = true;
+        }
+        entry->fn(condition, trace, type);
+        std::lock_guard lock(state.mutex);
+        entry->running = false;
+    }
+}
+
+void Log::Info(std::string_view message) { Write(LogType::Log, message); }
+void Log::Warning(std::string_view message) { Write(LogType::Warning, message); }
+void Log::Error(std::string_view message) { Write(LogType::Error, message); }
+void Log::Exception(std::string_view message, std::string_view stackTrace) { Write(LogType::Exception, message, stackTrace); }
+void Log::Assert(std::string_view message) { Write(LogType::Assert, message); }
+
+std::size_t Log::AddListener(Listener listener) {
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    auto entry = std::make_shared<ListenerEntry>();
+    entry->id = state.nextId++;
+    entry->fn = std::move(listener);
+    state.listeners.push_back(entry);
+    return entry->id;
+}
+
+void Log::RemoveListener(std::size_t id) {
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    std::erase_if(state.listeners, [id](const auto& e) { return e->id == id; });
+}
+
+void Log::ClearListeners() {
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    state.listeners.clear();
+}
+
+void Log::SetMuted(bool muted) { State().muted = muted; }
+bool Log::IsMuted() { return State().muted.load(); }
+
+} // namespace Kestrune::Engine

@@ -1,0 +1,46 @@
+#pragma once
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace Kestrune::Engine {
+
+/// Severity of a log line. The order matches what listeners receive.
+enum class LogType { Log = 0, Warning = 1, Error = 2, Exception = 3, Assert = 4 };
+
+/// Text name of a log type ("Log", "Warning", "Error", "Exception", "Assert").
+const char* LogTypeName(LogType type);
+
+/// Process-wide log. Every line goes to stderr (unless muted) and to every listener,
+/// in registration order, on the calling thread. Error and exception lines carry a
+/// real stack trace of the caller; other lines carry an empty one.
+class Log {
+public:
+    using Listener = std::function<void(const std::string& condition, const std::string& stackTrace, LogType type)>;
+
+    static void Info(std::string_view message);
+    static void Warning(std::string_view message);
+    static void Error(std::string_view message);
+    /// An exception line. `stackTrace` may be given (for example captured where the
+    /// exception was caught); when empty, the caller's trace is captured.
+    static void Exception(std::string_view message, std::string_view stackTrace = {});
+    static void Assert(std::string_view message);
+    static void Write(LogType type, std::string_view message, std::string_view stackTrace = {});
+
+    /// Registers a listener; returns an id for RemoveListener. Listeners may log
+    /// themselves: a nested line reaches the other listeners but not the one that
+    /// is currently running (so a listener cannot recurse into itself).
+    static std::size_t AddListener(Listener listener);
+    static void RemoveListener(std::size_t id);
+    static void ClearListeners();
+
+    /// Stops the copy to stderr (tests that expect errors keep their output clean).
+    static void SetMuted(bool muted);
+    static bool IsMuted();
+
+    /// The caller's stack trace, one frame a line, innermost first.
+    static std::string CaptureStackTrace(int skipFrames = 1);
+};
+
+} // namespace Kestrune::Engine

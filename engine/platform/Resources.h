@@ -1,0 +1,21 @@
+#pragma once
+#include <optional>
+#include <string>
+
+namespace Kestrune::Engine {
+
+/// Packaged resources under the assets folder's "Resources/". A resource path has no
+/// extension ("text/statics/versions"); the loader takes the first file that carries
+/// one of the known extensions (.json, .txt, .bytes, .png), or none. Files are read
+/// through SDL_RWops so the same code reads from an APK.
+class Resources {
+public:
+    static std::optional<std::string> LoadText(const std::string& path);
+    static std::optional<std::string> LoadBytes(const std::string& path);
+    /// The file that a resource path resolves to, or none.
+    static std::optional<std::string> Resolve(const std::string& path);
+    /// Reads any packaged file by its path relative to the assets folder.
+    static std::optional<std::string> ReadAsset(const std::string& relativePath);
+};
+
+} // namespace Kestrune::Engine
