@@ -1,0 +1,85 @@
+#pragma once
+#include "sdk/analytics/AppAnalytics.h"
+#include "sdk/analytics/EventFile.h"
+
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+namespace Kestrune::Sdk {
+
+/// App analytics on the device: checks every event against the limits that the
+/// real service documents and treats a bad one the way the service does, with a
+/// warning line, so a mistake shows long before a release. Accepted events go as
+/// JSON lines to analytics/app.jsonl, crash lines to crash.log, both in the data
+/// directory that was current when the service was made.
+///
+/// Limits: event and parameter names are 1 to 40 letters, digits or "_", start
+/// with a letter and do not start with "firebase_", "google_" or "ga_"; at most 25
+/// parameters an event; text values at most 100 characters; at most 500 distinct
+/// event names. A bad event name or a 501st name drops the event; a bad parameter
+/// name or an over-long text drops that parameter; parameters past the 25th are
+/// dropped.
+class LocalAppAnalytics : public AppAnalytics {
+public:
+    static constexpr std::size_t MaxNameLength = 40;
+    static constexpr std::size_t MaxParameters = 25;
+    static constexpr std::size_t MaxTextLength = 100;
+    static constexpr std::size_t MaxEventNames = 500;
+
+    enum class Reason { BadEventName, TooManyEventNames, BadParameterName, TooManyParameters, TextTooLong };
+
+    /// What the service refused; the same outcome as the warning line.
+    struct Rejection {
+        std::string event;
+        std::string parameter; ///< empty for a whole-event or a count outcome
+        Reason reason = Reason::BadEventName;
+        std::string message;   ///< the warning line
+    };
+
+    struct Options {
+        /// Folder for analytics/ and crash.log; empty: the persistent data path now.
+        std::string directory;
+        std::size_t flushBytes = EventFile::DefaultFlushBytes;
+        /// What the dependency check reports.
+        DependencyStatus dependencyStatus = DependencyStatus::Available;
+    };
+
+    LocalAppAnalytics();
+    explicit LocalAppAnalytics(Options options);
+    /// Waits for running dependency checks, then writes what is buffered.
+    ~LocalAppAnalytics() override;
+
+    void LogEvent(const std::string& name) override;
+    void LogEvent(const std::string& name, const std::string& parameterName, std::int64_t value) override;
+    void LogEvent(const std::string& name, const std::vector<Parameter>& parameters) override;
+    void CrashLog(const std::string& message) override;
+    /// Completes on a worker thread with the configured status, as the real check does.
+    void CheckDependencies(std::function<void(DependencyStatus)> done) override;
+    void Flush() override;
+
+    std::vector<Rejection> rejections() const;
+    std::size_t acceptedEvents() const;
+    const EventFile& eventFile() const { return *_events; }
+    const EventFile& crashFile() const { return *_crash; }
+
+    /// The naming rule for events and parameters.
+    static bool IsValidName(const std::string& name);
+
+private:
+    Options _options;
+    std::unique_ptr<EventFile> _events;
+    std::unique_ptr<EventFile> _crash;
+
+    mutable std::mutex _mutex;
+    std::unordered_set<std::string> _eventNames;
+    std::vector<Rejection> _rejections;
+    std::size_t _accepted = 0;
+    std::vector<std::thread> _checks;
+};
+
+} // namespace Kestrune::Sdk

@@ -1,0 +1,235 @@
+#include "sdk/analytics/LocalGameAnalytics.h"
+
+#include "engine/loop/Time.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/Paths.h"
+#include "sdk/analytics/ImpressionFeed.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <variant>
+
+namespace Kestrune::Sdk {
+
+/// One typed entry of an event line.
+struct LocalGameAnalytics::Field {
+    const char* name;
+    std::variant<std::nullptr_t, std::string, std::int64_t, double> value;
+    const char* type;
+};
+
+namespace {
+
+std::size_t CharacterCount(const std::string& text) {
+    std::size_t count = 0;
+    for (unsigned char c : text) count += (c & 0xC0) != 0x80 ? 1 : 0;
+    return count;
+}
+
+bool IsLetterOrDigit(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+bool IsValidSdkName(const std::string& name) {
+    if (name.empty() || name.size() > LocalGameAnalytics::MaxSdkNameLength) return false;
+    return std::all_of(name.begin(), name.end(),
+                       [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; });
+}
+
+bool Declared(const std::vector<std::string>& list, const std::string& value) {
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+bool Known(ProgressionStatus s) { return std::string_view(ToString(s)) != "Invalid"; }
+bool Known(ResourceFlow f) { return std::string_view(ToString(f)) != "Invalid"; }
+bool Known(AdAction a) { return std::string_view(ToString(a)) != "Invalid"; }
+bool Known(AdType t) { return std::string_view(ToString(t)) != "Invalid"; }
+bool Known(NoAdReason r) { return std::string_view(ToString(r)) != "Invalid"; }
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+constexpr const char* PartRule = "1 to 64 letters, digits, spaces or - _ . ( ) ! ?";
+
+} // namespace
+
+LocalGameAnalytics::LocalGameAnalytics() : LocalGameAnalytics(Options{}) {}
+
+LocalGameAnalytics::LocalGameAnalytics(Options options) : _options(std::move(options)) {
+    if (_options.directory.empty()) _options.directory = Engine::Paths::PersistentDataPath();
+    _events = std::make_unique<EventFile>(_options.directory, "analytics/game.jsonl", "GameAnalytics", _options.flushBytes);
+}
+
+LocalGameAnalytics::~LocalGameAnalytics() {
+    if (_subscription != 0) ImpressionFeed::Unsubscribe(_subscription);
+    Flush();
+}
+
+bool LocalGameAnalytics::IsValidPart(const std::string& part) {
+    if (part.empty() || part.size() > MaxPartLength) return false;
+    return std::all_of(part.begin(), part.end(), [](char c) {
+        return IsLetterOrDigit(c) || c == ' ' || c == '-' || c == '_' || c == '.' || c == '(' || c == ')' || c == '!' || c == '?';
+    });
+}
+
+void LocalGameAnalytics::Initialize() {
+    if (_initialized) {
+        Engine::Log::Warning("[GameAnalytics] already initialised; the second Initialize is ignored");
+        return;
+    }
+    if (_options.settings) {
+        _settings = *_options.settings;
+    } else if (auto packaged = GameAnalyticsSettings::LoadPackaged()) {
+        _settings = std::move(*packaged);
+    }
+    _initialized = true;
+}
+
+void LocalGameAnalytics::SubscribeAdImpressions() {
+    if (_subscription != 0) return;
+    _subscription = ImpressionFeed::Subscribe([this](const ImpressionData& impression) { OnImpression(impression); });
+}
+
+bool LocalGameAnalytics::Ready(const char* event) {
+    if (_initialized) return true;
+    Reject(event, "dropped: the service is not initialised yet");
+    return false;
+}
+
+void LocalGameAnalytics::Reject(const char* event, std::string message) {
+    message = std::string("[GameAnalytics] ") + event + " event " + message;
+    Engine::Log::Warning(message);
+    _rejections.push_back({event, std::move(message)});
+}
+
+void LocalGameAnalytics::Write(const char* event, const std::vector<Field>& fields) {
+    nlohmann::ordered_json params = nlohmann::ordered_json::array();
+    for (const Field& f : fields) {
+        nlohmann::ordered_json p;
+        p["name"] = f.name;
+        p["type"] = f.type;
+        std::visit([&p](const auto& v) { p["value"] = v; }, f.value);
+        params.push_back(std::move(p));
+    }
+    nlohmann::ordered_json j;
+    j["time"] = Engine::Time::realtimeSinceStartup();
+    j["event"] = event;
+    j["params"] = std::move(params);
+    ++_accepted;
+    _events->Append(j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+}
+
+void LocalGameAnalytics::AddProgressionEvent(ProgressionStatus status, const std::string& progression) {
+    Progression(status, progression, std::nullopt);
+}
+
+void LocalGameAnalytics::AddProgressionEvent(ProgressionStatus status, const std::string& progression, int score) {
+    Progression(status, progression, score);
+}
+
+void LocalGameAnalytics::Progression(ProgressionStatus status, const std::string& progression, std::optional<int> score) {
+    if (!Ready("progression")) return;
+    if (!Known(status)) return Reject("progression", "dropped: the status is not Start, Complete or Fail");
+    if (!IsValidPart(progression))
+        return Reject("progression", "dropped: progression " + Quoted(progression) + " is not " + PartRule);
+    std::vector<Field> fields{{"status", std::string(ToString(status)), "text"}, {"progression", progression, "text"}};
+    if (score) fields.push_back({"score", std::int64_t{*score}, "int"});
+    Write("progression", fields);
+}
+
+void LocalGameAnalytics::AddResourceEvent(ResourceFlow flow, const std::string& currency, float amount,
+                                          const std::string& itemType, const std::string& itemId) {
+    if (!Ready("resource")) return;
+    if (!Known(flow)) return Reject("resource", "dropped: the flow is not Source or Sink");
+    if (!(amount > 0.f) || !std::isfinite(amount))
+        return Reject("resource", "dropped: amount " + std::to_string(amount) + " is not above 0");
+    if (!Declared(_settings.currencies, currency))
+        return Reject("resource", "dropped: currency " + Quoted(currency) + " is not declared in the settings");
+    if (!Declared(_settings.itemTypes, itemType))
+        return Reject("resource", "dropped: item type " + Quoted(itemType) + " is not declared in the settings");
+    if (!IsValidPart(itemId)) return Reject("resource", "dropped: item id " + Quoted(itemId) + " is not " + PartRule);
+    Write("resource", {{"flow", std::string(ToString(flow)), "text"},
+                       {"currency", currency, "text"},
+                       {"amount", static_cast<double>(amount), "double"},
+                       {"itemType", itemType, "text"},
+                       {"itemId", itemId, "text"}});
+}
+
+void LocalGameAnalytics::AddAdEvent(AdAction action, AdType type, const std::string& sdkName, const std::string& placement) {
+    Ad(action, type, sdkName, placement, std::nullopt, std::nullopt);
+}
+
+void LocalGameAnalytics::AddAdEvent(AdAction action, AdType type, const std::string& sdkName, const std::string& placement,
+                                    std::int64_t duration) {
+    Ad(action, type, sdkName, placement, duration, std::nullopt);
+}
+
+void LocalGameAnalytics::AddAdEvent(AdAction action, AdType type, const std::string& sdkName, const std::string& placement,
+                                    NoAdReason noAdReason) {
+    Ad(action, type, sdkName, placement, std::nullopt, noAdReason);
+}
+
+void LocalGameAnalytics::Ad(AdAction action, AdType type, const std::string& sdkName, const std::string& placement,
+                            std::optional<std::int64_t> duration, std::optional<NoAdReason> reason) {
+    if (!Ready("ad")) return;
+    if (!Known(action)) return Reject("ad", "dropped: the action is not Clicked, Show, FailedShow or RewardReceived");
+    if (!Known(type)) return Reject("ad", "dropped: the ad type is not RewardedVideo, Interstitial or Banner");
+    if (!IsValidSdkName(sdkName))
+        return Reject("ad", "dropped: SDK name " + Quoted(sdkName) + " is not 1 to 32 lower-case letters, digits or _");
+    if (CharacterCount(placement) > MaxPlacementLength)
+        return Reject("ad", "dropped: placement " + Quoted(placement) + " is longer than 64 characters");
+    if (reason && action != AdAction::FailedShow)
+        return Reject("ad", std::string("dropped: a no-ad reason goes only with FailedShow, not with ") + ToString(action));
+    if (reason && !Known(*reason)) return Reject("ad", "dropped: the no-ad reason is not one the service knows");
+    std::vector<Field> fields{{"action", std::string(ToString(action)), "text"},
+                              {"adType", std::string(ToString(type)), "text"},
+                              {"sdkName", sdkName, "text"},
+                              {"placement", placement, "text"}};
+    if (duration) fields.push_back({"duration", *duration, "int"});
+    if (reason) fields.push_back({"noAdReason", std::string(ToString(*reason)), "text"});
+    Write("ad", fields);
+}
+
+void LocalGameAnalytics::OnImpression(const ImpressionData& impression) {
+    if (!Ready("impression")) return;
+    Field revenue{"revenue", nullptr, "double"};
+    if (impression.revenue) revenue.value = *impression.revenue;
+    Write("impression", {{"adNetwork", impression.adNetwork, "text"},
+                         {"adUnit", impression.adUnit, "text"},
+                         {"instanceName", impression.instanceName, "text"},
+                         revenue});
+}
+
+void LocalGameAnalytics::StartTimer(const std::string& key) {
+    _timers[key] = Timer{0.0, Engine::Time::realtimeSinceStartup(), true};
+}
+
+void LocalGameAnalytics::PauseTimer(const std::string& key) {
+    auto it = _timers.find(key);
+    if (it == _timers.end() || !it->second.running) return;
+    it->second.accumulated += Engine::Time::realtimeSinceStartup() - it->second.startedAt;
+    it->second.running = false;
+}
+
+void LocalGameAnalytics::ResumeTimer(const std::string& key) {
+    auto it = _timers.find(key);
+    if (it == _timers.end() || it->second.running) return;
+    it->second.startedAt = Engine::Time::realtimeSinceStartup();
+    it->second.running = true;
+}
+
+std::int64_t LocalGameAnalytics::StopTimer(const std::string& key) {
+    auto it = _timers.find(key);
+    if (it == _timers.end()) {
+        Engine::Log::Warning("[GameAnalytics] timer " + Quoted(key) + " was never started; it measured 0");
+        return 0;
+    }
+    double seconds = it->second.accumulated;
+    if (it->second.running) seconds += Engine::Time::realtimeSinceStartup() - it->second.startedAt;
+    _timers.erase(it);
+    return std::llround(std::max(seconds, 0.0) * 1000.0);
+}
+
+void LocalGameAnalytics::Flush() { _events->Flush(); }
+
+} // namespace Kestrune::Sdk

@@ -1,0 +1,51 @@
+#include "sdk/haptics/LocalHaptics.h"
+
+#include "engine/platform/Log.h"
+
+#include <SDL.h>
+
+namespace Kestrune::Sdk {
+
+LocalHaptics::Pulse LocalHaptics::PulseOf(HapticType type) {
+    switch (type) {
+    case HapticType::Light: return {0.3f, 20};
+    case HapticType::Medium: return {0.5f, 30};
+    case HapticType::Heavy: return {0.8f, 40};
+    case HapticType::Warning: return {0.7f, 60};
+    }
+    return {0.5f, 30};
+}
+
+LocalHaptics::~LocalHaptics() {
+    if (_device) SDL_HapticClose(_device);
+    if (_subsystem) SDL_QuitSubSystem(SDL_INIT_HAPTIC);
+}
+
+void LocalHaptics::Open() {
+    _opened = true;
+    if (SDL_InitSubSystem(SDL_INIT_HAPTIC) != 0) {
+        Engine::Log::Info(std::string("[Haptics] no haptic subsystem: ") + SDL_GetError());
+        return;
+    }
+    _subsystem = true;
+    if (SDL_NumHaptics() <= 0) return;
+    _device = SDL_HapticOpen(0);
+    if (_device == nullptr) return;
+    if (SDL_HapticRumbleSupported(_device) != SDL_TRUE || SDL_HapticRumbleInit(_device) != 0) {
+        SDL_HapticClose(_device);
+        _device = nullptr;
+    }
+}
+
+void LocalHaptics::Play(HapticType type) {
+    const int index = static_cast<int>(type);
+    if (index < 0 || index >= static_cast<int>(_byType.size())) return;
+    ++_pulses;
+    ++_byType[index];
+    if (!_opened) Open();
+    if (_device == nullptr) return;
+    const Pulse pulse = PulseOf(type);
+    if (SDL_HapticRumblePlay(_device, pulse.strength, pulse.millis) == 0) ++_played;
+}
+
+} // namespace Kestrune::Sdk

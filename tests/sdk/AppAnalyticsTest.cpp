@@ -1,0 +1,248 @@
+#include "SdkTestSupport.h"
+
+#include "engine/loop/Host.h"
+#include "sdk/analytics/LocalAppAnalytics.h"
+
+#include <gmock/gmock.h>
+
+#include <future>
+#include <thread>
+
+using namespace Kestrune;
+using namespace Kestrune::Sdk;
+using Reason = LocalAppAnalytics::Reason;
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+
+namespace {
+
+class AppAnalyticsTest : public testing::Test {
+protected:
+    Testing::TempDataDir dir;
+    Testing::LogCapture log;
+    std::string eventsFile() const { return dir.path + "/analytics/app.jsonl"; }
+};
+
+std::vector<Reason> ReasonsOf(const std::vector<LocalAppAnalytics::Rejection>& rejections) {
+    std::vector<Reason> out;
+    for (const auto& r : rejections) out.push_back(r.reason);
+    return out;
+}
+
+std::vector<std::string> ParamNames(const nlohmann::json& line) {
+    std::vector<std::string> out;
+    for (const auto& p : line["params"]) out.push_back(p["name"]);
+    return out;
+}
+
+struct EventCase {
+    const char* label;
+    std::string event;
+    std::vector<Parameter> params;
+    bool logged;
+    std::vector<std::string> keptParams;
+    std::vector<Reason> reasons;
+};
+
+std::vector<Parameter> Many(int n) {
+    std::vector<Parameter> out;
+    for (int i = 0; i < n; ++i) out.push_back(Parameter::Integer("p" + std::to_string(i), i));
+    return out;
+}
+
+std::vector<std::string> ManyNames(int n) {
+    std::vector<std::string> out;
+    for (int i = 0; i < n; ++i) out.push_back("p" + std::to_string(i));
+    return out;
+}
+
+std::string Repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+} // namespace
+
+// The service's documented limits, each as the real service treats a breach.
+TEST_F(AppAnalyticsTest, EventsBreakingTheLimitsAreDroppedOrTrimmedWithAWarning) {
+    const std::vector<EventCase> cases = {
+        {"plain", "level_end", {Parameter::Integer("level_name", 3)}, true, {"level_name"}, {}},
+        {"40-character name", std::string(40, 'a'), {}, true, {}, {}},
+        {"41-character name", std::string(41, 'a'), {}, false, {}, {Reason::BadEventName}},
+        {"empty name", "", {}, false, {}, {Reason::BadEventName}},
+        {"starts with a digit", "1level", {}, false, {}, {Reason::BadEventName}},
+        {"starts with _", "_level", {}, false, {}, {Reason::BadEventName}},
+        {"hyphen", "level-end", {}, false, {}, {Reason::BadEventName}},
+        {"reserved firebase_", "firebase_x", {}, false, {}, {Reason::BadEventName}},
+        {"reserved google_", "google_x", {}, false, {}, {Reason::BadEventName}},
+        {"reserved ga_", "ga_x", {}, false, {}, {Reason::BadEventName}},
+        {"bad parameter name", "e1", {Parameter::Integer("ok", 1), Parameter::Integer("not ok", 2)}, true, {"ok"},
+         {Reason::BadParameterName}},
+        {"reserved parameter name", "e2", {Parameter::Text("ga_source", "x")}, true, {}, {Reason::BadParameterName}},
+        {"25 parameters", "e3", Many(25), true, ManyNames(25), {}},
+        {"27 parameters", "e4", Many(27), true, ManyNames(25), {Reason::TooManyParameters}},
+        {"100-character text", "e5", {Parameter::Text("t", std::string(100, 'x'))}, true, {"t"}, {}},
+        {"101-character text", "e6", {Parameter::Text("t", std::string(101, 'x')), Parameter::Integer("n", 1)}, true, {"n"},
+         {Reason::TextTooLong}},
+        {"100 two-byte characters", "e7", {Parameter::Text("t", Repeat("\xC3\xA9", 100))}, true, {"t"}, {}},
+        {"null text", "e8", {Parameter::NoText("t")}, true, {"t"}, {}},
+    };
+    LocalAppAnalytics app;
+    std::vector<std::string> expectedEvents;
+    std::size_t expectedRejections = 0;
+    for (const auto& c : cases) {
+        const auto before = app.rejections().size();
+        app.LogEvent(c.event, c.params);
+        auto all = app.rejections();
+        std::vector<LocalAppAnalytics::Rejection> mine(all.begin() + static_cast<long>(before), all.end());
+        EXPECT_EQ(ReasonsOf(mine), c.reasons) << c.label;
+        if (c.logged) expectedEvents.push_back(c.event);
+        expectedRejections += c.reasons.size();
+    }
+    // Every outcome is also a warning line, and nothing worse.
+    EXPECT_EQ(log.Of(Engine::LogType::Warning).size(), expectedRejections);
+    EXPECT_TRUE(log.Of(Engine::LogType::Error).empty());
+
+    app.Flush();
+    auto lines = Testing::ReadJsonLines(eventsFile());
+    ASSERT_EQ(lines.size(), expectedEvents.size());
+    std::size_t line = 0;
+    for (const auto& c : cases) {
+        if (!c.logged) continue;
+        EXPECT_EQ(lines[line]["event"], c.event) << c.label;
+        EXPECT_EQ(ParamNames(lines[line]), c.keptParams) << c.label;
+        ++line;
+    }
+}
+
+TEST_F(AppAnalyticsTest, OnlyFiveHundredDistinctEventNamesAreKept) {
+    LocalAppAnalytics app;
+    for (int i = 0; i < 500; ++i) app.LogEvent("event_" + std::to_string(i));
+    EXPECT_TRUE(app.rejections().empty());
+    app.LogEvent("event_500");
+    app.LogEvent("event_7"); // a name already known still goes through
+    EXPECT_THAT(ReasonsOf(app.rejections()), ElementsAre(Reason::TooManyEventNames));
+    EXPECT_EQ(app.acceptedEvents(), 501u);
+    EXPECT_EQ(log.Of(Engine::LogType::Warning).size(), 1u);
+}
+
+TEST_F(AppAnalyticsTest, AcceptedEventsAreJsonLinesInOrderWithTypedParameters) {
+    Engine::Host host(Engine::HostConfig{});
+    host.Run(6); // time moves on the fixed clock: 0.1 s
+    LocalAppAnalytics app;
+    app.LogEvent("level_start", "level_name", 7);
+    app.LogEvent("level_end", {Parameter::Integer("level_name", 7), Parameter::Integer("success", 12),
+                               Parameter::Double("timespent", 30.5), Parameter::Text("quote", "say \"hi\"\n"),
+                               Parameter::Text("bytes", "bad \xFF utf8"), Parameter::NoText("missing")});
+    host.RunFrame();
+    app.LogEvent("tutorial_complete");
+    EXPECT_EQ(app.eventFile().pendingLines(), 3u) << "nothing reaches the disk before a flush";
+    EXPECT_FALSE(std::filesystem::exists(eventsFile()));
+    app.Flush();
+
+    auto lines = Testing::ReadJsonLines(eventsFile());
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0]["event"], "level_start");
+    EXPECT_DOUBLE_EQ(lines[0]["time"].get<double>(), 0.1);
+    EXPECT_EQ(lines[0]["params"], nlohmann::json::parse(R"([{"name":"level_name","type":"int","value":7}])"));
+    const auto& p = lines[1]["params"];
+    ASSERT_EQ(p.size(), 6u);
+    EXPECT_EQ(ParamNames(lines[1]), (std::vector<std::string>{"level_name", "success", "timespent", "quote", "bytes", "missing"}));
+    EXPECT_EQ(p[2]["type"], "double");
+    EXPECT_EQ(p[2]["value"], 30.5);
+    EXPECT_EQ(p[3]["type"], "text");
+    EXPECT_EQ(p[3]["value"], "say \"hi\"\n");
+    EXPECT_TRUE(p[4]["value"].is_string()) << "a bad UTF-8 byte is replaced, the event kept";
+    EXPECT_TRUE(p[5]["value"].is_null());
+    EXPECT_EQ(lines[2]["event"], "tutorial_complete");
+    EXPECT_GT(lines[2]["time"].get<double>(), lines[1]["time"].get<double>());
+}
+
+TEST_F(AppAnalyticsTest, BufferIsWrittenWhenItPassesItsLimitAndOnDestruction) {
+    {
+        LocalAppAnalytics app(LocalAppAnalytics::Options{.flushBytes = 200});
+        for (int i = 0; i < 5; ++i) app.LogEvent("event_" + std::to_string(i), "n", i);
+        EXPECT_GT(Testing::ReadLines(eventsFile()).size(), 0u) << "past the limit the buffer goes out by itself";
+        EXPECT_LT(Testing::ReadLines(eventsFile()).size(), 5u);
+        app.CrashLog("boom\nstack\n");
+    }
+    auto lines = Testing::ReadJsonLines(eventsFile());
+    ASSERT_EQ(lines.size(), 5u);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(lines[static_cast<std::size_t>(i)]["event"], "event_" + std::to_string(i));
+    EXPECT_THAT(Testing::ReadLines(dir.path + "/crash.log"), ElementsAre("boom", "stack"));
+}
+
+// The app forwards error lines into the crash log; a write failure must not feed
+// that loop, must not stop the game, and must not flood the log.
+TEST_F(AppAnalyticsTest, FailingWritesLoseEventsWithOneWarningAndRecover) {
+    std::ofstream(dir.path + "/analytics") << "a file where the folder should be";
+    std::filesystem::create_directory(dir.path + "/crash.log");
+    LocalAppAnalytics app;
+    const std::size_t forwarder = Engine::Log::AddListener([&app](const std::string& c, const std::string& s, Engine::LogType t) {
+        if (t == Engine::LogType::Error || t == Engine::LogType::Exception) app.CrashLog(c + s);
+    });
+    for (int round = 0; round < 3; ++round) {
+        app.LogEvent("level_start", "level_name", round);
+        app.CrashLog("crash " + std::to_string(round));
+        app.Flush();
+    }
+    Engine::Log::RemoveListener(forwarder);
+
+    EXPECT_EQ(app.eventFile().lostLines(), 3u);
+    EXPECT_EQ(app.eventFile().failedWrites(), 3u);
+    EXPECT_EQ(app.crashFile().lostLines(), 3u);
+    auto warnings = log.Of(Engine::LogType::Warning);
+    ASSERT_EQ(warnings.size(), 2u) << "one warning per file for the whole run of failures";
+    EXPECT_THAT(warnings[0], testing::HasSubstr("analytics/app.jsonl"));
+    EXPECT_THAT(warnings[1], testing::HasSubstr("crash.log"));
+    EXPECT_TRUE(log.Of(Engine::LogType::Error).empty());
+
+    std::filesystem::remove(dir.path + "/analytics");
+    app.LogEvent("level_end");
+    app.Flush();
+    auto lines = Testing::ReadJsonLines(eventsFile());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["event"], "level_end");
+    EXPECT_EQ(app.eventFile().writtenLines(), 1u);
+}
+
+TEST_F(AppAnalyticsTest, FullDiskLosesTheBatchAndLeavesNoHalfLine) {
+    std::filesystem::create_directories(dir.path + "/analytics");
+    std::filesystem::create_symlink("/dev/full", eventsFile());
+    LocalAppAnalytics app;
+    app.LogEvent("level_start", "level_name", 1);
+    app.Flush();
+    EXPECT_EQ(app.eventFile().lostLines(), 1u);
+    EXPECT_EQ(log.Of(Engine::LogType::Warning).size(), 1u);
+    EXPECT_THAT(log.Of(Engine::LogType::Warning)[0], testing::HasSubstr("No space left"));
+}
+
+TEST_F(AppAnalyticsTest, DependencyCheckCompletesOnAWorkerThreadWithItsStatus) {
+    for (DependencyStatus status : {DependencyStatus::Available, DependencyStatus::Missing}) {
+        LocalAppAnalytics app(LocalAppAnalytics::Options{.dependencyStatus = status});
+        std::promise<std::pair<DependencyStatus, std::thread::id>> result;
+        app.CheckDependencies([&result](DependencyStatus s) { result.set_value({s, std::this_thread::get_id()}); });
+        auto [got, thread] = result.get_future().get();
+        EXPECT_EQ(got, status);
+        EXPECT_NE(thread, std::this_thread::get_id());
+    }
+    EXPECT_STREQ(DependencyStatusName(DependencyStatus::Missing), "Missing");
+    EXPECT_EQ(static_cast<int>(DependencyStatus::Available), 0);
+}
+
+// Crash lines come from whatever thread logged; none may be lost or torn.
+TEST_F(AppAnalyticsTest, CrashLinesFromSeveralThreadsAllArrive) {
+    {
+        LocalAppAnalytics app(LocalAppAnalytics::Options{.flushBytes = 512});
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([&app, t] {
+                for (int i = 0; i < 100; ++i) app.CrashLog("t" + std::to_string(t) + " line " + std::to_string(i));
+            });
+        for (auto& th : threads) th.join();
+    }
+    auto lines = Testing::ReadLines(dir.path + "/crash.log");
+    EXPECT_EQ(lines.size(), 400u);
+    for (const auto& l : lines) EXPECT_THAT(l, testing::MatchesRegex("t[0-3] line [0-9]+"));
+}

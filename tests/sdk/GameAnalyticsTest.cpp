@@ -1,0 +1,164 @@
+#include "SdkTestSupport.h"
+
+#include "engine/loop/Host.h"
+#include "sdk/analytics/ImpressionFeed.h"
+#include "sdk/analytics/LocalGameAnalytics.h"
+
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+using namespace Kestrune;
+using namespace Kestrune::Sdk;
+
+namespace {
+
+GameAnalyticsSettings Declared() { return {{"coin"}, {"buy", "reward"}}; }
+
+class GameAnalyticsTest : public testing::Test {
+protected:
+    Testing::TempDataDir dir;
+    Testing::LogCapture log;
+    std::string eventsFile() const { return dir.path + "/analytics/game.jsonl"; }
+    LocalGameAnalytics::Options Options() const { return {.settings = Declared()}; }
+};
+
+struct Case {
+    const char* label;
+    std::function<void(GameAnalytics&)> send;
+    bool accepted;
+};
+
+} // namespace
+
+TEST_F(GameAnalyticsTest, InvalidEventsAreDroppedWithAWarningAndValidOnesWrittenInOrder) {
+    using PS = ProgressionStatus;
+    const std::string long64(64, 'a'), long65(65, 'a');
+    const std::vector<Case> cases = {
+        {"progression", [](GameAnalytics& g) { g.AddProgressionEvent(PS::Start, "level_1"); }, true},
+        {"progression with score", [](GameAnalytics& g) { g.AddProgressionEvent(PS::Complete, "level_1", 12); }, true},
+        {"every allowed character", [](GameAnalytics& g) { g.AddProgressionEvent(PS::Fail, "Level 1-(a)!?._", 0); }, true},
+        {"64 characters", [&](GameAnalytics& g) { g.AddProgressionEvent(PS::Start, long64); }, true},
+        {"65 characters", [&](GameAnalytics& g) { g.AddProgressionEvent(PS::Start, long65); }, false},
+        {"empty progression", [](GameAnalytics& g) { g.AddProgressionEvent(PS::Start, ""); }, false},
+        {"colon in progression", [](GameAnalytics& g) { g.AddProgressionEvent(PS::Start, "world:1"); }, false},
+        {"status out of range", [](GameAnalytics& g) { g.AddProgressionEvent(static_cast<PS>(0), "level_1"); }, false},
+        {"resource", [](GameAnalytics& g) { g.AddResourceEvent(ResourceFlow::Source, "coin", 5.f, "reward", "LevelEnd"); }, true},
+        {"zero amount", [](GameAnalytics& g) { g.AddResourceEvent(ResourceFlow::Sink, "coin", 0.f, "buy", "Shop"); }, false},
+        {"negative amount", [](GameAnalytics& g) { g.AddResourceEvent(ResourceFlow::Sink, "coin", -1.f, "buy", "Shop"); }, false},
+        {"NaN amount",
+         [](GameAnalytics& g) { g.AddResourceEvent(ResourceFlow::Sink, "coin", std::nanf(""), "buy", "Shop"); }, false},
+        {"undeclared currency", [](GameAnalytics& g) { g.AddResourceEvent(ResourceFlow::Sink, "gem", 1.f, "buy", "Shop"); }, false},
+        {"undeclared item type", [](GameAnalytics& g) { g.AddResourceEvent(ResourceFlow::Sink, "coin", 1.f, "gift", "Shop"); }, false},
+        {"empty item id", [](GameAnalytics& g) { g.AddResourceEvent(ResourceFlow::Sink, "coin", 1.f, "buy", ""); }, false},
+        {"ad", [](GameAnalytics& g) { g.AddAdEvent(AdAction::Show, AdType::Interstitial, "ironsource", "levelend"); }, true},
+        {"ad with duration",
+         [](GameAnalytics& g) { g.AddAdEvent(AdAction::Show, AdType::RewardedVideo, "ironsource", "levelend", 1500); }, true},
+        {"banner with empty placement", [](GameAnalytics& g) { g.AddAdEvent(AdAction::Clicked, AdType::Banner, "ironsource", ""); },
+         true},
+        {"failed show with reason",
+         [](GameAnalytics& g) { g.AddAdEvent(AdAction::FailedShow, AdType::Banner, "ironsource", "", NoAdReason::NoFill); }, true},
+        {"reason without FailedShow",
+         [](GameAnalytics& g) { g.AddAdEvent(AdAction::Show, AdType::Banner, "ironsource", "", NoAdReason::NoFill); }, false},
+        {"upper-case SDK name", [](GameAnalytics& g) { g.AddAdEvent(AdAction::Show, AdType::Banner, "ironSource", ""); }, false},
+        {"empty SDK name", [](GameAnalytics& g) { g.AddAdEvent(AdAction::Show, AdType::Banner, "", ""); }, false},
+        {"33-character SDK name",
+         [](GameAnalytics& g) { g.AddAdEvent(AdAction::Show, AdType::Banner, std::string(33, 'a'), ""); }, false},
+        {"64-character placement", [&](GameAnalytics& g) { g.AddAdEvent(AdAction::Show, AdType::Banner, "sdk", long64); }, true},
+        {"65-character placement", [&](GameAnalytics& g) { g.AddAdEvent(AdAction::Show, AdType::Banner, "sdk", long65); }, false},
+    };
+    LocalGameAnalytics game(Options());
+    game.Initialize();
+    std::vector<std::string> acceptedLabels;
+    for (const auto& c : cases) {
+        const auto before = game.rejections().size();
+        c.send(game);
+        EXPECT_EQ(game.rejections().size() == before, c.accepted) << c.label;
+        if (c.accepted) acceptedLabels.push_back(c.label);
+    }
+    EXPECT_EQ(log.Of(Engine::LogType::Warning).size(), game.rejections().size());
+    game.Flush();
+
+    auto lines = Testing::ReadJsonLines(eventsFile());
+    ASSERT_EQ(lines.size(), acceptedLabels.size());
+    EXPECT_EQ(lines[1]["event"], "progression");
+    EXPECT_EQ(lines[1]["params"], nlohmann::json::parse(R"([
+        {"name":"status","type":"text","value":"Complete"},
+        {"name":"progression","type":"text","value":"level_1"},
+        {"name":"score","type":"int","value":12}])"));
+    EXPECT_EQ(lines[4]["event"], "resource");
+    EXPECT_EQ(lines[4]["params"][2], nlohmann::json::parse(R"({"name":"amount","type":"double","value":5.0})"));
+    EXPECT_EQ(lines[6]["params"][4], nlohmann::json::parse(R"({"name":"duration","type":"int","value":1500})"));
+    EXPECT_EQ(lines[8]["params"][4], nlohmann::json::parse(R"({"name":"noAdReason","type":"text","value":"NoFill"})"));
+}
+
+TEST_F(GameAnalyticsTest, EventsBeforeInitialisationAreDropped) {
+    LocalGameAnalytics game(Options());
+    game.AddProgressionEvent(ProgressionStatus::Start, "level_1");
+    ASSERT_EQ(game.rejections().size(), 1u);
+    EXPECT_THAT(game.rejections()[0].message, testing::HasSubstr("not initialised"));
+    game.Initialize();
+    game.AddProgressionEvent(ProgressionStatus::Start, "level_1");
+    EXPECT_EQ(game.acceptedEvents(), 1u);
+}
+
+TEST_F(GameAnalyticsTest, PackagedSettingsDeclareTheGamesCurrencyAndItemTypes) {
+    LocalGameAnalytics game;
+    game.Initialize();
+    EXPECT_EQ(game.settings().currencies, std::vector<std::string>{"coin"});
+    EXPECT_EQ(game.settings().itemTypes, (std::vector<std::string>{"buy", "reward"}));
+    EXPECT_TRUE(log.Of(Engine::LogType::Error).empty());
+
+    std::string why;
+    for (const char* broken : {"", "[]", R"({"currencies":["coin"]})", R"({"currencies":"coin","itemTypes":[]})",
+                               R"({"currencies":[1],"itemTypes":[]})", R"({"currencies":[""],"itemTypes":[]})"}) {
+        EXPECT_FALSE(GameAnalyticsSettings::Parse(broken, &why)) << broken;
+        EXPECT_FALSE(why.empty()) << broken;
+    }
+}
+
+TEST_F(GameAnalyticsTest, TimersMeasureMillisecondsOfTheHostClockExceptWhilePaused) {
+    Engine::Host host(Engine::HostConfig{});
+    host.RunFrame();
+    LocalGameAnalytics game(Options());
+    game.StartTimer("levelend");
+    game.StartTimer("other");
+    host.Run(30); // 0.5 s
+    game.PauseTimer("levelend");
+    game.PauseTimer("levelend"); // a second pause changes nothing
+    host.Run(60); // paused: not counted
+    game.ResumeTimer("levelend");
+    game.ResumeTimer("levelend");
+    host.Run(60); // 1 s
+    EXPECT_EQ(game.StopTimer("levelend"), 1500);
+    EXPECT_EQ(game.StopTimer("other"), 2500);
+    EXPECT_EQ(game.StopTimer("levelend"), 0) << "a stopped timer is gone";
+    game.StartTimer("other");
+    host.Run(6);
+    EXPECT_EQ(game.StopTimer("other"), 100) << "a restart measures from zero";
+}
+
+TEST_F(GameAnalyticsTest, SubscribedServiceRecordsImpressionsAsAdRevenue) {
+    const std::size_t listenersBefore = ImpressionFeed::ListenerCount();
+    {
+        LocalGameAnalytics game(Options());
+        game.Initialize();
+        ImpressionFeed::Publish({"network", "unit", "instance", 0.0125});
+        EXPECT_EQ(game.acceptedEvents(), 0u) << "not subscribed yet";
+        game.SubscribeAdImpressions();
+        game.SubscribeAdImpressions(); // once is enough
+        ImpressionFeed::Publish({"network", "unit", "instance", 0.0125});
+        ImpressionFeed::Publish({"network", "unit", "instance", std::nullopt});
+        EXPECT_EQ(game.acceptedEvents(), 2u);
+    }
+    EXPECT_EQ(ImpressionFeed::ListenerCount(), listenersBefore) << "a destroyed service leaves the feed";
+    ImpressionFeed::Publish({"network", "unit", "instance", 1.0}); // must not reach the dead service
+
+    auto lines = Testing::ReadJsonLines(eventsFile());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]["event"], "impression");
+    EXPECT_EQ(lines[0]["params"][3]["value"], 0.0125);
+    EXPECT_TRUE(lines[1]["params"][3]["value"].is_null());
+}

@@ -1,0 +1,156 @@
+#include "SdkTestSupport.h"
+
+#include "engine/platform/MainThread.h"
+#include "sdk/Services.h"
+#include "sdk/analytics/LocalAppAnalytics.h"
+#include "sdk/analytics/RecordingAppAnalytics.h"
+#include "sdk/haptics/LocalHaptics.h"
+#include "sdk/review/LocalReview.h"
+#include "sdk/review/ReviewPrompt.h"
+#include "sdk/social/LocalSocial.h"
+
+#include <gmock/gmock.h>
+
+#include <optional>
+
+using namespace Kestrune;
+using namespace Kestrune::Sdk;
+
+namespace {
+
+class LocalServicesTest : public testing::Test {
+protected:
+    void SetUp() override {
+        Engine::MainThread::Clear();
+        ReviewPrompt::SetDrawer({});
+        ReviewPrompt::Reset();
+    }
+    void TearDown() override {
+        Engine::MainThread::Clear();
+        ReviewPrompt::SetDrawer({});
+        ReviewPrompt::Reset();
+        Services::Reset();
+    }
+    Testing::TempDataDir dir;
+    Testing::LogCapture log;
+};
+
+} // namespace
+
+TEST_F(LocalServicesTest, SocialComesUpOnTheMainThreadAndCountsActivationsOnlyOnceUp) {
+    LocalSocial social;
+    social.ActivateApp();
+    EXPECT_EQ(social.refusedActivations(), 1);
+    EXPECT_EQ(log.Of(Engine::LogType::Warning).size(), 1u);
+
+    int completions = 0;
+    social.Init([&] {
+        ++completions;
+        social.ActivateApp();
+    });
+    EXPECT_FALSE(social.IsInitialized()) << "the platform comes up between frames, not inside Init";
+    EXPECT_EQ(completions, 0);
+    Engine::MainThread::Drain();
+    EXPECT_TRUE(social.IsInitialized());
+    EXPECT_EQ(completions, 1);
+    social.ActivateApp(); // a resume
+    EXPECT_EQ(social.activations(), 2);
+}
+
+TEST_F(LocalServicesTest, HeadlessReviewFlowCompletesByItself) {
+    LocalReview review;
+    std::optional<ReviewInfo> info;
+    ReviewErrorCode requestCode = ReviewErrorCode::InternalError;
+    review.RequestReviewInfo([&](ReviewErrorCode code, std::optional<ReviewInfo> i) {
+        requestCode = code;
+        info = i;
+    });
+    EXPECT_FALSE(info) << "the answer comes on the main thread later";
+    Engine::MainThread::Drain();
+    EXPECT_EQ(requestCode, ReviewErrorCode::NoError);
+    ASSERT_TRUE(info);
+
+    std::vector<ReviewErrorCode> launches;
+    review.LaunchReviewFlow(*info, [&](ReviewErrorCode code) { launches.push_back(code); });
+    review.LaunchReviewFlow(*info, [&](ReviewErrorCode code) { launches.push_back(code); }); // information is good once
+    review.LaunchReviewFlow(ReviewInfo{999}, [&](ReviewErrorCode code) { launches.push_back(code); });
+    Engine::MainThread::Drain();
+    EXPECT_THAT(launches, testing::ElementsAre(ReviewErrorCode::NoError, ReviewErrorCode::InvalidRequest, ReviewErrorCode::InvalidRequest));
+    EXPECT_EQ(ReviewPrompt::RequestCount(), 1);
+    EXPECT_FALSE(ReviewPrompt::Visible());
+    EXPECT_EQ(log.Of(Engine::LogType::Warning).size(), 2u);
+}
+
+TEST_F(LocalServicesTest, WindowedReviewPromptStaysUntilTheUserAnswers) {
+    int draws = 0;
+    ReviewPrompt::SetDrawer([&] { ++draws; });
+    LocalReview review;
+    std::optional<ReviewInfo> info;
+    review.RequestReviewInfo([&](ReviewErrorCode, std::optional<ReviewInfo> i) { info = i; });
+    Engine::MainThread::Drain();
+    ASSERT_TRUE(info);
+
+    int done = 0;
+    review.LaunchReviewFlow(*info, [&](ReviewErrorCode) { ++done; });
+    EXPECT_TRUE(ReviewPrompt::Visible());
+    ReviewPrompt::Draw();
+    ReviewPrompt::Draw();
+    Engine::MainThread::Drain();
+    EXPECT_EQ(done, 0) << "the flow waits for the prompt";
+    ReviewPrompt::Close(4);
+    ReviewPrompt::Draw(); // closed: nothing drawn
+    Engine::MainThread::Drain();
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(draws, 2);
+    EXPECT_EQ(ReviewPrompt::LastRating(), 4);
+}
+
+TEST_F(LocalServicesTest, FailingReviewRequestGivesAnErrorAndNoInformation) {
+    LocalReview review;
+    review.SetRequestError(ReviewErrorCode::ServiceUnavailable);
+    bool called = false;
+    review.RequestReviewInfo([&](ReviewErrorCode code, std::optional<ReviewInfo> info) {
+        called = true;
+        EXPECT_EQ(code, ReviewErrorCode::ServiceUnavailable);
+        EXPECT_FALSE(info);
+    });
+    Engine::MainThread::Drain();
+    EXPECT_TRUE(called);
+}
+
+TEST_F(LocalServicesTest, HapticPulsesAreCountedWithOrWithoutADevice) {
+    LocalHaptics haptics;
+    haptics.PlayWarning();
+    haptics.Play(HapticType::Warning);
+    haptics.Play(HapticType::Light);
+    EXPECT_EQ(haptics.pulses(), 3);
+    EXPECT_EQ(haptics.pulses(HapticType::Warning), 2);
+    EXPECT_LE(haptics.played(), haptics.pulses());
+    if (!haptics.hasDevice()) {
+        EXPECT_EQ(haptics.played(), 0);
+    }
+}
+
+TEST_F(LocalServicesTest, ServicesHandOutTheLocalStandInsUntilReplaced) {
+    EXPECT_NE(dynamic_cast<LocalAppAnalytics*>(&Services::AppAnalytics()), nullptr);
+    EXPECT_NE(dynamic_cast<LocalSocial*>(&Services::Social()), nullptr);
+    auto recording = std::make_unique<RecordingAppAnalytics>();
+    auto* raw = recording.get();
+    Services::SetAppAnalytics(std::move(recording));
+    Services::AppAnalytics().LogEvent("x");
+    EXPECT_EQ(raw->events().size(), 1u);
+    Services::SetAppAnalytics(nullptr);
+    EXPECT_NE(dynamic_cast<LocalAppAnalytics*>(&Services::AppAnalytics()), nullptr);
+}
+
+TEST_F(LocalServicesTest, PausingTheAppWritesBufferedEvents) {
+    Services::Reset(); // a fresh local service in this test's data directory
+    Services::AppAnalytics().LogEvent("level_start", "level_name", 1);
+    Services::GameAnalytics().StartTimer("x"); // made, so it is flushed too
+    const std::string file = dir.path + "/analytics/app.jsonl";
+    EXPECT_TRUE(Testing::ReadLines(file).empty());
+    Services::OnApplicationPause(false);
+    EXPECT_TRUE(Testing::ReadLines(file).empty()) << "resuming writes nothing";
+    Services::OnApplicationPause(true);
+    EXPECT_EQ(Testing::ReadJsonLines(file).size(), 1u);
+}
