@@ -61,6 +61,12 @@ GameObject* GameObject::Find(const std::string& path) const {
 
 void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
     if (newParent == _parent || newParent == this) return;
+    // A destroyed object is freed at the end of the frame: neither it nor a new
+    // child of it may stay in a live tree past that.
+    if (_destroyed || (newParent && newParent->_destroyed)) {
+        Log::Error("[GameObject.SetParent] " + name + (_destroyed ? " is destroyed" : " cannot move under the destroyed " + newParent->name));
+        return;
+    }
     for (GameObject* p = newParent; p; p = p->_parent)
         if (p == this) {
             Log::Error("[GameObject.SetParent] " + name + " cannot become a child of its own descendant");
@@ -125,6 +131,12 @@ void GameObject::AttachComponent(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->_gameObject = this;
     _components.push_back(std::move(component));
+    if (_destroyed) {
+        // It goes with its object at the end of the frame and never runs.
+        Log::Warning("[GameObject.AddComponent] " + name + " is destroyed; the new component is destroyed with it");
+        c->MarkDestroyed();
+        return;
+    }
     if (_world) {
         _world->Register(c);
         if (_world->_buildDepth > 0) {

@@ -50,10 +50,12 @@ void Transform::SetPosition(Vector3 world) {
         return;
     }
     Vector2 l = p->WorldMatrix().Inverse().Apply(world.xy());
-    float pz = p->WorldZ();
-    Vector2 ps = p->lossyScale();
-    (void)ps;
-    localPosition = {l.x, l.y, world.z - pz};
+    // World z is the parent's world z plus local z through the chain's z scales
+    // (see WorldZ); undo both.
+    float zScale = 1.f;
+    for (Transform* q = p; q; q = q->parent()) zScale *= q->localScale.z;
+    float dz = world.z - p->WorldZ();
+    localPosition = {l.x, l.y, zScale != 0.f ? dz / zScale : dz};
 }
 
 float Transform::rotation() const {

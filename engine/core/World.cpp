@@ -4,7 +4,10 @@
 #include "engine/platform/Log.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cxxabi.h>
 #include <exception>
+#include <typeinfo>
 
 namespace Kestrune::Engine {
 
@@ -13,15 +16,62 @@ World*& CurrentSlot() {
     static World* current = nullptr;
     return current;
 }
+
+// Game time is a sum of float frame times and a wait is now + a float number of
+// seconds, so "the frame the clock reaches t" can land a rounding error short of
+// t. Anything within this slack (far below any frame time) counts as reached.
+constexpr double kDueSlack = 1e-5;
+
+std::string WhatOf(const std::exception_ptr& ex) {
+    try {
+        std::rethrow_exception(ex);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+    }
+    return "unknown exception";
+}
+
+std::string TypeNameOf(const Behaviour* b) {
+    const char* raw = typeid(*b).name();
+    int status = 0;
+    char* pretty = abi::__cxa_demangle(raw, nullptr, nullptr, &status);
+    std::string out = (status == 0 && pretty) ? pretty : raw;
+    std::free(pretty);
+    return out;
+}
+
+// An exception escaping a callback is logged and ends only that call; the rest of
+// the frame goes on. The first trace line names the callback, so two different
+// failing callbacks never share a trace (the crash reporter groups by trace).
+void LogEscaped(const Behaviour* b, const char* callback, const std::exception_ptr& ex) {
+    std::string where = TypeNameOf(b) + "." + callback;
+    std::string object = b->gameObject() ? b->gameObject()->name : std::string("?");
+    Log::Exception("Exception in " + where + " of " + object + ": " + WhatOf(ex), where + "\n" + Log::CaptureStackTrace(2));
+}
 } // namespace
 
 World::World() : _previous(CurrentSlot()) { CurrentSlot() = this; }
 
 World::~World() {
-    // Sequences first: their frames may hold Refs into objects.
-    _sequences.clear();
-    _delayed.clear();
-    _objects.clear();
+    // Sequences first: their frames may hold Refs into objects. Each list leaves
+    // the world before it is destroyed, so a destructor that calls back finds
+    // consistent (empty) lists.
+    {
+        auto sequences = std::move(_sequences);
+        _sequences.clear();
+    }
+    {
+        auto delayed = std::move(_delayed);
+        _delayed.clear();
+    }
+    _behaviours.clear();
+    _pendingStart.clear();
+    _pendingActivation.clear();
+    {
+        auto objects = std::move(_objects);
+        _objects.clear();
+    }
     if (CurrentSlot() == this) CurrentSlot() = _previous;
 }
 
@@ -50,13 +100,13 @@ void World::BeginBuild() { ++_buildDepth; }
 void World::EndBuild() {
     if (_buildDepth == 0) return;
     if (--_buildDepth > 0) return;
-    // Awake in the order the components were added; an Awake that builds more
-    // objects appends to the list, which this loop then reaches too.
-    for (std::size_t i = 0; i < _pendingActivation.size(); ++i) {
-        Component* c = _pendingActivation[i];
+    // Awake in the order the components were added. The list is taken out first:
+    // a template instantiated from an Awake opens its own build, whose Awakes run
+    // before that Instantiate returns, instead of sharing (and clearing) this list.
+    std::vector<Component*> pending;
+    pending.swap(_pendingActivation);
+    for (Component* c : pending)
         if (c->IsAlive()) c->gameObject()->ActivateComponent(c);
-    }
-    _pendingActivation.clear();
 }
 
 void World::DestroyTree(GameObject* o) {
@@ -102,53 +152,66 @@ void World::Destroy(Component* c) {
 void World::RunPendingStarts() {
     if (_pendingStart.empty()) return;
     // Start once, before the first Update; behaviours not yet active wait here.
-    std::vector<Behaviour*> pending;
-    pending.swap(_pendingStart);
-    for (std::size_t i = 0; i < pending.size(); ++i) {
-        Behaviour* b = pending[i];
+    // The two buffers trade places, so waiting behaviours cost no allocation.
+    _startScratch.swap(_pendingStart);
+    for (std::size_t i = 0; i < _startScratch.size(); ++i) {
+        Behaviour* b = _startScratch[i];
         if (!b->IsAlive() || b->_started) continue;
-        if (!b->isActiveAndEnabled()) {
+        if (!b->_awoken || !b->isActiveAndEnabled()) {
             _pendingStart.push_back(b);
             continue;
         }
         b->_started = true;
-        b->Start();
+        try {
+            b->Start();
+        } catch (...) {
+            LogEscaped(b, "Start", std::current_exception());
+        }
     }
+    _startScratch.clear();
 }
 
 namespace {
 template <class F>
-void ForEachActive(const std::vector<Behaviour*>& list, F&& f) {
+void ForEachActive(const std::vector<Behaviour*>& list, const char* callback, F&& f) {
     // Snapshot by count: behaviours added during the pass start next pass;
-    // destroyed or inactive ones are skipped.
+    // destroyed or inactive ones are skipped. Indexing (not iterators) because
+    // a callback may add behaviours and so grow the vector.
     const std::size_t n = list.size();
     for (std::size_t i = 0; i < n; ++i) {
         Behaviour* b = list[i];
-        if (b->isActiveAndEnabled()) f(b);
+        if (!b->isActiveAndEnabled()) continue;
+        try {
+            f(b);
+        } catch (...) {
+            LogEscaped(b, callback, std::current_exception());
+        }
     }
 }
 } // namespace
 
 void World::FixedUpdateAll() {
-    ForEachActive(_behaviours, [](Behaviour* b) {
+    ForEachActive(_behaviours, "FixedUpdate", [](Behaviour* b) {
         if (b->_started) b->FixedUpdate();
     });
 }
 
 void World::UpdateAll() {
-    ForEachActive(_behaviours, [](Behaviour* b) {
+    ForEachActive(_behaviours, "Update", [](Behaviour* b) {
         if (b->_started) b->Update();
     });
 }
 
 void World::LateUpdateAll() {
-    ForEachActive(_behaviours, [](Behaviour* b) {
+    ForEachActive(_behaviours, "LateUpdate", [](Behaviour* b) {
         if (b->_started) b->LateUpdate();
     });
 }
 
 void World::BroadcastApplicationPause(bool paused) {
-    ForEachActive(_behaviours, [paused](Behaviour* b) { b->OnApplicationPause(paused); });
+    ForEachActive(_behaviours, "OnApplicationPause", [paused](Behaviour* b) {
+        if (b->_awoken) b->OnApplicationPause(paused);
+    });
 }
 
 // ---- sequences ----
@@ -157,16 +220,15 @@ void World::Step(SequenceEntry& e) {
     e.sequence.Resume();
     auto& promise = e.sequence.Promise();
     if (promise.exception) {
-        std::string what = "unknown exception";
-        try {
-            std::rethrow_exception(promise.exception);
-        } catch (const std::exception& ex) {
-            what = ex.what();
-        } catch (...) {
-        }
+        std::string what = WhatOf(promise.exception);
         promise.exception = nullptr;
-        Log::Exception("Exception in sequence " + (e.name.empty() ? std::string("(unnamed)") : e.name) + ": " + what,
-                       Log::CaptureStackTrace(1));
+        // The trace was taken inside the coroutine, where it failed; the resume
+        // point here would be the same for every sequence.
+        std::string trace = promise.stackTrace.empty() ? Log::CaptureStackTrace(1) : std::move(promise.stackTrace);
+        promise.stackTrace.clear();
+        std::string object = *e.ownerAlive && e.owner->gameObject() ? e.owner->gameObject()->name : std::string("(destroyed)");
+        Log::Exception("Exception in sequence " + (e.name.empty() ? std::string("(unnamed)") : e.name) + " of " + object + ": " + what,
+                       trace);
         e.stopped = true;
         return;
     }
@@ -175,6 +237,13 @@ void World::Step(SequenceEntry& e) {
 
 bool World::StartSequence(Behaviour* owner, const std::string& name, Sequence sequence) {
     if (!owner || !owner->IsAlive() || !sequence.Valid()) return false;
+    // An inactive object runs no sequences (deactivating one stops them), so one
+    // started there would never be resumed by the rules; refuse it loudly.
+    if (!owner->gameObject() || !owner->gameObject()->activeInHierarchy()) {
+        Log::Warning("[Behaviour.StartSequence] " + (owner->gameObject() ? owner->gameObject()->name : std::string("?")) +
+                     " is inactive; sequence " + (name.empty() ? std::string("(unnamed)") : name) + " not started");
+        return false;
+    }
     auto entry = std::make_unique<SequenceEntry>(SequenceEntry{owner, owner->LifeToken(), name, std::move(sequence)});
     SequenceEntry* e = entry.get();
     _sequences.push_back(std::move(entry));
@@ -221,14 +290,31 @@ void World::ResumeSequences(bool endOfFrame) {
         switch (p.kind) {
         case WaitKind::EndOfFrame: due = endOfFrame; break;
         case WaitKind::NextFrame: due = !endOfFrame && frame > p.frame; break;
-        case WaitKind::Seconds: due = !endOfFrame && now >= p.wakeTime; break;
+        case WaitKind::Seconds: due = !endOfFrame && now + kDueSlack >= p.wakeTime; break;
         case WaitKind::Until: due = !endOfFrame && (!p.predicate || p.predicate()); break;
         case WaitKind::None: due = !endOfFrame; break;
         }
         if (due) Step(*e);
     }
     // Free finished ones (never while one of them runs).
-    std::erase_if(_sequences, [](const std::unique_ptr<SequenceEntry>& e) { return e->stopped || !*e->ownerAlive; });
+    PruneSequences();
+}
+
+void World::PruneSequences() {
+    std::size_t keep = 0;
+    const std::size_t n = _sequences.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        auto& e = _sequences[i];
+        if (e->stopped || !*e->ownerAlive) {
+            _finishedSequences.push_back(std::move(e));
+        } else {
+            if (keep != i) _sequences[keep] = std::move(e);
+            ++keep;
+        }
+    }
+    if (keep == n) return;
+    _sequences.erase(_sequences.begin() + static_cast<std::ptrdiff_t>(keep), _sequences.end());
+    _finishedSequences.clear();
 }
 
 // ---- delayed calls ----
@@ -262,15 +348,28 @@ std::size_t World::PendingDelayedCallCount() const {
 }
 
 void World::RunDelayedCalls() {
+    if (_delayed.empty()) return;
     const double now = Time::timeAsDouble();
     const std::size_t n = _delayed.size();
+    bool anyDone = false;
     for (std::size_t i = 0; i < n; ++i) {
-        if (_delayed[i].done || !*_delayed[i].ownerAlive || now < _delayed[i].due) continue;
+        if (_delayed[i].done || !*_delayed[i].ownerAlive) {
+            anyDone = true;
+            continue;
+        }
+        if (now + kDueSlack < _delayed[i].due) continue;
         _delayed[i].done = true;
+        anyDone = true;
+        Behaviour* owner = _delayed[i].owner;
         auto fn = std::move(_delayed[i].fn); // the vector may grow while it runs
-        if (fn) fn();
+        if (!fn) continue;
+        try {
+            fn();
+        } catch (...) {
+            LogEscaped(owner, "Invoke", std::current_exception());
+        }
     }
-    std::erase_if(_delayed, [](const DelayedCall& d) { return d.done || !*d.ownerAlive; });
+    if (anyDone) std::erase_if(_delayed, [](const DelayedCall& d) { return d.done || !*d.ownerAlive; });
 }
 
 // ---- end of frame ----
@@ -278,13 +377,38 @@ void World::RunDelayedCalls() {
 void World::FlushDestroyed() {
     if (!_anyDestroyed) return;
     _anyDestroyed = false;
+    // A component added to an object while it was being torn down was never
+    // marked; mark it now so that no list below keeps a pointer past the free.
+    for (auto& o : _objects)
+        if (o->_destroyed)
+            for (auto& c : o->_components)
+                if (c->IsAlive()) c->MarkDestroyed();
     std::erase_if(_behaviours, [](Behaviour* b) { return !b->IsAlive(); });
     std::erase_if(_pendingStart, [](Behaviour* b) { return !b->IsAlive(); });
-    std::erase_if(_sequences, [](const std::unique_ptr<SequenceEntry>& e) { return !*e->ownerAlive; });
+    std::erase_if(_pendingActivation, [](Component* c) { return !c->IsAlive(); });
+    PruneSequences();
     std::erase_if(_delayed, [](const DelayedCall& d) { return !*d.ownerAlive; });
-    for (auto& o : _objects)
-        if (!o->_destroyed) std::erase_if(o->_components, [](const std::unique_ptr<Component>& c) { return !c->IsAlive(); });
-    std::erase_if(_objects, [](const std::unique_ptr<GameObject>& o) { return o->_destroyed; });
+    for (auto& o : _objects) {
+        if (o->_destroyed) continue;
+        // A child that a teardown callback moved under a live parent was still
+        // destroyed with its old tree; its new parent must not keep it.
+        std::erase_if(o->_children, [](GameObject* c) { return c->_destroyed; });
+        std::erase_if(o->_components, [](const std::unique_ptr<Component>& c) { return !c->IsAlive(); });
+    }
+    // Out of the list first, then freed: a destructor that calls into the world
+    // finds the list consistent.
+    std::vector<std::unique_ptr<GameObject>> dying;
+    std::size_t keep = 0;
+    for (std::size_t i = 0; i < _objects.size(); ++i) {
+        if (_objects[i]->_destroyed) {
+            dying.push_back(std::move(_objects[i]));
+        } else {
+            if (keep != i) _objects[keep] = std::move(_objects[i]);
+            ++keep;
+        }
+    }
+    _objects.erase(_objects.begin() + static_cast<std::ptrdiff_t>(keep), _objects.end());
+    dying.clear();
 }
 
 void World::DestroySceneObjects() {

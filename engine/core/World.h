@@ -94,12 +94,17 @@ private:
     void Register(Component* c);
     void Step(SequenceEntry& entry);
     void DestroyTree(GameObject* object);
+    /// Drops finished sequences. Their coroutine frames are destroyed only after
+    /// they left the list, so a local's destructor may start or stop sequences.
+    void PruneSequences();
 
     std::vector<std::unique_ptr<GameObject>> _objects;
     std::vector<Behaviour*> _behaviours;
     std::vector<Behaviour*> _pendingStart;
+    std::vector<Behaviour*> _startScratch; // reused by RunPendingStarts, no per-frame allocation
     std::vector<Component*> _pendingActivation;
     std::vector<std::unique_ptr<SequenceEntry>> _sequences;
+    std::vector<std::unique_ptr<SequenceEntry>> _finishedSequences;
     std::vector<DelayedCall> _delayed;
     int _buildDepth = 0;
     bool _anyDestroyed = false;

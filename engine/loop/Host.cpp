@@ -58,6 +58,12 @@ bool Host::LoadSceneNow(int buildIndex) {
         Log::Error("[Host.LoadSceneNow] no scene with build index " + std::to_string(buildIndex));
         return false;
     }
+    if (_inFrame) {
+        // Freeing the scene now would pull objects, behaviours and sequences out
+        // from under the phase that is running; the frame's end is the safe point.
+        SceneManager::LoadScene(buildIndex);
+        return true;
+    }
     LoadScene(buildIndex);
     return true;
 }
@@ -71,7 +77,14 @@ void Host::LoadScene(int buildIndex) {
     SceneManager::SetActive(buildIndex);
     _world.currentScene = buildIndex;
     _world.BeginBuild();
-    (*builder)();
+    try {
+        (*builder)();
+    } catch (const std::exception& e) {
+        Log::Exception("[Host.LoadScene] scene " + std::to_string(buildIndex) + " failed to build: " + e.what());
+    } catch (...) {
+        Log::Exception("[Host.LoadScene] scene " + std::to_string(buildIndex) + " failed to build");
+    }
+    // Always closed, or no Awake would ever run again.
     _world.EndBuild();
 }
 
@@ -99,6 +112,7 @@ void Host::SetPaused(bool paused) {
 // The frame contract. Every step of a frame is here, in order, with its reason.
 void Host::RunFrame() {
     auto& t = Time::Mutable();
+    _inFrame = true;
 
     // 0. Work posted to the main thread (SDK callbacks, worker results) and the
     //    window's events arrive between frames, never inside a phase.
@@ -158,6 +172,7 @@ void Host::RunFrame() {
     //    scene load replaces the scene for the next frame.
     _world.FlushDestroyed();
     if (Prefs::IsDirty()) Prefs::Save();
+    _inFrame = false;
     if (auto load = SceneManager::TakePendingLoad()) LoadScene(*load);
 
     ++t.frameCount;

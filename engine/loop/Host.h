@@ -70,6 +70,7 @@ private:
     std::chrono::steady_clock::time_point _start;
     std::chrono::steady_clock::time_point _lastFrame;
     double _simulated = 0.0;
+    bool _inFrame = false; ///< inside RunFrame's phases (a scene load must wait)
     Host* _previous = nullptr;
 };
 

@@ -58,6 +58,7 @@ void Input::Latch(long long frame) {
 void Input::Reset() {
     auto& s = S();
     s.down = s.up = s.held = false;
+    s.pos = {}; // a new run starts where every run starts, or two runs differ
     s.raw.clear();
     s.script.clear();
 }

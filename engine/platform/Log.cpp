@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 #include <execinfo.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +18,17 @@ namespace {
 struct ListenerEntry {
     std::size_t id;
     Log::Listener fn;
-    bool running = false;
+};
+
+// Listeners running on this thread. Per thread, so that a line logged by a
+// listener does not recurse into it, while another thread's lines still reach it.
+thread_local std::vector<std::size_t> tRunning;
+
+struct RunningMark {
+    explicit RunningMark(std::size_t id) { tRunning.push_back(id); }
+    ~RunningMark() { tRunning.pop_back(); }
+    RunningMark(const RunningMark&) = delete;
+    RunningMark& operator=(const RunningMark&) = delete;
 };
 
 struct LogState {
@@ -88,14 +99,9 @@ void Log::Write(LogType type, std::string_view message, std::string_view stackTr
         snapshot = state.listeners;
     }
     for (auto& entry : snapshot) {
-        {
-            std::lock_guard lock(state.mutex);
-            if (entry->running) continue;
-            entry->running = true;
-        }
+        if (std::find(tRunning.begin(), tRunning.end(), entry->id) != tRunning.end()) continue;
+        RunningMark mark(entry->id);
         entry->fn(condition, trace, type);
-        std::lock_guard lock(state.mutex);
-        entry->running = false;
     }
 }
 

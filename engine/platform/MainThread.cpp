@@ -1,6 +1,10 @@
 #include "engine/platform/MainThread.h"
 
+#include "engine/platform/Log.h"
+
+#include <exception>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace Kestrune::Engine {
@@ -27,7 +31,17 @@ int MainThread::Drain() {
         std::lock_guard lock(Mutex());
         work.swap(Queue());
     }
-    for (auto& w : work) w();
+    // One failing item is logged and the rest still run: they were already taken
+    // out of the queue and would be lost otherwise.
+    for (auto& w : work) {
+        try {
+            if (w) w();
+        } catch (const std::exception& e) {
+            Log::Exception(std::string("[MainThread.Drain] posted work failed: ") + e.what());
+        } catch (...) {
+            Log::Exception("[MainThread.Drain] posted work failed");
+        }
+    }
     return static_cast<int>(work.size());
 }
 

@@ -16,6 +16,7 @@ namespace {
 struct PrefsState {
     bool loaded = false;
     bool dirty = false;
+    std::string path; ///< the file the values came from and are saved to
     nlohmann::ordered_json values = nlohmann::ordered_json::object();
 };
 
@@ -24,21 +25,32 @@ PrefsState& State() {
     return state;
 }
 
+bool SaveTo(PrefsState& s) {
+    if (!WriteFileAtomic(s.path, s.values.dump())) return false;
+    s.dirty = false;
+    return true;
+}
+
 PrefsState& Loaded() {
     auto& s = State();
-    if (s.loaded) return s;
+    const std::string path = Prefs::FilePath();
+    if (s.loaded && s.path == path) return s;
+    // The data folder changed under loaded prefs (a test's fresh folder, another
+    // --data-dir): unsaved changes belong to the old file, not to the new one.
+    if (s.loaded && s.dirty) SaveTo(s);
     s.loaded = true;
     s.dirty = false;
+    s.path = path;
     s.values = nlohmann::ordered_json::object();
-    const std::string path = Prefs::FilePath();
     auto text = ReadFile(path);
     if (!text) return s;
     auto parsed = nlohmann::ordered_json::parse(*text, nullptr, false);
     if (parsed.is_object()) {
         s.values = std::move(parsed);
-    } else {
-        std::rename(path.c_str(), (path + ".corrupt").c_str());
+    } else if (std::rename(path.c_str(), (path + ".corrupt").c_str()) == 0) {
         Log::Error("[Prefs] " + path + " is not a prefs file; kept aside as prefs.json.corrupt");
+    } else {
+        Log::Error("[Prefs] " + path + " is not a prefs file and could not be kept aside; starting empty");
     }
     return s;
 }
@@ -83,9 +95,7 @@ void Prefs::DeleteKey(const std::string& key) {
 bool Prefs::Save() {
     auto& s = State();
     if (!s.loaded || !s.dirty) return true;
-    if (!WriteFileAtomic(FilePath(), s.values.dump())) return false;
-    s.dirty = false;
-    return true;
+    return SaveTo(s);
 }
 
 bool Prefs::IsDirty() { return State().loaded && State().dirty; }

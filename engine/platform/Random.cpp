@@ -1,5 +1,7 @@
 #include "engine/platform/Random.h"
 
+#include <algorithm>
+
 namespace Kestrune::Engine {
 
 namespace {
@@ -18,13 +20,27 @@ float Random::Value() {
     return static_cast<float>(bits) / static_cast<float>((1u << 24) - 1u);
 }
 
-float Random::Range(float a, float b) { return a + (b - a) * Value(); }
+float Random::Range(float a, float b) {
+    const float v = Value();
+    // a + (b - a) * 1 can round past b; the ends are returned as given and the
+    // rest is held inside them, whichever of the two is larger.
+    if (v >= 1.f) return b;
+    if (v <= 0.f) return a;
+    const float r = a + (b - a) * v;
+    return std::clamp(r, std::min(a, b), std::max(a, b));
+}
 
 int Random::Range(int a, int b) {
     if (b <= a) return a;
-    std::uint64_t span = static_cast<std::uint64_t>(static_cast<std::int64_t>(b) - a);
-    std::uniform_int_distribution<std::uint64_t> dist(0, span - 1);
-    return static_cast<int>(a + static_cast<std::int64_t>(dist(Gen())));
+    // Plain rejection sampling on the engine's 32-bit draws rather than
+    // std::uniform_int_distribution, whose algorithm differs between standard
+    // libraries: a seed gives the same game on the desktop and on the phone.
+    const std::uint32_t span = static_cast<std::uint32_t>(static_cast<std::int64_t>(b) - a);
+    const std::uint32_t threshold = (0u - span) % span; // 2^32 mod span
+    for (;;) {
+        const std::uint32_t r = static_cast<std::uint32_t>(Gen()());
+        if (r >= threshold) return static_cast<int>(static_cast<std::int64_t>(a) + static_cast<std::int64_t>(r % span));
+    }
 }
 
 } // namespace Kestrune::Engine

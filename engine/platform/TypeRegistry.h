@@ -16,7 +16,9 @@ class TypeRegistry {
 public:
     template <class Base, class T>
     static void Register(const std::string& fullName) {
-        Entries()[fullName] = Entry{std::type_index(typeid(Base)), [] { return static_cast<void*>(static_cast<Base*>(new T())); }};
+        // insert_or_assign, not operator[]: an Entry has no empty state to start from.
+        Entries().insert_or_assign(fullName,
+                                   Entry{std::type_index(typeid(Base)), [] { return static_cast<void*>(static_cast<Base*>(new T())); }});
     }
 
     template <class Base>

@@ -1,6 +1,7 @@
 #include "engine/sequence/Sequence.h"
 
 #include "engine/loop/Time.h"
+#include "engine/platform/Log.h"
 
 namespace Kestrune::Engine {
 
@@ -25,6 +26,15 @@ Sequence::promise_type::Awaiter Sequence::promise_type::await_transform(Wait::Un
     kind = WaitKind::Until;
     predicate = std::move(w.predicate);
     return Awaiter{this};
+}
+
+void Sequence::promise_type::unhandled_exception() noexcept {
+    exception = std::current_exception();
+    try {
+        stackTrace = Log::CaptureStackTrace(1);
+    } catch (...) {
+        stackTrace.clear(); // out of memory: the host logs its own trace instead
+    }
 }
 
 void Sequence::Resume() {

@@ -3,6 +3,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 
 namespace Kestrune::Engine {
@@ -40,12 +41,15 @@ public:
         long long frame = 0;     ///< frame in which a NextFrame wait began
         std::function<bool()> predicate;
         std::exception_ptr exception;
+        /// Where the exception left the coroutine's body, taken before the stack
+        /// unwinds into the host.
+        std::string stackTrace;
 
         Sequence get_return_object() { return Sequence(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
-        void unhandled_exception() noexcept { exception = std::current_exception(); }
+        void unhandled_exception() noexcept;
 
         struct Awaiter {
             promise_type* promise;

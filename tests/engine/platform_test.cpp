@@ -1,0 +1,323 @@
+// Platform services: prefs on disk, atomic file replacement, random ranges, the
+// type registry, packaged resources, the log and the main-thread queue.
+#include "EngineFixture.h"
+
+#include "engine/platform/Files.h"
+#include "engine/platform/MainThread.h"
+#include "engine/platform/Random.h"
+#include "engine/platform/Resources.h"
+#include "engine/platform/TypeRegistry.h"
+
+#include <gmock/gmock.h>
+
+#include <cerrno>
+#include <climits>
+#include <fstream>
+#include <set>
+#include <stdexcept>
+#include <thread>
+
+namespace Kestrune::Engine::Testing {
+namespace {
+
+using ::testing::HasSubstr;
+
+namespace fs = std::filesystem;
+
+void WriteRaw(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::vector<std::string> FilesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// ---- prefs ----
+
+using PrefsTest = EngineTest;
+
+TEST_F(PrefsTest, ValuesSurviveARestartOfTheHost) {
+    Prefs::SetInt("BestPoint", 42);
+    Prefs::SetString("name", "Kim");
+    Prefs::SetInt("gone", 1);
+    Prefs::DeleteKey("gone");
+    host->RunFrame(); // the host saves what changed at the end of the frame
+    EXPECT_FALSE(Prefs::IsDirty());
+
+    MakeHost(HostConfig{});
+    Prefs::Reload(); // what a new process would see
+    EXPECT_EQ(Prefs::GetInt("BestPoint", 0), 42);
+    EXPECT_EQ(Prefs::GetString("name"), "Kim");
+    EXPECT_FALSE(Prefs::HasKey("gone"));
+    EXPECT_EQ(Prefs::GetInt("missing", 7), 7);
+    EXPECT_EQ(Prefs::GetInt("name", 3), 3); // a text read as a number: the default
+}
+
+/// Fails, or dies, at the rename of a durable write.
+class RenameFault : public FileOps {
+public:
+    enum class Mode { Fail, Crash };
+    explicit RenameFault(Mode mode) : _mode(mode) {}
+    bool Rename(const std::string&, const std::string&) override {
+        // A crash leaves everything as it was at this point: no clean-up runs.
+        if (_mode == Mode::Crash) throw std::runtime_error("process died here");
+        errno = EIO;
+        return false;
+    }
+
+private:
+    Mode _mode;
+};
+
+TEST_F(PrefsTest, AFailedOrInterruptedWriteLeavesTheOldFileReadable) {
+    Prefs::SetInt("BestPoint", 10);
+    ASSERT_TRUE(Prefs::Save());
+    const std::string path = Prefs::FilePath();
+    const std::string newer = R"({"BestPoint":99})";
+
+    RenameFault fail(RenameFault::Mode::Fail);
+    EXPECT_FALSE(WriteFileAtomic(path, newer, fail));
+    EXPECT_EQ(log.OfType(LogType::Error).size(), 1u);
+    EXPECT_EQ(FilesIn(data.path()), std::vector<std::string>{"prefs.json"}); // no temp file left
+
+    RenameFault crash(RenameFault::Mode::Crash);
+    EXPECT_THROW(WriteFileAtomic(path, newer, crash), std::runtime_error);
+
+    Prefs::Reload();
+    EXPECT_EQ(Prefs::GetInt("BestPoint", 0), 10);
+    EXPECT_EQ(log.OfType(LogType::Error).size(), 1u); // the old file reads cleanly
+
+    // The real write then replaces it.
+    EXPECT_TRUE(WriteFileAtomic(path, newer));
+    EXPECT_EQ(ReadFile(path).value_or(""), newer);
+}
+
+class CorruptPrefs : public EngineTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(CorruptPrefs, AreKeptAsideAndStartEmpty) {
+    const std::string path = Prefs::FilePath();
+    WriteRaw(path, GetParam());
+    Prefs::Reload();
+    EXPECT_EQ(Prefs::GetInt("BestPoint", -1), -1);
+    auto errors = log.OfType(LogType::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_THAT(errors[0].condition, HasSubstr("prefs.json.corrupt"));
+    EXPECT_EQ(ReadFile(path + ".corrupt").value_or("<none>"), GetParam()); // nothing lost
+
+    Prefs::SetInt("BestPoint", 5);
+    ASSERT_TRUE(Prefs::Save());
+    Prefs::Reload();
+    EXPECT_EQ(Prefs::GetInt("BestPoint", -1), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(PrefsTest, CorruptPrefs, ::testing::Values(std::string("{\"BestPoint\": 4"), std::string("[1, 2, 3]"),
+                                                                    std::string(""), std::string("\x00\xff\x13", 3)));
+
+TEST_F(PrefsTest, ANewDataFolderGetsItsOwnPrefs) {
+    Prefs::SetInt("BestPoint", 8); // not saved yet
+    TempDir other;
+    Paths::SetPersistentDataPath(other.path());
+    EXPECT_FALSE(Prefs::HasKey("BestPoint"));
+    Prefs::SetInt("BestPoint", 1);
+    ASSERT_TRUE(Prefs::Save());
+
+    // The unsaved value went to the folder it belonged to.
+    Paths::SetPersistentDataPath(data.path());
+    EXPECT_EQ(Prefs::GetInt("BestPoint", 0), 8);
+    Paths::SetPersistentDataPath(other.path());
+    EXPECT_EQ(Prefs::GetInt("BestPoint", 0), 1);
+    Paths::SetPersistentDataPath(data.path());
+}
+
+// ---- random ----
+
+/// Draw index (after InitState(seed)) at which Value() gives exactly `target`.
+long long DrawGiving(std::uint32_t seed, float target) {
+    Random::InitState(seed);
+    for (long long i = 0; i < (1LL << 28); ++i)
+        if (Random::Value() == target) return i;
+    return -1;
+}
+
+TEST(RandomTest, FloatRangeIncludesBothEndsAndNothingOutside) {
+    // Each end has a chance of 1 in 2^24 a draw: find where the generator gives
+    // each one, then replay that draw for every range.
+    const long long atZero = DrawGiving(3, 0.f);
+    const long long atOne = DrawGiving(3, 1.f);
+    ASSERT_GE(atZero, 0);
+    ASSERT_GE(atOne, 0);
+    struct Bounds {
+        float a, b;
+    };
+    // Spans where a + (b - a) lands past b or short of it in float arithmetic.
+    const Bounds ranges[] = {{0.f, 1.f}, {-3.3f, 1.1f}, {-1.f, 0.3f}, {0.03f, 0.09f}, {1e7f, 1e7f + 1.f}, {2.f, -5.f}, {4.f, 4.f}};
+    for (auto [a, b] : ranges) {
+        SCOPED_TRACE(testing::Message() << "Range(" << a << ", " << b << ")");
+        Random::InitState(3);
+        Random::Generator().discard(static_cast<unsigned long long>(atZero));
+        EXPECT_EQ(Random::Range(a, b), a);
+        Random::InitState(3);
+        Random::Generator().discard(static_cast<unsigned long long>(atOne));
+        EXPECT_EQ(Random::Range(a, b), b);
+        Random::InitState(11);
+        const float lo = std::min(a, b), hi = std::max(a, b);
+        for (int i = 0; i < 200000; ++i) {
+            float r = Random::Range(a, b);
+            ASSERT_TRUE(r >= lo && r <= hi) << r;
+        }
+    }
+}
+
+TEST(RandomTest, IntRangeExcludesTheUpperEnd) {
+    struct Case {
+        int a, b;
+    };
+    for (auto [a, b] : {Case{0, 3}, Case{-2, 1}, Case{7, 8}, Case{INT_MIN, INT_MIN + 2}, Case{INT_MAX - 2, INT_MAX}}) {
+        SCOPED_TRACE(testing::Message() << "Range(" << a << ", " << b << ")");
+        Random::InitState(5);
+        std::set<int> seen;
+        for (int i = 0; i < 3000; ++i) {
+            int r = Random::Range(a, b);
+            ASSERT_TRUE(r >= a && r < b) << r;
+            seen.insert(r);
+        }
+        EXPECT_EQ(static_cast<long long>(seen.size()), static_cast<long long>(b) - a); // every value comes up
+    }
+    Random::InitState(5);
+    for (int i = 0; i < 100000; ++i) {
+        int r = Random::Range(INT_MIN, INT_MAX);
+        ASSERT_NE(r, INT_MAX);
+    }
+    EXPECT_EQ(Random::Range(4, 4), 4);
+    EXPECT_EQ(Random::Range(4, 1), 4);
+}
+
+TEST(RandomTest, ASeedReplaysTheSameNumbers) {
+    auto draw = [](std::uint32_t seed) {
+        Random::InitState(seed);
+        std::vector<float> out;
+        for (int i = 0; i < 50; ++i) {
+            out.push_back(Random::Range(0.f, 10.f));
+            out.push_back(static_cast<float>(Random::Range(0, 1000)));
+        }
+        return out;
+    };
+    EXPECT_EQ(draw(9), draw(9));
+    EXPECT_NE(draw(9), draw(10));
+}
+
+// ---- type registry ----
+
+struct IShape {
+    virtual ~IShape() = default;
+    virtual int Corners() const = 0;
+};
+struct IOther {
+    virtual ~IOther() = default;
+};
+struct Square : IShape {
+    int Corners() const override { return 4; }
+};
+
+TEST(TypeRegistryTest, CreatesByNameAsTheRegisteredInterfaceOnly) {
+    TypeRegistry::Register<IShape, Square>("Kestrune.Test.Square");
+    auto shape = TypeRegistry::Create<IShape>("Kestrune.Test.Square");
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->Corners(), 4);
+    EXPECT_EQ(TypeRegistry::Create<IShape>("Kestrune.Test.Circle"), nullptr);
+    EXPECT_EQ(TypeRegistry::Create<IOther>("Kestrune.Test.Square"), nullptr);
+    TypeRegistry::Unregister("Kestrune.Test.Square");
+    EXPECT_FALSE(TypeRegistry::Contains("Kestrune.Test.Square"));
+}
+
+// ---- resources ----
+
+TEST(ResourcesTest, FindsFilesWithoutExtensionAndNeverLeavesThePackage) {
+    TempDir root;
+    const std::string previous = Paths::AssetsPath();
+    fs::create_directories(root.path() + "/assets/Resources/text/statics");
+    WriteRaw(root.path() + "/assets/Resources/text/statics/versions.json", "{\"v\":1}");
+    WriteRaw(root.path() + "/assets/Resources/note.txt", "\xEF\xBB\xBFhello");
+    WriteRaw(root.path() + "/assets/secret.json", "inside the package, outside Resources");
+    WriteRaw(root.path() + "/outside.json", "outside the package");
+    Paths::SetAssetsPath(root.path() + "/assets");
+
+    EXPECT_EQ(Resources::LoadText("text/statics/versions").value_or(""), "{\"v\":1}");
+    EXPECT_EQ(Resources::LoadText("note").value_or(""), "hello"); // byte-order mark dropped
+    EXPECT_EQ(Resources::LoadBytes("note").value_or("").size(), 8u);
+    for (const char* bad : {"text/statics/versions.json", "missing", "", "../secret", "text/../../secret", "../../outside", "/etc/passwd",
+                            "text/statics/.."}) {
+        EXPECT_FALSE(Resources::LoadText(bad).has_value()) << bad;
+    }
+    EXPECT_FALSE(Resources::ReadAsset("../outside.json").has_value());
+    EXPECT_TRUE(Resources::ReadAsset("secret.json").has_value());
+    Paths::SetAssetsPath(previous);
+}
+
+// ---- log ----
+
+TEST(LogTest, AListenerIsNotReenteredButHearsOtherThreads) {
+    LogCapture quiet;
+    std::mutex m;
+    std::vector<std::string> heard;
+    std::size_t id = Log::AddListener([&](const std::string& c, const std::string&, LogType) {
+        {
+            std::lock_guard lock(m);
+            heard.push_back(c);
+        }
+        if (c != "first") return;
+        Log::Info("nested"); // same thread, inside this listener: not delivered to it
+        std::thread([] { Log::Info("from a worker"); }).join();
+    });
+    Log::Info("first");
+    Log::RemoveListener(id);
+    EXPECT_EQ(heard, (std::vector<std::string>{"first", "from a worker"}));
+    // The other listener (the capture) got all three.
+    EXPECT_EQ(quiet.Lines().size(), 3u);
+}
+
+TEST(LogTest, ErrorAndExceptionLinesCarryATrace) {
+    LogCapture capture;
+    Log::Info("info");
+    Log::Warning("warn");
+    Log::Error("err");
+    Log::Exception("ex");
+    Log::Exception("ex given", "given trace");
+    auto lines = capture.Lines();
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_TRUE(lines[0].stackTrace.empty());
+    EXPECT_TRUE(lines[1].stackTrace.empty());
+    EXPECT_FALSE(lines[2].stackTrace.empty());
+    EXPECT_FALSE(lines[3].stackTrace.empty());
+    EXPECT_EQ(lines[4].stackTrace, "given trace");
+    EXPECT_EQ(lines[3].type, LogType::Exception);
+}
+
+// ---- main thread ----
+
+TEST(MainThreadTest, AFailingItemIsLoggedAndTheRestStillRun) {
+    LogCapture capture;
+    MainThread::Clear();
+    std::vector<int> ran;
+    std::thread([&] {
+        MainThread::Post([&] { ran.push_back(1); });
+        MainThread::Post([] { throw std::runtime_error("posted work broke"); });
+        MainThread::Post([&] {
+            ran.push_back(3);
+            MainThread::Post([&] { ran.push_back(4); }); // waits for the next drain
+        });
+    }).join();
+    EXPECT_EQ(MainThread::Drain(), 3);
+    EXPECT_EQ(ran, (std::vector<int>{1, 3}));
+    EXPECT_EQ(MainThread::Drain(), 1);
+    EXPECT_EQ(ran, (std::vector<int>{1, 3, 4}));
+    ASSERT_EQ(capture.OfType(LogType::Exception).size(), 1u);
+    EXPECT_THAT(capture.OfType(LogType::Exception)[0].condition, HasSubstr("posted work broke"));
+}
+
+} // namespace
+} // namespace Kestrune::Engine::Testing
