@@ -1,67 +1,59 @@
-#include "engine/core/SceneManager.h"
-#include "engine/core/World.h"
-#include "engine/loop/Host.h"
-#include "engine/loop/Time.h"
+// kestrune: opens the game in a window, or runs it headless on the fixed clock.
+#include "app/Options.h"
 #include "engine/platform/Paths.h"
+#include "engine/platform/Prefs.h"
+#include "game/GameRuntime.h"
+#include "game/GameScene.h"
 
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
-#include <cstdlib>
+#include <clocale>
 #include <iostream>
-#include <string>
+#include <locale>
 
-using namespace Kestrune::Engine;
-
-namespace {
-
-struct Options {
-    bool headless = false;
-    long long frames = 0;
-    unsigned seed = 1;
-    std::string dataDir;
-};
-
-[[noreturn]] void Usage(const char* why) {
-    std::fprintf(stderr, "kestrune: %s\nusage: kestrune [--headless] [--frames N] [--seed S] [--data-dir DIR]\n", why);
-    std::exit(2);
-}
-
-Options Parse(int argc, char** argv) {
-    Options o;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto next = [&]() -> std::string {
-            if (i + 1 >= argc) Usage(("missing value for " + a).c_str());
-            return argv[++i];
-        };
-        if (a == "--headless") o.headless = true;
-        else if (a == "--frames") o.frames = std::stoll(next());
-        else if (a == "--seed") o.seed = static_cast<unsigned>(std::stoul(next()));
-        else if (a == "--data-dir") o.dataDir = next();
-        else Usage(("unknown option " + a).c_str());
-    }
-    return o;
-}
-
-} // namespace
+using namespace Kestrune;
 
 int main(int argc, char** argv) {
-    Options opt = Parse(argc, argv);
-    if (!opt.dataDir.empty()) Paths::SetPersistentDataPath(opt.dataDir);
-    SceneManager::Register(0, "Demo", [] { CreateGameObject("Demo"); });
-    HostConfig cfg;
-    cfg.fixedClock = opt.headless;
-    cfg.seed = opt.seed;
-    Host host(cfg);
-    host.LoadSceneNow(0);
-    host.Run(opt.frames);
+    App::Options opt = App::ParseOptions(argc, argv);
+    // The counters ("{0:n0}") and culture-aware parsing follow the user's locale
+    // through the C++ locale; the C library keeps "C" numbers, so file formats
+    // written with printf-style calls never change with the user's settings.
+    try {
+        std::locale::global(std::locale(""));
+    } catch (const std::exception&) {
+        std::locale::global(std::locale::classic());
+    }
+    std::setlocale(LC_NUMERIC, "C");
+    if (!opt.dataDir.empty()) Engine::Paths::SetPersistentDataPath(opt.dataDir);
+
+    Game::RunConfig rc;
+    rc.headless = opt.headless;
+    rc.seed = opt.seed;
+    rc.frames = opt.frames;
+    rc.bot = opt.bot;
+    rc.botGauge = opt.botGauge;
+    rc.botContinue = opt.botContinue;
+    rc.games = opt.games;
+    rc.adsOff = opt.adsOff;
+    Game::GameRuntime runtime(rc);
+    Game::RunResult r = runtime.Run(Game::kGameSceneIndex);
+    int status = 0;
+    if (!opt.screenshot.empty() && !runtime.SaveScreenshot(opt.screenshot)) status = 1;
+    Engine::Prefs::Save();
     if (opt.headless) {
         nlohmann::ordered_json out;
-        out["frames"] = Time::frameCount();
-        out["scene"] = SceneManager::activeSceneBuildIndex();
+        out["frames"] = r.frames;
+        out["scene"] = r.scene;
         out["seed"] = opt.seed;
+        out["point"] = r.point;
+        out["curBall"] = r.curBall;
+        out["playball"] = r.playball;
+        out["bestPoint"] = r.bestPoint;
+        out["isGameStart"] = r.isGameStart;
+        out["gameOver"] = r.gameOver;
+        out["balls"] = r.balls;
+        if (opt.bot) out["games"] = r.games;
         std::cout << out.dump() << std::endl;
     }
-    return 0;
+    return status;
 }

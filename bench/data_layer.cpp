@@ -1,0 +1,103 @@
+// links: kestrune_framework
+// The data layer's speed: table mapping against a bare JSON parse of the same text,
+// and a profile save plus load round trip (flushes included).
+#include "engine/platform/DateTime.h"
+#include "engine/platform/Files.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/Paths.h"
+#include "framework/core/User.h"
+#include "framework/statics/DataBase.h"
+#include "framework/statics/RemoteConfig.h"
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using namespace Kestrune;
+
+// A remote-configuration table of about 1 MB.
+const std::string& Table() {
+    static const std::string text = [] {
+        std::string t = R"([{"id":0,"key":"","value":""})";
+        for (int i = 1; t.size() < (1u << 20); ++i)
+            t += ",\n{\"id\":" + std::to_string(i) + ",\"key\":\"SETTING_" + std::to_string(i) + "\",\"value\":\"" +
+                 std::to_string(i * 37 % 1000) + ";" + std::to_string(i % 7) + "\"}";
+        return t + "]";
+    }();
+    return text;
+}
+
+void BM_DataBaseParseRemoteConfig(benchmark::State& state) {
+    const std::string& text = Table();
+    for (auto _ : state) {
+        Statics::DataBase::Parse<Statics::RemoteConfig>(text);
+        state.PauseTiming();
+        Statics::DataBase::ResetForTests();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_DataBaseParseRemoteConfig)->Unit(benchmark::kMillisecond);
+
+void BM_BareJsonParse(benchmark::State& state) {
+    const std::string& text = Table();
+    for (auto _ : state) {
+        auto doc = nlohmann::json::parse(text);
+        benchmark::DoNotOptimize(doc);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_BareJsonParse)->Unit(benchmark::kMillisecond);
+
+void BM_BareOrderedJsonParse(benchmark::State& state) {
+    const std::string& text = Table();
+    for (auto _ : state) {
+        auto doc = nlohmann::ordered_json::parse(text);
+        benchmark::DoNotOptimize(doc);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_BareOrderedJsonParse)->Unit(benchmark::kMillisecond);
+
+void BM_ProfileSaveAndLoad(benchmark::State& state) {
+    std::string dir = (std::filesystem::temp_directory_path() / "kestrune-bench-XXXXXX").string();
+    if (!::mkdtemp(dir.data())) {
+        state.SkipWithError("no temp folder");
+        return;
+    }
+    Engine::Paths::SetPersistentDataPath(dir);
+    Core::User::ResetForTests();
+    Core::User::Init();
+    int stage = 1;
+    for (auto _ : state) {
+        Core::User::SetStage(++stage);
+        Core::User::Save();
+        auto loaded = Core::User::UserData::LoadFromLocal();
+        benchmark::DoNotOptimize(loaded);
+    }
+    Core::User::ResetForTests();
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_ProfileSaveAndLoad)->Unit(benchmark::kMicrosecond);
+
+// The floor under the round trip: one durable replacement of a file of the same size.
+void BM_BareAtomicWrite(benchmark::State& state) {
+    std::string dir = (std::filesystem::temp_directory_path() / "kestrune-bench-XXXXXX").string();
+    if (!::mkdtemp(dir.data())) {
+        state.SkipWithError("no temp folder");
+        return;
+    }
+    const std::string bytes(3300, 'A');
+    for (auto _ : state) benchmark::DoNotOptimize(Engine::WriteFileAtomic(dir + "/file", bytes));
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_BareAtomicWrite)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,91 @@
+// links: kestrune_game
+// Frame cost of the game scene (every behaviour, physics and contacts, no
+// rendering) with N balls in play, and the speed of a whole bot game headless.
+#include "engine/core/Prefab.h"
+#include "engine/core/World.h"
+#include "engine/loop/Host.h"
+#include "engine/loop/Time.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/Paths.h"
+#include "engine/platform/Random.h"
+#include "game/BallBasic.h"
+#include "game/BallSpawner.h"
+#include "game/GameAssets.h"
+#include "game/GameManager.h"
+#include "game/GameRuntime.h"
+#include "game/GameScene.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+using namespace Kestrune;
+using namespace Kestrune::Engine;
+
+namespace {
+
+void UseTempData() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    auto dir = std::filesystem::temp_directory_path() / "kestrune-bench";
+    std::filesystem::create_directories(dir);
+    Paths::SetPersistentDataPath(dir.string());
+    Log::SetMuted(true);
+}
+
+// Keeps `count` balls in play: balls that leave are replaced at random points
+// over the field, so the frame always carries the same load.
+void BM_GameFrame(benchmark::State& state) {
+    UseTempData();
+    const int count = static_cast<int>(state.range(0));
+    Game::RunConfig rc;
+    rc.canRender = false;
+    Game::GameRuntime runtime(rc);
+    runtime.Start(Game::kGameSceneIndex);
+    runtime.host().RunFrame();
+    auto* gm = Game::GameManager::instance;
+    gm->ClickToStart();
+    gm->curBall = 0; // no launches: the bench places the balls itself
+    auto refill = [&] {
+        int live = Game::BallBasic::CountLive();
+        for (int i = live; i < count; ++i) {
+            Vector3 p{Random::Range(-5.f, 5.f), Random::Range(-6.f, 7.f), 0.f};
+            Instantiate(Game::GameAssets::Get().ball, p, 0.f, Game::BallSpawner::instance->gameObject());
+        }
+        gm->playball = count;
+        gm->curBall = 1; // never game over
+    };
+    refill();
+    for (int i = 0; i < 30; ++i) runtime.host().RunFrame();
+    for (auto _ : state) {
+        state.PauseTiming();
+        refill();
+        state.ResumeTiming();
+        runtime.host().RunFrame();
+    }
+    state.counters["balls"] = count;
+}
+BENCHMARK(BM_GameFrame)->Arg(50)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// A whole bot game at gauge 0; the counter is simulated seconds per wall second.
+void BM_BotGame(benchmark::State& state) {
+    UseTempData();
+    double simulated = 0.0;
+    unsigned seed = 1;
+    for (auto _ : state) {
+        Game::RunConfig rc;
+        rc.canRender = false;
+        rc.bot = true;
+        rc.seed = seed++;
+        Game::GameRuntime runtime(rc);
+        auto r = runtime.Run(Game::kGameSceneIndex);
+        simulated += r.seconds;
+    }
+    state.counters["sim_s_per_s"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BotGame)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,34 @@
+#include "engine/fx/FxSystem.h"
+
+#include "engine/fx/FxComponent.h"
+
+#include <algorithm>
+
+namespace Kestrune::Engine {
+
+std::vector<FxComponent*>& FxSystem::Tracked() {
+    static std::vector<FxComponent*> tracked;
+    return tracked;
+}
+
+void FxSystem::Track(FxComponent* fx) {
+    auto& list = Tracked();
+    if (std::find(list.begin(), list.end(), fx) == list.end()) list.push_back(fx);
+}
+
+void FxSystem::Untrack(FxComponent* fx) { std::erase(Tracked(), fx); }
+
+std::size_t FxSystem::TrackedCount() { return Tracked().size(); }
+
+void FxSystem::LateFrame(float dt) {
+    // A snapshot: an effect that changes what is active (through a renderer's
+    // callback, say) must not shift the list under this loop.
+    const std::vector<FxComponent*> snapshot = Tracked();
+    for (FxComponent* fx : snapshot) {
+        const auto& list = Tracked();
+        if (std::find(list.begin(), list.end(), fx) == list.end()) continue; // left during this pass
+        if (fx->isActiveAndEnabled()) fx->Advance(dt);
+    }
+}
+
+} // namespace Kestrune::Engine

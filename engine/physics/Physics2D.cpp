@@ -1,0 +1,562 @@
+#include "engine/physics/Physics2D.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/loop/Host.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/ContactTracker.h"
+#include "engine/physics/PhysicsBody.h"
+#include "engine/physics/RigidBody2D.h"
+#include "engine/platform/Log.h"
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Kestrune::Engine {
+
+namespace {
+
+Physics2D*& CurrentSlot() {
+    static Physics2D* current = nullptr;
+    return current;
+}
+
+b2BodyType ToBox2D(RigidbodyType2D type) {
+    switch (type) {
+    case RigidbodyType2D::Kinematic: return b2_kinematicBody;
+    case RigidbodyType2D::Static: return b2_staticBody;
+    case RigidbodyType2D::Dynamic: break;
+    }
+    return b2_dynamicBody;
+}
+
+struct WorldPose {
+    Vector2 position;
+    float angle = 0.f; ///< radians
+    Vector2 scale;
+};
+
+WorldPose PoseOf(const Transform& t) {
+    Affine2D m = t.WorldMatrix();
+    return {{m.tx, m.ty}, t.rotation() * Mathf::Deg2Rad, t.lossyScale()};
+}
+
+/// Maps the object's local units to the body's frame: the owner's world position
+/// and rotation without its scale (a Box2D body has no scale; its shapes carry it).
+Affine2D ToBodyFrame(const PhysicsBody& b, const Transform& shapeTransform) {
+    const Transform& owner = b.owner->transform;
+    Affine2D world = owner.WorldMatrix();
+    Affine2D frame = Affine2D::TRS({world.tx, world.ty}, owner.rotation(), {1.f, 1.f});
+    return frame.Inverse() * shapeTransform.WorldMatrix();
+}
+
+RigidBody2D* FindRigidBody(GameObject* o) {
+    for (; o; o = o->parent())
+        if (auto* rb = o->GetComponent<RigidBody2D>()) return rb;
+    return nullptr;
+}
+
+/// Turns the pieces of one collider into fixtures of its body.
+class FixtureSink final : public ColliderShapeSink {
+public:
+    FixtureSink(b2Body* body, Collider2D* collider, const b2FixtureDef& def, std::vector<b2Fixture*>& out)
+        : _body(body), _collider(collider), _def(def), _out(out) {}
+
+    void Circle(Vector2 center, float radius) override {
+        if (!(radius > 0.f) || !std::isfinite(radius) || !std::isfinite(center.x) || !std::isfinite(center.y)) {
+            Reject("a circle needs a positive radius");
+            return;
+        }
+        b2CircleShape shape;
+        shape.m_p.Set(center.x, center.y);
+        shape.m_radius = radius;
+        Add(shape);
+    }
+
+    void Polygon(const Vector2* points, int count) override {
+        // Box2D asserts (or, in a release build, silently makes a 2 x 2 box) on a
+        // polygon it cannot use; reject those here with a line that names the object.
+        b2Vec2 v[b2_maxPolygonVertices];
+        int n = 0;
+        for (int i = 0; i < count && n < b2_maxPolygonVertices; ++i) {
+            b2Vec2 p(points[i].x, points[i].y);
+            if (!p.IsValid()) {
+                Reject("a polygon point is not a number");
+                return;
+            }
+            bool unique = true;
+            for (int j = 0; j < n && unique; ++j) unique = b2DistanceSquared(p, v[j]) > 0.25f * b2_linearSlop * b2_linearSlop;
+            if (unique) v[n++] = p;
+        }
+        float area2 = 0.f;
+        for (int i = 0; i < n; ++i) area2 += b2Cross(v[i], v[(i + 1) % n]);
+        if (count > b2_maxPolygonVertices || n < 3 || std::fabs(area2) <= 2.f * b2_epsilon) {
+            Reject("a polygon piece is degenerate or has too many points");
+            return;
+        }
+        b2PolygonShape shape;
+        shape.Set(v, n);
+        Add(shape);
+    }
+
+    void Edge(Vector2 a, Vector2 b) override {
+        b2Vec2 p1(a.x, a.y), p2(b.x, b.y);
+        if (!p1.IsValid() || !p2.IsValid() || b2DistanceSquared(p1, p2) <= b2_linearSlop * b2_linearSlop) {
+            Reject("an edge is shorter than the linear slop");
+            return;
+        }
+        b2EdgeShape shape;
+        shape.SetTwoSided(p1, p2);
+        Add(shape);
+    }
+
+private:
+    void Add(const b2Shape& shape) {
+        b2FixtureDef def = _def;
+        def.shape = &shape;
+        _out.push_back(_body->CreateFixture(&def));
+    }
+    void Reject(const char* why) {
+        Log::Error("[Collider2D] " + _collider->gameObject()->name + ": " + why + "; that piece is left out");
+    }
+
+    b2Body* _body;
+    Collider2D* _collider;
+    const b2FixtureDef& _def;
+    std::vector<b2Fixture*>& _out;
+};
+
+} // namespace
+
+// ---- life ----
+
+Physics2D::Physics2D(Host& host)
+    : _host(&host), _previous(CurrentSlot()), _contacts(std::make_unique<ContactTracker>()),
+      _world(std::make_unique<b2World>(b2Vec2(0.f, -9.81f))) {
+    _world->SetContactListener(_contacts.get());
+    CurrentSlot() = this;
+    host.AddSystem(this);
+    // Objects built before the physics existed (a scene loaded first) join now.
+    if (World::HasCurrent())
+        for (GameObject* root : World::Current().Roots()) Scan(root);
+}
+
+Physics2D::~Physics2D() {
+    if (Host::HasCurrent() && &Host::Current() == _host) _host->RemoveSystem(this);
+    if (CurrentSlot() == this) CurrentSlot() = _previous;
+    // Components outlive the world when the host goes after us: they keep their
+    // settings and forget the bodies, which the world frees with itself.
+    for (auto& b : _bodies) {
+        if (b->rigidBody) {
+            b->rigidBody->_physics = nullptr;
+            b->rigidBody->_body = nullptr;
+        }
+        for (Collider2D* c : b->colliders) {
+            c->_physics = nullptr;
+            c->_body = nullptr;
+            c->_fixtures.clear();
+        }
+    }
+    for (Collider2D* c : _orphans) c->_physics = nullptr;
+    _world->SetContactListener(nullptr);
+    _world.reset();
+    _contacts->Clear();
+}
+
+Physics2D* Physics2D::Current() { return CurrentSlot(); }
+
+Vector2 Physics2D::gravity() const {
+    b2Vec2 g = _world->GetGravity();
+    return {g.x, g.y};
+}
+
+void Physics2D::SetGravity(Vector2 gravity) { _world->SetGravity(b2Vec2(gravity.x, gravity.y)); }
+
+std::size_t Physics2D::touchingPairCount() const { return _contacts->touchingPairCount(); }
+
+void Physics2D::Scan(GameObject* o) {
+    if (!o->activeInHierarchy()) return;
+    // Bodies first so that colliders find them; the hooks that come later for
+    // the same components find them registered and do nothing.
+    for (auto& c : o->components())
+        if (auto* rb = dynamic_cast<RigidBody2D*>(c.get()); rb && rb->IsAlive()) EnsureBody(rb);
+    for (auto& c : o->components())
+        if (auto* col = dynamic_cast<Collider2D*>(c.get()); col && col->IsAlive()) AddCollider(col);
+    for (GameObject* child : o->children()) Scan(child);
+}
+
+// ---- the step ----
+
+void Physics2D::FixedStep(float dt) {
+    if (!(dt > 0.f)) return;
+    AttachOrphans();
+    SyncFromTransforms(dt);
+    _world->Step(dt, velocityIterations, positionIterations);
+    WriteBack();
+    ++_steps;
+    _contacts->Dispatch();
+}
+
+Physics2D::ChainState Physics2D::CompareChain(const std::vector<PoseLevel>& chain, const Transform* t, const Transform* stop) {
+    std::size_t i = 0;
+    ChainState state = ChainState::Same;
+    for (; t && t != stop; t = t->parent(), ++i) {
+        if (i == chain.size()) return ChainState::Reparented;
+        const PoseLevel& l = chain[i];
+        if (l.transform != t) return ChainState::Reparented;
+        if (l.x != t->localPosition.x || l.y != t->localPosition.y || l.rotation != t->localRotation || l.scaleX != t->localScale.x ||
+            l.scaleY != t->localScale.y)
+            state = ChainState::Moved;
+    }
+    if (i != chain.size() || t != stop) return ChainState::Reparented;
+    return state;
+}
+
+void Physics2D::CaptureChain(std::vector<PoseLevel>& chain, const Transform* t, const Transform* stop) {
+    chain.clear();
+    for (; t && t != stop; t = t->parent())
+        chain.push_back({t, t->localPosition.x, t->localPosition.y, t->localRotation, t->localScale.x, t->localScale.y});
+}
+
+void Physics2D::WakeTouching(b2Body* body) {
+    // A body that jumps does not wake what sleeps on it (Box2D skips contacts
+    // between a static body and a sleeping one), so a ball would hang in the air.
+    for (b2ContactEdge* e = body->GetContactList(); e; e = e->next) e->other->SetAwake(true);
+}
+
+void Physics2D::SyncFromTransforms(float dt) {
+    // One pass over the bodies, comparing plain numbers; trigonometry only for
+    // what actually moved.
+    for (auto& owned : _bodies) {
+        PhysicsBody* b = owned.get();
+        ChainState state = CompareChain(b->chain, &b->owner->transform, nullptr);
+        if (state != ChainState::Same) {
+            if (state == ChainState::Reparented && !b->rigidBody) _rehome.push_back(b->colliders.front());
+            FollowTransform(b, dt);
+        } else if (b->driven) {
+            // The transform stood still this step: back to the body's own motion.
+            // The body stopped within rounding of the target; taking its pose as
+            // the agreed one keeps that rounding out of the game's transform.
+            b->driven = false;
+            b->x = b->body->GetPosition().x;
+            b->y = b->body->GetPosition().y;
+            b->angle = b->body->GetAngle();
+            RigidBody2D* rb = b->rigidBody;
+            b->body->SetLinearVelocity(b2Vec2(rb->_velocity.x, rb->_velocity.y));
+            b->body->SetAngularVelocity(rb->_angularVelocity * Mathf::Deg2Rad);
+        }
+        if (b->childColliders > 0)
+            for (Collider2D* c : b->colliders) {
+                if (c->gameObject() == b->owner) continue;
+                ChainState cs = CompareChain(c->_chain, &c->transform(), &b->owner->transform);
+                if (cs == ChainState::Reparented)
+                    _rehome.push_back(c);
+                else if (cs == ChainState::Moved)
+                    RebuildCollider(c);
+            }
+    }
+    if (_rehome.empty()) return;
+    // Moved under another parent: the collider may now belong to another body.
+    std::vector<Collider2D*> list;
+    list.swap(_rehome);
+    for (Collider2D* c : list) {
+        if (c->_physics != this || !c->_body) continue;
+        RigidBody2D* want = FindRigidBody(c->gameObject());
+        if (want == c->_body->rigidBody) {
+            if (c->gameObject() != c->_body->owner) CaptureChain(c->_chain, &c->transform(), &c->_body->owner->transform);
+            RebuildCollider(c);
+            continue;
+        }
+        Detach(c);
+        Attach(c);
+    }
+}
+
+void Physics2D::FollowTransform(PhysicsBody* b, float dt) {
+    const Transform& t = b->owner->transform;
+    CaptureChain(b->chain, &t, nullptr);
+    WorldPose pose = PoseOf(t);
+    if (pose.scale != b->scale) {
+        b->scale = pose.scale;
+        for (Collider2D* c : b->colliders) {
+            DestroyFixtures(c);
+            BuildFixtures(c);
+        }
+        ApplyMass(b);
+    }
+    b2Body* body = b->body;
+    const b2Vec2 target(pose.position.x, pose.position.y);
+    b->x = target.x;
+    b->y = target.y;
+    b->angle = pose.angle;
+    switch (body->GetType()) {
+    case b2_staticBody:
+        body->SetTransform(target, pose.angle);
+        WakeTouching(body);
+        break;
+    case b2_kinematicBody: {
+        // Moving by velocity lets the solver push dynamic bodies aside; a jump
+        // larger than Box2D moves in one step (its translation and rotation
+        // clamps) is a teleport.
+        b2Vec2 d = target - body->GetPosition();
+        float da = pose.angle - body->GetAngle();
+        if (d.LengthSquared() < 0.25f * b2_maxTranslationSquared && std::fabs(da) < 0.5f * b2_maxRotation) {
+            body->SetLinearVelocity((1.f / dt) * d);
+            body->SetAngularVelocity(da / dt);
+            body->SetAwake(true);
+            b->driven = true;
+        } else {
+            body->SetTransform(target, pose.angle);
+            WakeTouching(body);
+            b->driven = false;
+        }
+        break;
+    }
+    case b2_dynamicBody:
+        body->SetTransform(target, pose.angle);
+        body->SetAwake(true);
+        break;
+    }
+}
+
+void Physics2D::WriteBack() {
+    for (auto& owned : _bodies) {
+        PhysicsBody* b = owned.get();
+        const b2Body* body = b->body;
+        if (body->GetType() == b2_staticBody || b->driven || !body->IsAwake()) continue;
+        const b2Vec2& p = body->GetPosition();
+        const float angle = body->GetAngle();
+        if (p.x == b->x && p.y == b->y && angle == b->angle) continue;
+        b->x = p.x;
+        b->y = p.y;
+        b->angle = angle;
+        Transform& t = b->owner->transform;
+        if (Transform* parent = t.parent()) {
+            Vector2 local = parent->WorldMatrix().Inverse().Apply({p.x, p.y});
+            t.localPosition.x = local.x;
+            t.localPosition.y = local.y;
+            t.localRotation = angle * Mathf::Rad2Deg - parent->rotation();
+        } else {
+            t.localPosition.x = p.x;
+            t.localPosition.y = p.y;
+            t.localRotation = angle * Mathf::Rad2Deg;
+        }
+        // Only the owner's own values changed; the chain above was checked before the step.
+        PoseLevel& own = b->chain.front();
+        own.x = t.localPosition.x;
+        own.y = t.localPosition.y;
+        own.rotation = t.localRotation;
+    }
+}
+
+// ---- bodies ----
+
+PhysicsBody* Physics2D::CreateBody(GameObject* owner, RigidBody2D* rb) {
+    auto record = std::make_unique<PhysicsBody>();
+    PhysicsBody* b = record.get();
+    b->owner = owner;
+    b->rigidBody = rb;
+    CaptureChain(b->chain, &owner->transform, nullptr);
+    WorldPose pose = PoseOf(owner->transform);
+    b->scale = pose.scale;
+    b->x = pose.position.x;
+    b->y = pose.position.y;
+    b->angle = pose.angle;
+
+    b2BodyDef def;
+    def.type = rb ? ToBox2D(rb->_type) : b2_staticBody;
+    def.position.Set(pose.position.x, pose.position.y);
+    def.angle = pose.angle;
+    if (rb) {
+        def.linearVelocity.Set(rb->_velocity.x, rb->_velocity.y);
+        def.angularVelocity = rb->_angularVelocity * Mathf::Deg2Rad;
+        def.linearDamping = rb->_drag;
+        def.angularDamping = rb->_angularDrag;
+        def.gravityScale = rb->_gravityScale;
+        def.fixedRotation = rb->_freezeRotation;
+        def.bullet = rb->_bullet;
+    }
+    def.userData.pointer = reinterpret_cast<uintptr_t>(b);
+    b->body = _world->CreateBody(&def);
+    b->index = _bodies.size();
+    _bodies.push_back(std::move(record));
+    if (rb) ApplyMass(b);
+    return b;
+}
+
+void Physics2D::DestroyBody(PhysicsBody* b) {
+    for (Collider2D* c : b->colliders) {
+        // Box2D frees the fixtures with the body; the colliders stay registered
+        // and look for their new body before the next step.
+        c->_fixtures.clear();
+        c->_body = nullptr;
+        _orphans.push_back(c);
+    }
+    if (RigidBody2D* rb = b->rigidBody) {
+        rb->_body = nullptr;
+        rb->_physics = nullptr;
+        if (rb->_type == RigidbodyType2D::Dynamic) {
+            // A body made again starts at rest, as a new one would.
+            rb->_velocity = {};
+            rb->_angularVelocity = 0.f;
+        }
+    }
+    _world->DestroyBody(b->body); // ends its touching contacts (exits next step)
+    const std::size_t i = b->index;
+    if (i + 1 != _bodies.size()) {
+        _bodies[i] = std::move(_bodies.back());
+        _bodies[i]->index = i;
+    }
+    _bodies.pop_back();
+}
+
+PhysicsBody* Physics2D::EnsureBody(RigidBody2D* rb) {
+    if (rb->_body) return rb->_body;
+    rb->_physics = this;
+    rb->_body = CreateBody(rb->gameObject(), rb);
+    return rb->_body;
+}
+
+void Physics2D::AddRigidBody(RigidBody2D* rb) {
+    if (rb->_body || !rb->IsAlive()) return; // made already, for a collider that woke first
+    EnsureBody(rb);
+    // Colliders already active below take this body from now on.
+    ReattachSubtree(rb->gameObject());
+}
+
+void Physics2D::RemoveRigidBody(RigidBody2D* rb) {
+    if (rb->_body) DestroyBody(rb->_body);
+    rb->_physics = nullptr;
+}
+
+void Physics2D::ChangeBodyType(RigidBody2D* rb) {
+    PhysicsBody* b = rb->_body;
+    b->body->SetType(ToBox2D(rb->_type));
+    b->driven = false;
+    if (rb->_type == RigidbodyType2D::Kinematic) {
+        b->body->SetLinearVelocity(b2Vec2(rb->_velocity.x, rb->_velocity.y));
+        b->body->SetAngularVelocity(rb->_angularVelocity * Mathf::Deg2Rad);
+    }
+    ApplyMass(b);
+}
+
+void Physics2D::ApplyMass(PhysicsBody* b) {
+    // The shapes give the mass distribution (centre, inertia), the component the
+    // mass: a ball weighs what the scene says, however it is scaled.
+    RigidBody2D* rb = b->rigidBody;
+    if (!rb || b->body->GetType() != b2_dynamicBody) return;
+    b->body->ResetMassData();
+    b2MassData md;
+    b->body->GetMassData(&md);
+    if (md.mass > 0.f) {
+        md.I *= rb->_mass / md.mass;
+    } else {
+        md.center.SetZero();
+        md.I = 0.f;
+    }
+    md.mass = rb->_mass;
+    b->body->SetMassData(&md);
+}
+
+// ---- colliders ----
+
+void Physics2D::AddCollider(Collider2D* c) {
+    if (c->_physics || !c->IsAlive()) return;
+    c->_physics = this;
+    Attach(c);
+}
+
+void Physics2D::RemoveCollider(Collider2D* c) {
+    if (c->_body)
+        Detach(c);
+    else
+        std::erase(_orphans, c);
+    c->_physics = nullptr;
+}
+
+void Physics2D::Attach(Collider2D* c) {
+    std::erase(_orphans, c);
+    RigidBody2D* rb = FindRigidBody(c->gameObject());
+    PhysicsBody* b = rb ? EnsureBody(rb) : CreateBody(c->gameObject(), nullptr);
+    c->_body = b;
+    b->colliders.push_back(c);
+    if (c->gameObject() != b->owner) {
+        ++b->childColliders;
+        CaptureChain(c->_chain, &c->transform(), &b->owner->transform);
+    }
+    BuildFixtures(c);
+    ApplyMass(b);
+}
+
+void Physics2D::Detach(Collider2D* c) {
+    PhysicsBody* b = c->_body;
+    DestroyFixtures(c);
+    std::erase(b->colliders, c);
+    if (c->gameObject() != b->owner) --b->childColliders;
+    c->_body = nullptr;
+    c->_chain.clear();
+    if (!b->rigidBody) {
+        if (b->colliders.empty()) DestroyBody(b);
+    } else {
+        ApplyMass(b);
+    }
+}
+
+void Physics2D::RebuildCollider(Collider2D* c) {
+    if (!c->_body) return;
+    if (c->gameObject() != c->_body->owner) CaptureChain(c->_chain, &c->transform(), &c->_body->owner->transform);
+    DestroyFixtures(c);
+    BuildFixtures(c);
+    ApplyMass(c->_body);
+}
+
+void Physics2D::BuildFixtures(Collider2D* c) {
+    PhysicsBody* b = c->_body;
+    b2FixtureDef def;
+    // Unit density: the fixtures give the body's mass distribution, ApplyMass its mass.
+    def.density = c->_isTrigger ? 0.f : 1.f;
+    def.friction = c->_friction;
+    def.restitution = c->_bounciness;
+    def.isSensor = c->_isTrigger;
+    def.filter.categoryBits = c->_category;
+    def.filter.maskBits = c->_mask;
+    def.userData.pointer = reinterpret_cast<uintptr_t>(c);
+    FixtureSink sink(b->body, c, def, c->_fixtures);
+    c->BuildShapes(ToBodyFrame(*b, c->transform()), sink);
+}
+
+void Physics2D::DestroyFixtures(Collider2D* c) {
+    // Each destroyed fixture ends its touching contacts through the listener.
+    for (b2Fixture* f : c->_fixtures) c->_body->body->DestroyFixture(f);
+    c->_fixtures.clear();
+}
+
+void Physics2D::ReattachSubtree(GameObject* root) {
+    std::vector<Collider2D*> found;
+    std::vector<GameObject*> stack{root};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        for (auto& comp : o->components())
+            if (auto* c = dynamic_cast<Collider2D*>(comp.get()); c && c->IsAlive() && c->_physics == this) found.push_back(c);
+        for (GameObject* child : o->children()) stack.push_back(child);
+    }
+    for (Collider2D* c : found) {
+        RigidBody2D* want = FindRigidBody(c->gameObject());
+        if (c->_body && c->_body->rigidBody == want) continue;
+        if (c->_body) Detach(c);
+        Attach(c);
+    }
+}
+
+void Physics2D::AttachOrphans() {
+    if (_orphans.empty()) return;
+    std::vector<Collider2D*> list;
+    list.swap(_orphans);
+    for (Collider2D* c : list)
+        if (c->_physics == this && !c->_body && c->isActiveAndEnabled()) Attach(c);
+}
+
+} // namespace Kestrune::Engine

@@ -1,0 +1,105 @@
+#pragma once
+#include "engine/core/Math.h"
+#include "engine/loop/HostSystem.h"
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+class b2World;
+class b2Body;
+
+namespace Kestrune::Engine {
+
+class Collider2D;
+class ContactTracker;
+class GameObject;
+class RigidBody2D;
+class Transform;
+struct PhysicsBody;
+struct PoseLevel;
+
+/// The 2D physics world of a host: the one owner of the Box2D world.
+///
+/// Construct it after the host and keep it alive while the host runs:
+///     Engine::Host host(config);
+///     Engine::Physics2D physics(host);   // adds itself to the host's systems
+/// It becomes `Physics2D::Current()` for its lifetime; rigid bodies and colliders
+/// join it when their objects become active (those already active when it is
+/// made join at once) and leave it when deactivated or destroyed.
+///
+/// Each fixed step (after every FixedUpdate): bodies whose transforms were moved
+/// follow them (static ones jump, kinematic ones get the velocity that reaches the
+/// new pose in this step, so they push what is in the way; dynamic ones jump and
+/// keep their velocity), the world steps, dynamic bodies write their pose back to
+/// their transforms, and the step's contacts are dispatched (see ContactTracker).
+class Physics2D : public HostSystem {
+public:
+    explicit Physics2D(Host& host);
+    ~Physics2D() override;
+    Physics2D(const Physics2D&) = delete;
+    Physics2D& operator=(const Physics2D&) = delete;
+
+    /// The most recently made Physics2D that still lives, or null.
+    static Physics2D* Current();
+
+    Vector2 gravity() const;
+    /// Metres per second squared; (0, -9.81) by default.
+    void SetGravity(Vector2 gravity);
+    /// Box2D's solver iterations per step.
+    int velocityIterations = 8;
+    int positionIterations = 3;
+
+    void FixedStep(float dt) override;
+
+    std::size_t bodyCount() const { return _bodies.size(); }
+    std::size_t touchingPairCount() const;
+    long long stepCount() const { return _steps; }
+
+private:
+    friend class RigidBody2D;
+    friend class Collider2D;
+    enum class ChainState { Same, Moved, Reparented };
+
+    // Registration, from the components' engine hooks.
+    void AddRigidBody(RigidBody2D* rb);
+    void RemoveRigidBody(RigidBody2D* rb);
+    void AddCollider(Collider2D* c);
+    void RemoveCollider(Collider2D* c);
+    void RebuildCollider(Collider2D* c);
+    void ChangeBodyType(RigidBody2D* rb);
+    void ApplyMass(PhysicsBody* b);
+
+    PhysicsBody* EnsureBody(RigidBody2D* rb);
+    PhysicsBody* CreateBody(GameObject* owner, RigidBody2D* rb);
+    void DestroyBody(PhysicsBody* b);
+    void Attach(Collider2D* c);
+    void Detach(Collider2D* c);
+    void BuildFixtures(Collider2D* c);
+    void DestroyFixtures(Collider2D* c);
+    void ReattachSubtree(GameObject* root);
+    void AttachOrphans();
+    void Scan(GameObject* o);
+
+    void SyncFromTransforms(float dt);
+    void FollowTransform(PhysicsBody* b, float dt);
+    void WriteBack();
+
+    static ChainState CompareChain(const std::vector<PoseLevel>& chain, const Transform* t, const Transform* stop);
+    static void CaptureChain(std::vector<PoseLevel>& chain, const Transform* t, const Transform* stop);
+    static void WakeTouching(b2Body* body);
+
+    Host* _host;
+    Physics2D* _previous;
+    std::unique_ptr<ContactTracker> _contacts;
+    std::unique_ptr<b2World> _world;
+    std::vector<std::unique_ptr<PhysicsBody>> _bodies;
+    /// Registered colliders whose body went away; they find their new body (the
+    /// next rigid body up, or a static one of their own) before the next step.
+    std::vector<Collider2D*> _orphans;
+    /// Colliders that moved under another parent; re-homed after the sync pass.
+    std::vector<Collider2D*> _rehome;
+    long long _steps = 0;
+};
+
+} // namespace Kestrune::Engine

@@ -1,0 +1,296 @@
+#include "engine/platform/Http.h"
+
+#include <curl/curl.h>
+
+#include <mutex>
+#include <unordered_map>
+#include <utility>
+
+namespace Kestrune::Engine {
+
+namespace {
+
+constexpr long kDefaultConnectTimeoutMs = 10'000;
+constexpr long kDefaultTimeoutMs = 30'000;
+
+void GlobalInitOnce() {
+    // curl_global_init is not safe to race with itself on every libcurl we may be
+    // built against, so the first request of any thread does it exactly once.
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct HttpState {
+    CURLM* multi = nullptr;
+    // Keeps every request alive while it is in flight, even when its caller has
+    // dropped it; the request finishes (and frees its handles) on its own.
+    std::unordered_map<CURL*, std::shared_ptr<HttpRequest>> active;
+
+    CURLM* Multi() {
+        if (!multi) {
+            GlobalInitOnce();
+            multi = curl_multi_init();
+        }
+        return multi;
+    }
+};
+
+HttpState& State() {
+    // Lives for the process: requests may still be held by statics that are
+    // destroyed after this file's statics would be.
+    static HttpState* state = new HttpState();
+    return *state;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+HttpRequest::~HttpRequest() { ReleaseHandles(); }
+
+void HttpRequest::ReleaseHandles() {
+    if (_easy) curl_easy_cleanup(static_cast<CURL*>(_easy));
+    if (_mime) curl_mime_free(static_cast<curl_mime*>(_mime));
+    if (_headers) curl_slist_free_all(static_cast<curl_slist*>(_headers));
+    _easy = nullptr;
+    _mime = nullptr;
+    _headers = nullptr;
+    _postBody.clear();
+    _postBody.shrink_to_fit();
+}
+
+void HttpRequest::Finish(long status, std::string error, bool timedOut) {
+    _status = status;
+    _error = std::move(error);
+    _timedOut = timedOut;
+    _done = true;
+    ReleaseHandles();
+}
+
+std::size_t HttpRequest::OnData(char* data, std::size_t size, std::size_t count, void* self) {
+    auto* r = static_cast<HttpRequest*>(self);
+    std::size_t n = size * count;
+    if (r->_body.size() + n > r->_maxBody) {
+        r->_overflow = true;
+        return 0; // makes the transfer fail with a write error
+    }
+    r->_body.append(data, n);
+    return n;
+}
+
+void HttpRequest::Abort() {
+    if (_done) return;
+    auto& state = State();
+    auto* easy = static_cast<CURL*>(_easy);
+    std::shared_ptr<HttpRequest> keep; // the map may hold the last owner of this request
+    if (easy) {
+        if (state.multi) curl_multi_remove_handle(state.multi, easy);
+        if (auto it = state.active.find(easy); it != state.active.end()) {
+            keep = std::move(it->second);
+            state.active.erase(it);
+        }
+    }
+    Finish(0, "aborted", false);
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+long OrDefault(long value, long fallback) { return value > 0 ? value : fallback; }
+
+std::string CurlText(CURLcode code, const std::string& buffer) {
+    // The error buffer is more specific ("Failed to connect to 127.0.0.1 port ...");
+    // it names the host, never the path, query or body.
+    if (!buffer.empty() && buffer[0] != '\0') return std::string(buffer.c_str());
+    return curl_easy_strerror(code);
+}
+
+} // namespace
+
+std::string Http::UrlEncode(std::string_view text) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                          c == '.' || c == '_' || c == '~';
+        if (unreserved) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 0x0F];
+        }
+    }
+    return out;
+}
+
+std::shared_ptr<HttpRequest> Http::Begin(const std::string& url, const HttpOptions& options) {
+    std::shared_ptr<HttpRequest> request(new HttpRequest());
+    request->_url = url;
+    request->_maxBody = options.maxBodyBytes;
+    State().Multi();
+    CURL* easy = curl_easy_init();
+    if (!easy) {
+        request->Finish(0, "could not create a transfer", false);
+        return request;
+    }
+    request->_easy = easy;
+    request->_errorBuffer.assign(CURL_ERROR_SIZE + 1, '\0');
+
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, request.get());
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, request->_errorBuffer.data());
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpRequest::OnData);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, request.get());
+    // Worker-thread name resolution must not use signals.
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    // Both limits always set: libcurl's own default for the total is "forever".
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, OrDefault(options.connectTimeoutMs, kDefaultConnectTimeoutMs));
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, OrDefault(options.timeoutMs, kDefaultTimeoutMs));
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    // A URL from a settings file or a server reply must not reach file://, ftp:// and the like.
+#if LIBCURL_VERSION_NUM >= 0x075500
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+#else
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+#endif
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, "Kestrune");
+    // "Expect: 100-continue" would hold every larger post back by a second.
+    curl_slist* headers = curl_slist_append(nullptr, "Expect:");
+    request->_headers = headers;
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    return request;
+}
+
+void Http::Launch(const std::shared_ptr<HttpRequest>& request) {
+    auto* easy = static_cast<CURL*>(request->_easy);
+    if (!easy) return; // already finished with an error
+    auto& state = State();
+    CURLMcode rc = state.multi ? curl_multi_add_handle(state.multi, easy) : CURLM_INTERNAL_ERROR;
+    if (rc != CURLM_OK) {
+        request->Finish(0, curl_multi_strerror(rc), false);
+        return;
+    }
+    state.active.emplace(easy, request);
+}
+
+std::shared_ptr<HttpRequest> Http::Get(const std::string& url, const HttpOptions& options) {
+    auto request = Begin(url, options);
+    if (auto* easy = static_cast<CURL*>(request->_easy)) curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    Launch(request);
+    return request;
+}
+
+std::shared_ptr<HttpRequest> Http::PostForm(const std::string& url, const std::vector<HttpFormField>& fields,
+                                            const HttpOptions& options) {
+    auto request = Begin(url, options);
+    if (auto* easy = static_cast<CURL*>(request->_easy)) {
+        std::string& body = request->_postBody;
+        for (const auto& f : fields) {
+            if (!body.empty()) body += '&';
+            body += UrlEncode(f.name);
+            body += '=';
+            body += UrlEncode(f.value);
+        }
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
+        request->_headers = curl_slist_append(static_cast<curl_slist*>(request->_headers),
+                                              "Content-Type: application/x-www-form-urlencoded");
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, request->_headers);
+    }
+    Launch(request);
+    return request;
+}
+
+std::shared_ptr<HttpRequest> Http::PostMultipart(const std::string& url, const std::vector<HttpFormField>& fields,
+                                                 const HttpFilePart& file, const HttpOptions& options) {
+    auto request = Begin(url, options);
+    if (auto* easy = static_cast<CURL*>(request->_easy)) {
+        curl_mime* mime = curl_mime_init(easy);
+        request->_mime = mime;
+        for (const auto& f : fields) {
+            curl_mimepart* part = curl_mime_addpart(mime);
+            curl_mime_name(part, f.name.c_str());
+            curl_mime_data(part, f.value.data(), f.value.size());
+        }
+        curl_mimepart* part = curl_mime_addpart(mime);
+        curl_mime_name(part, file.fieldName.c_str());
+        curl_mime_filename(part, file.fileName.c_str());
+        curl_mime_type(part, file.contentType.empty() ? "application/octet-stream" : file.contentType.c_str());
+        curl_mime_data(part, file.bytes.data(), file.bytes.size());
+        curl_easy_setopt(easy, CURLOPT_MIMEPOST, mime);
+    }
+    Launch(request);
+    return request;
+}
+
+std::shared_ptr<HttpRequest> Http::PostBytes(const std::string& url, std::string bytes, const std::string& contentType,
+                                             const HttpOptions& options) {
+    auto request = Begin(url, options);
+    if (auto* easy = static_cast<CURL*>(request->_easy)) {
+        request->_postBody = std::move(bytes);
+        const std::string& body = request->_postBody;
+        curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
+        std::string header = "Content-Type: " + (contentType.empty() ? std::string("application/octet-stream") : contentType);
+        request->_headers = curl_slist_append(static_cast<curl_slist*>(request->_headers), header.c_str());
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, request->_headers);
+    }
+    Launch(request);
+    return request;
+}
+
+void Http::Poll() {
+    auto& state = State();
+    if (state.active.empty() || !state.multi) return;
+    int running = 0;
+    curl_multi_perform(state.multi, &running);
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(state.multi, &left)) {
+        if (msg->msg != CURLMSG_DONE) continue;
+        CURL* easy = msg->easy_handle;
+        CURLcode result = msg->data.result;
+        auto it = state.active.find(easy);
+        curl_multi_remove_handle(state.multi, easy);
+        if (it == state.active.end()) {
+            curl_easy_cleanup(easy);
+            continue;
+        }
+        std::shared_ptr<HttpRequest> request = std::move(it->second);
+        state.active.erase(it);
+        long status = 0;
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        std::string error;
+        if (result != CURLE_OK) {
+            error = request->_overflow ? std::string("reply larger than the allowed size") : CurlText(result, request->_errorBuffer);
+        }
+        request->Finish(status, std::move(error), result == CURLE_OPERATION_TIMEDOUT);
+    }
+}
+
+void Http::WaitAndPoll(int maxMs) {
+    auto& state = State();
+    if (state.active.empty() || !state.multi) return;
+    curl_multi_poll(state.multi, nullptr, 0, maxMs > 0 ? maxMs : 0, nullptr);
+    Poll();
+}
+
+std::size_t Http::PendingCount() { return State().active.size(); }
+
+void Http::AbortAll() {
+    auto& state = State();
+    auto active = std::move(state.active);
+    state.active.clear();
+    for (auto& [easy, request] : active) {
+        curl_multi_remove_handle(state.multi, easy);
+        request->Finish(0, "aborted", false);
+    }
+}
+
+} // namespace Kestrune::Engine

@@ -1,0 +1,246 @@
+#include "engine/render/RenderSystem.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/loop/Host.h"
+#include "engine/platform/Files.h"
+#include "engine/platform/Input.h"
+#include "engine/platform/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/render/DrawRegistry.h"
+#include "engine/render/Fonts.h"
+#include "engine/render/GeneratedSprites.h"
+#include "engine/render/Screen.h"
+#include "engine/render/Texture2D.h"
+#include "engine/ui/EventSystem.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+
+namespace Kestrune::Engine {
+
+namespace {
+std::vector<RenderSystem*>& Live() {
+    static std::vector<RenderSystem*> live;
+    return live;
+}
+
+// Input's pointer-to-world mapping: through the main camera over the whole screen.
+Vector2 MainCameraScreenToWorld(Vector2 screen) {
+    Camera* c = Camera::main();
+    if (!c) return screen;
+    return c->WorldToPixelMatrix(Screen::width(), Screen::height()).Inverse().Apply(screen);
+}
+
+// The first finger is the pointer; SDL's mouse events made from touches are
+// skipped so a tap does not count twice.
+SDL_FingerID g_finger = 0;
+bool g_fingerDown = false;
+} // namespace
+
+RenderSystem::RenderSystem(RenderConfig config) : _config(std::move(config)) {
+    if (!_config.headless) {
+        WindowOptions w;
+        w.title = _config.title;
+        w.width = _config.width;
+        w.height = _config.height;
+        w.vsync = _config.vsync;
+        _renderer = CreateWindowRenderer(w);
+        if (!_renderer) Log::Error("[RenderSystem] no window; drawing headless instead");
+    }
+    if (!_renderer) _renderer = CreateHeadlessRenderer(_config.width, _config.height, _config.headlessBackend);
+    if (!_renderer) _renderer = CreateHeadlessRenderer(540, 960);
+    if (!_renderer) throw std::runtime_error("RenderSystem: no renderer can be made");
+    Live().push_back(this);
+    GeneratedSprites::Prewarm();
+    Input::SetScreenToWorld(&MainCameraScreenToWorld);
+    EnsureEventSystem();
+}
+
+RenderSystem::~RenderSystem() {
+    if (_host && Host::HasCurrent() && &Host::Current() == _host) _host->RemoveSystem(this);
+    std::erase(Live(), this);
+    _renderer.reset();
+    if (Live().empty()) {
+        Input::SetScreenToWorld(nullptr);
+        Fonts::CloseAll();
+    }
+}
+
+RenderSystem* RenderSystem::Current() { return Live().empty() ? nullptr : Live().back(); }
+
+void RenderSystem::EnsureEventSystem() {
+    if (!World::HasCurrent() || EventSystem::current()) return;
+    GameObject* o = World::Current().Create("EventSystem");
+    o->DontDestroyOnLoad();
+    _eventSystem = o->AddComponent<EventSystem>();
+}
+
+int RenderSystem::AddOverlay(Overlay draw, int order, bool blocksInput) {
+    const int id = _nextOverlay++;
+    OverlayEntry e{id, order, blocksInput, std::move(draw)};
+    // Kept sorted by order; equal orders stay in the order they were added.
+    auto at = std::upper_bound(_overlays.begin(), _overlays.end(), order, [](int o, const OverlayEntry& x) { return o < x.order; });
+    if (_drawingOverlays)
+        _overlays.push_back(std::move(e)); // drawn from the next frame on, sorted then
+    else
+        _overlays.insert(at, std::move(e));
+    return id;
+}
+
+void RenderSystem::RemoveOverlay(int id) {
+    for (auto& o : _overlays)
+        if (o.id == id) o.removed = true;
+    if (!_drawingOverlays) std::erase_if(_overlays, [](const OverlayEntry& o) { return o.removed; });
+}
+
+bool RenderSystem::HasOverlay(int id) const {
+    return std::any_of(_overlays.begin(), _overlays.end(), [id](const OverlayEntry& o) { return o.id == id && !o.removed; });
+}
+
+bool RenderSystem::InputBlocked() const {
+    return std::any_of(_overlays.begin(), _overlays.end(), [](const OverlayEntry& o) { return o.blocksInput && !o.removed; });
+}
+
+void RenderSystem::PumpEvents(Host& host) {
+    _host = &host;
+    EnsureEventSystem();
+    if (_renderer->headless()) return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT: host.RequestQuit(); break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+                host.RequestQuit();
+            else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                host.SetPaused(true);
+            else if (e.window.event == SDL_WINDOWEVENT_RESTORED)
+                host.SetPaused(false);
+            else
+                _renderer->HandleWindowEvent(e);
+            break;
+        case SDL_APP_WILLENTERBACKGROUND: host.SetPaused(true); break;
+        case SDL_APP_DIDENTERFOREGROUND: host.SetPaused(false); break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                Input::FeedDown(_renderer->WindowToScreen({static_cast<float>(e.button.x), static_cast<float>(e.button.y)}));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                Input::FeedUp(_renderer->WindowToScreen({static_cast<float>(e.button.x), static_cast<float>(e.button.y)}));
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which != SDL_TOUCH_MOUSEID)
+                Input::FeedMove(_renderer->WindowToScreen({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)}));
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            if (e.type == SDL_FINGERDOWN && !g_fingerDown) {
+                g_fingerDown = true;
+                g_finger = e.tfinger.fingerId;
+            }
+            if (!g_fingerDown || e.tfinger.fingerId != g_finger) break;
+            int w = 0, h = 0;
+            SDL_Window* window = SDL_GetWindowFromID(e.tfinger.windowID);
+            if (window) SDL_GetWindowSize(window, &w, &h);
+            Vector2 p = _renderer->WindowToScreen({e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h)});
+            if (e.type == SDL_FINGERDOWN)
+                Input::FeedDown(p);
+            else if (e.type == SDL_FINGERMOTION)
+                Input::FeedMove(p);
+            else {
+                Input::FeedUp(p);
+                g_fingerDown = false;
+            }
+            break;
+        }
+        default: break;
+        }
+    }
+}
+
+void RenderSystem::Render() {
+    Renderer& r = *_renderer;
+    r.BeginFrame();
+    const auto cameras = DrawRegistry::Cameras();
+    // Cameras with a target texture draw into it first, so the screen cameras can
+    // already show what they drew.
+    bool screenDrawn = false;
+    for (Camera* c : cameras)
+        if (c->targetTexture()) c->RenderWith(r);
+    r.SetTarget(nullptr);
+    for (Camera* c : cameras)
+        if (!c->targetTexture()) {
+            c->RenderWith(r);
+            screenDrawn = true;
+        }
+    r.SetTarget(nullptr);
+    if (!screenDrawn) r.Clear(Color::Black());
+    for (ScreenDrawable* d : DrawRegistry::Screen()) d->DrawScreen(r);
+
+    r.SetTarget(nullptr);
+    _drawingOverlays = true;
+    const std::size_t n = _overlays.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (_overlays[i].removed || !_overlays[i].draw) continue;
+        Overlay draw = _overlays[i].draw; // the list may grow while it draws
+        try {
+            draw(r);
+        } catch (const std::exception& ex) {
+            Log::Exception(std::string("Exception in an overlay: ") + ex.what());
+            _overlays[i].removed = true;
+        } catch (...) {
+            Log::Exception("Exception in an overlay");
+            _overlays[i].removed = true;
+        }
+        r.SetTarget(nullptr);
+    }
+    _drawingOverlays = false;
+    std::erase_if(_overlays, [](const OverlayEntry& o) { return o.removed; });
+    std::stable_sort(_overlays.begin(), _overlays.end(), [](const OverlayEntry& a, const OverlayEntry& b) { return a.order < b.order; });
+}
+
+void RenderSystem::EndFrame() { _renderer->Present(); }
+
+void RenderSystem::DrawFrame() {
+    Render();
+    EndFrame();
+}
+
+std::shared_ptr<Texture2D> RenderSystem::CaptureScreen() {
+    Renderer& r = *_renderer;
+    std::vector<Color> px;
+    RectInt got = r.ReadPixels(nullptr, RectInt{0, 0, r.width(), r.height()}, px);
+    auto tex = std::make_shared<Texture2D>(got.width, got.height, TextureFormat::RGB24);
+    tex->SetPixels(std::move(px));
+    return tex;
+}
+
+bool RenderSystem::SaveScreenshot(const std::string& path) {
+    if (path.empty()) {
+        Log::Error("[RenderSystem.SaveScreenshot] no file name");
+        return false;
+    }
+    auto tex = CaptureScreen();
+    if (tex->width() == 0) {
+        Log::Error("[RenderSystem.SaveScreenshot] the screen cannot be read");
+        return false;
+    }
+    auto png = tex->EncodeToPNG();
+    if (png.empty()) return false;
+    const std::string dir = DirectoryOf(path);
+    if (!dir.empty() && dir != "." && !CreateDirectories(dir)) {
+        Log::Error("[RenderSystem.SaveScreenshot] cannot create the folder " + dir);
+        return false;
+    }
+    if (!WriteFileAtomic(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()))) return false;
+    Log::Info("[RenderSystem] screenshot written to " + path);
+    return true;
+}
+
+} // namespace Kestrune::Engine

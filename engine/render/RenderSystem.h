@@ -1,0 +1,101 @@
+#pragma once
+#include "engine/core/Object.h"
+#include "engine/loop/HostSystem.h"
+#include "engine/render/Renderer.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Kestrune::Engine {
+
+class EventSystem;
+class Texture2D;
+
+struct RenderConfig {
+    /// Headless: software rendering into a surface, no display needed. Otherwise a
+    /// window (falls back to headless, with an error line, when none can open).
+    bool headless = true;
+    /// Size of the headless picture, or the window's starting size.
+    int width = 540;
+    int height = 960;
+    /// Which headless renderer draws (the raster one unless a test wants SDL's).
+    HeadlessBackend headlessBackend = HeadlessBackend::Raster;
+    std::string title = "Kestrune";
+    bool vsync = false;
+};
+
+/// The host system that owns the renderer and draws each frame:
+///
+/// - PumpEvents: window events. Close asks the host to quit; mouse and the first
+///   touch feed Input in screen pixels; minimise/restore and the app going to the
+///   background/foreground pause and resume the host.
+/// - Render: every camera (world sprites, world texts, world-space canvases), then
+///   the screen-space canvases by sort order, then the overlays.
+/// - EndFrame: presents the window.
+///
+/// It also sets Input's screen-to-world mapping to the main camera, and makes the
+/// UI's EventSystem object when the host's world already exists (make the render
+/// system before the first scene is loaded, so the UI handles the pointer before
+/// any game behaviour updates). Add it to the host with `host.AddSystem(&system)`;
+/// it removes itself from the host it was added to when it is destroyed first.
+class RenderSystem : public HostSystem {
+public:
+    explicit RenderSystem(RenderConfig config = {});
+    ~RenderSystem() override;
+    RenderSystem(const RenderSystem&) = delete;
+    RenderSystem& operator=(const RenderSystem&) = delete;
+
+    /// The most recent live render system, or null.
+    static RenderSystem* Current();
+
+    Renderer& renderer() { return *_renderer; }
+    bool headless() const { return _renderer->headless(); }
+
+    /// Overlays draw after the UI in screen pixels, by `order` then by when they
+    /// were added: simulated full-screen ads, banners, review prompts. While an
+    /// overlay that blocks input is up, the pointer counts as over the UI and no
+    /// canvas receives it. Returns an id for RemoveOverlay; an overlay may remove
+    /// itself (or another) while it draws.
+    using Overlay = std::function<void(Renderer&)>;
+    int AddOverlay(Overlay draw, int order = 0, bool blocksInput = false);
+    void RemoveOverlay(int id);
+    bool HasOverlay(int id) const;
+    /// True while an overlay that blocks input is up.
+    bool InputBlocked() const;
+
+    /// Writes the screen picture (the last frame drawn) as a PNG file, replacing
+    /// an existing one; false with an error line when it cannot be written.
+    bool SaveScreenshot(const std::string& path);
+    /// The screen picture as a new RGBA texture.
+    std::shared_ptr<Texture2D> CaptureScreen();
+
+    void PumpEvents(Host& host) override;
+    void Render() override;
+    void EndFrame() override;
+
+    /// Draws a frame outside a host (tools, benchmarks): Render then EndFrame.
+    void DrawFrame();
+
+private:
+    struct OverlayEntry {
+        int id;
+        int order;
+        bool blocksInput;
+        Overlay draw;
+        bool removed = false;
+    };
+    void EnsureEventSystem();
+
+    RenderConfig _config;
+    std::unique_ptr<Renderer> _renderer;
+    std::vector<OverlayEntry> _overlays;
+    int _nextOverlay = 1;
+    bool _drawingOverlays = false;
+    Ref<EventSystem> _eventSystem;
+    RenderSystem* _previous = nullptr;
+    class Host* _host = nullptr;
+};
+
+} // namespace Kestrune::Engine

@@ -1,0 +1,113 @@
+#include "engine/render/WindowRenderer.h"
+
+#include "engine/platform/Log.h"
+
+#include <SDL.h>
+
+namespace Kestrune::Engine {
+
+std::unique_ptr<WindowRenderer> WindowRenderer::Create(const WindowOptions& o) {
+    std::unique_ptr<WindowRenderer> r(new WindowRenderer());
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        Log::Error(std::string("[WindowRenderer] SDL video cannot start: ") + SDL_GetError());
+        return nullptr;
+    }
+    r->_videoStarted = true;
+    const int w = o.width > 0 ? o.width : 540, h = o.height > 0 ? o.height : 960;
+    r->_aspectW = w;
+    r->_aspectH = h;
+    Uint32 flags = SDL_WINDOW_SHOWN | (o.resizable ? SDL_WINDOW_RESIZABLE : 0);
+    r->_window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!r->_window) {
+        Log::Error(std::string("[WindowRenderer] cannot open the window: ") + SDL_GetError());
+        return nullptr;
+    }
+    Uint32 rflags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    SDL_Renderer* sdl = SDL_CreateRenderer(r->_window, -1, rflags);
+    if (!sdl) {
+        Log::Warning(std::string("[WindowRenderer] no accelerated renderer (") + SDL_GetError() + "), using the software one");
+        sdl = SDL_CreateRenderer(r->_window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    }
+    if (!sdl) {
+        Log::Error(std::string("[WindowRenderer] cannot make a renderer: ") + SDL_GetError());
+        return nullptr;
+    }
+    r->Attach(sdl, w, h);
+    if (!r->Layout()) return nullptr;
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(sdl, &info) == 0)
+        Log::Info(std::string("[WindowRenderer] ") + info.name + " renderer, picture " + std::to_string(r->width()) + "x" + std::to_string(r->height()));
+    r->SetTarget(nullptr);
+    r->Clear(Color::Black());
+    return r;
+}
+
+std::string WindowRenderer::backendName() const {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(sdl(), &info) == 0) return std::string("window/") + info.name;
+    return "window";
+}
+
+WindowRenderer::~WindowRenderer() {
+    ReleaseCaches();
+    if (_screen) SDL_DestroyTexture(_screen);
+    if (sdl()) SDL_DestroyRenderer(sdl());
+    if (_window) SDL_DestroyWindow(_window);
+    if (_videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool WindowRenderer::Layout() {
+    int outW = 0, outH = 0;
+    if (SDL_GetRendererOutputSize(sdl(), &outW, &outH) != 0 || outW <= 0 || outH <= 0) return _screen != nullptr;
+    RectInt box = FitAspect(outW, outH, _aspectW, _aspectH);
+    if (box.width < 1 || box.height < 1) return _screen != nullptr;
+    _letterbox = box;
+    if (_screen && box.width == width() && box.height == height()) return true;
+    SDL_Texture* screen = SDL_CreateTexture(sdl(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, box.width, box.height);
+    if (!screen) {
+        Log::Error(std::string("[WindowRenderer] cannot make the screen texture: ") + SDL_GetError());
+        return _screen != nullptr;
+    }
+    if (_screen) SDL_DestroyTexture(_screen);
+    _screen = screen;
+    SetScreenSize(box.width, box.height);
+    SetTarget(nullptr);
+    Clear(Color::Black());
+    return true;
+}
+
+void WindowRenderer::Present() {
+    SDL_SetRenderTarget(sdl(), nullptr);
+    SDL_SetRenderDrawColor(sdl(), 0, 0, 0, 255);
+    SDL_RenderClear(sdl());
+    SDL_Rect dst{_letterbox.x, _letterbox.y, _letterbox.width, _letterbox.height};
+    SDL_SetTextureColorMod(_screen, 255, 255, 255);
+    SDL_SetTextureAlphaMod(_screen, 255);
+    SDL_SetTextureBlendMode(_screen, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(sdl(), _screen, nullptr, &dst);
+    SDL_RenderPresent(sdl());
+    SDL_SetRenderTarget(sdl(), _screen);
+    CountPresent();
+}
+
+bool WindowRenderer::HandleWindowEvent(const SDL_Event& e) {
+    if (e.type != SDL_WINDOWEVENT) return false;
+    if (e.window.event != SDL_WINDOWEVENT_SIZE_CHANGED && e.window.event != SDL_WINDOWEVENT_RESIZED) return false;
+    Layout();
+    return true;
+}
+
+Vector2 WindowRenderer::WindowToScreen(Vector2 p) const {
+    int winW = 0, winH = 0, outW = 0, outH = 0;
+    SDL_GetWindowSize(_window, &winW, &winH);
+    SDL_GetRendererOutputSize(sdl(), &outW, &outH);
+    // Event coordinates are in window units; on high-density displays the output
+    // has more pixels than that.
+    const float sx = winW > 0 ? static_cast<float>(outW) / static_cast<float>(winW) : 1.f;
+    const float sy = winH > 0 ? static_cast<float>(outH) / static_cast<float>(winH) : 1.f;
+    return {p.x * sx - static_cast<float>(_letterbox.x), p.y * sy - static_cast<float>(_letterbox.y)};
+}
+
+std::unique_ptr<Renderer> CreateWindowRenderer(const WindowOptions& options) { return WindowRenderer::Create(options); }
+
+} // namespace Kestrune::Engine

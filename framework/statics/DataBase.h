@@ -1,0 +1,203 @@
+#pragma once
+#include "engine/platform/Log.h"
+#include "framework/statics/Data.h"
+#include "framework/util/ExtensionMethod.h"
+#include "framework/util/JsonNode.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace Kestrune::Statics {
+
+/// The process-wide registry of static-table records, per record type (the exact
+/// type, never its bases), by id and by key, each in the order the records were
+/// added. Records are owned here for the rest of the process; lookups hand out
+/// shared pointers into it and never fail: they give null, 0 or an empty list.
+/// Main thread only.
+class DataBase {
+public:
+    enum class TYPE_BY : int { ID = 0, KEY = 1 };
+
+    /// Read by nothing; kept as part of the registry's surface.
+    static inline bool initialized = false;
+
+    /// Adds the rows of a table text as records of type T. The text is a JSON array:
+    /// element 0 a header object whose members "id" and "key" announce the columns,
+    /// then one object per row. A row is registered under its id when the id column is
+    /// announced and the id is 1 or more, under its key when the key column is
+    /// announced and the key is not empty; then its fields are filled (DecodeTo) and,
+    /// for a Data, ParseJson() is called. Rows that are not objects are skipped. Text
+    /// that is not an array of at least two elements logs "!!!" (error) and adds
+    /// nothing. An id or key already registered for T keeps its first record (error
+    /// line); the later row can still be reached by its other column.
+    template <class T>
+    static void Parse(std::string_view jsonString);
+    /// The same; a null text does nothing.
+    template <class T>
+    static void Parse(const std::string* jsonString) {
+        if (jsonString) Parse<T>(std::string_view(*jsonString));
+    }
+
+    /// Records in T's id map; 0 without one (a table with keys only counts 0).
+    template <class T>
+    static int GetCount() {
+        const Table<T>* t = Find<T>();
+        return t && t->hasIdMap ? static_cast<int>(t->idOrder.size()) : 0;
+    }
+    template <class T>
+    static T* Get(int id) {
+        const Table<T>* t = Find<T>();
+        if (!t) return nullptr;
+        auto it = t->byId.find(id);
+        return it == t->byId.end() ? nullptr : it->second;
+    }
+    /// Keys compare exactly (case-sensitive).
+    template <class T>
+    static T* Get(std::string_view key) {
+        const Table<T>* t = Find<T>();
+        if (!t) return nullptr;
+        auto it = t->byKey.find(key);
+        return it == t->byKey.end() ? nullptr : it->second;
+    }
+    template <class T>
+    static std::vector<int> GetIds() {
+        std::vector<int> out;
+        if (const Table<T>* t = Find<T>())
+            for (const auto& [id, record] : t->idOrder) out.push_back(id);
+        return out;
+    }
+    template <class T>
+    static std::vector<std::string> GetKeys() {
+        std::vector<std::string> out;
+        if (const Table<T>* t = Find<T>())
+            for (const auto& [key, record] : t->keyOrder) out.push_back(key);
+        return out;
+    }
+    /// The records of the id map (ID) or the key map (KEY) in the order they were
+    /// added; empty without that map or for another `by`. A new list each time.
+    template <class T>
+    static std::vector<T*> GetValues(TYPE_BY by) {
+        std::vector<T*> out;
+        const Table<T>* t = Find<T>();
+        if (!t) return out;
+        if (by == TYPE_BY::ID)
+            for (const auto& entry : t->idOrder) out.push_back(entry.second);
+        else if (by == TYPE_BY::KEY)
+            for (const auto& entry : t->keyOrder) out.push_back(entry.second);
+        return out;
+    }
+    template <class T>
+    static std::vector<T*> GetValuesToList(TYPE_BY by) {
+        return GetValues<T>(by);
+    }
+
+    /// Forgets every table (a process restart, in tests). Pointers handed out before
+    /// dangle afterwards.
+    static void ResetForTests();
+
+private:
+    struct TableBase {
+        virtual ~TableBase() = default;
+    };
+
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+
+    template <class T>
+    struct Table : TableBase {
+        std::vector<std::unique_ptr<T>> records;
+        bool hasIdMap = false;
+        bool hasKeyMap = false;
+        std::vector<std::pair<int, T*>> idOrder;
+        std::unordered_map<int, T*> byId;
+        std::vector<std::pair<std::string, T*>> keyOrder;
+        std::unordered_map<std::string, T*, KeyHash, std::equal_to<>> byKey;
+    };
+
+    static std::unordered_map<std::type_index, std::unique_ptr<TableBase>>& Tables();
+    static void LogDuplicate(const char* column, const std::string& value, const std::string& typeName);
+
+    template <class T>
+    static Table<T>* Find() {
+        auto& tables = Tables();
+        auto it = tables.find(std::type_index(typeid(T)));
+        return it == tables.end() ? nullptr : static_cast<Table<T>*>(it->second.get());
+    }
+    template <class T>
+    static Table<T>& FindOrCreate() {
+        auto& slot = Tables()[std::type_index(typeid(T))];
+        if (!slot) slot = std::make_unique<Table<T>>();
+        return *static_cast<Table<T>*>(slot.get());
+    }
+};
+
+template <class T>
+void DataBase::Parse(std::string_view jsonString) {
+    static_assert(std::is_default_constructible_v<T>, "a record type needs a parameterless constructor");
+    const Util::JsonNode root = Util::JsonNode::Parse(jsonString);
+    if (!root.IsArray() || root.size() < 2) {
+        Engine::Log::Error("!!!");
+        return;
+    }
+    const Util::JsonNode header = root.at(0);
+    const bool byId = header.Has("id");
+    const bool byKey = header.Has("key");
+
+    Table<T>& table = FindOrCreate<T>();
+    table.hasIdMap = table.hasIdMap || byId;
+    table.hasKeyMap = table.hasKeyMap || byKey;
+
+    const std::size_t count = root.size();
+    table.records.reserve(table.records.size() + count - 1);
+    if (byId) {
+        table.byId.reserve(table.byId.size() + count - 1);
+        table.idOrder.reserve(table.idOrder.size() + count - 1);
+    }
+    if (byKey) {
+        table.byKey.reserve(table.byKey.size() + count - 1);
+        table.keyOrder.reserve(table.keyOrder.size() + count - 1);
+    }
+    for (std::size_t i = 1; i < count; ++i) {
+        const Util::JsonNode row = root.at(i);
+        if (!row.IsObject()) continue;
+        auto record = std::make_unique<T>();
+        T* raw = record.get();
+        bool reachable = false;
+        if (byId) {
+            const int id = row.MemberInt("id");
+            if (id >= 1) {
+                if (table.byId.emplace(id, raw).second) {
+                    table.idOrder.emplace_back(id, raw);
+                    reachable = true;
+                } else {
+                    LogDuplicate("id", std::to_string(id), Util::ExtensionMethod::RecordDetail::TypeName(typeid(T)));
+                }
+            }
+        }
+        if (byKey) {
+            std::string key = row.MemberValue("key");
+            if (!key.empty()) {
+                if (table.byKey.emplace(key, raw).second) {
+                    table.keyOrder.emplace_back(std::move(key), raw);
+                    reachable = true;
+                } else {
+                    LogDuplicate("key", key, Util::ExtensionMethod::RecordDetail::TypeName(typeid(T)));
+                }
+            }
+        }
+        Util::ExtensionMethod::DecodeTo(row, *raw);
+        if constexpr (std::is_base_of_v<Data, T>) static_cast<Data*>(raw)->ParseJson();
+        // A row in neither map can never be read, so it is not kept.
+        if (reachable) table.records.push_back(std::move(record));
+    }
+}
+
+} // namespace Kestrune::Statics

@@ -1,0 +1,241 @@
+#include "framework/statics/Helper.h"
+
+#include "engine/loop/Time.h"
+#include "engine/platform/Files.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/Paths.h"
+#include "engine/platform/Resources.h"
+#include "framework/buildtools/BuildSetting.h"
+#include "framework/core/App.h"
+
+#include <exception>
+
+namespace Kestrune::Statics {
+
+Util::JsonNode Helper::staticVersionSet;
+
+namespace {
+
+struct HelperState {
+    std::shared_ptr<Helper> singleton;
+    Engine::HttpOptions versions = Helper::VersionsRequestOptions();
+    Engine::HttpOptions tables = Helper::TableRequestOptions();
+};
+
+HelperState& S() {
+    static HelperState s;
+    return s;
+}
+
+/// Frame time the versions request is given before the package is used instead.
+constexpr float kVersionsAllowanceSeconds = 15.f;
+
+/// A name from a file, fit for one log line: printable ASCII only, bounded.
+std::string Printable(std::string_view text) {
+    std::string out;
+    for (char c : text.substr(0, 64)) out += (c >= 0x20 && c < 0x7f) ? c : '?';
+    if (text.size() > 64) out += "...";
+    return out;
+}
+
+std::string CachePath(const std::string& fileName, int version) {
+    return Helper::STATIC_PATH() + fileName + "_" + std::to_string(version) + ".txt";
+}
+
+std::string ResourcePath(const std::string& fileName, int version) {
+    return std::string("text") + Helper::SEP + "statics" + Helper::SEP + fileName + "_" + std::to_string(version);
+}
+
+std::string VersionsCopyPath() { return Engine::Paths::PersistentDataPath() + "/versions.txt"; }
+
+bool SkipUnsafe(const std::string& name) {
+    if (Helper::IsSafeTableName(name)) return false;
+    Engine::Log::Error("[Helper.Load] 테이블 이름이 올바르지 않아 건너뜁니다: \"" + Printable(name) + "\"");
+    return true;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+std::string Helper::URL() { return BuildTools::BuildSetting::FIREBASE_URL() + "/" + BuildTools::BuildSetting::CODE(); }
+
+std::string Helper::staticVersions() { return staticVersionSet.IsAbsent() ? std::string() : staticVersionSet.Dump(); }
+
+std::string Helper::STATIC_PATH() { return Engine::Paths::PersistentDataPath() + "/Static/"; }
+
+Helper* Helper::singleton() { return S().singleton.get(); }
+
+void Helper::Init(std::shared_ptr<IParser> parser) {
+    auto helper = std::make_shared<Helper>();
+    helper->_parser = std::move(parser);
+    S().singleton = std::move(helper);
+}
+
+bool Helper::IsSafeTableName(std::string_view name) {
+    if (name.empty() || name.size() > 128) return false;
+    for (char c : name) {
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+Engine::HttpOptions Helper::VersionsRequestOptions() {
+    Engine::HttpOptions o;
+    o.connectTimeoutMs = 10'000;
+    o.timeoutMs = 15'000;
+    return o;
+}
+
+Engine::HttpOptions Helper::TableRequestOptions() {
+    Engine::HttpOptions o;
+    o.connectTimeoutMs = 10'000;
+    o.timeoutMs = 30'000;
+    return o;
+}
+
+void Helper::SetRequestOptions(const Engine::HttpOptions& versions, const Engine::HttpOptions& tables) {
+    S().versions = versions;
+    S().tables = tables;
+}
+
+void Helper::Load(LoadingListener callback) {
+    std::shared_ptr<Helper> self = S().singleton;
+    if (!self) {
+        Engine::Log::Error("[Helper.Load] Init이 먼저 호출되지 않았습니다.");
+        if (callback) callback(false);
+        return;
+    }
+    if (BuildTools::BuildSetting::IS_DEV()) {
+        if (!Core::App::Coroutine(Co_LoadFromServer(self, callback))) {
+            // No bootstrap object to host the download: the package still serves.
+            bool ok = self->LoadFromResources();
+            if (callback) callback(ok);
+        }
+        return;
+    }
+    bool ok = self->LoadFromResources();
+    if (callback) callback(ok);
+}
+
+void Helper::Parse(const std::string& name, const std::string& text) {
+    if (!_parser) {
+        Engine::Log::Error("[Helper.Parse] 파서가 없습니다: " + name);
+        return;
+    }
+    try {
+        _parser->ParseStatic(name, text);
+    } catch (const std::exception& e) {
+        Engine::Log::Exception("[Helper.Parse] " + name + ": " + e.what());
+    } catch (...) {
+        Engine::Log::Exception("[Helper.Parse] " + name + ": unknown exception");
+    }
+}
+
+bool Helper::LoadTables(const Util::JsonNode& set) {
+    if (!set.IsObject()) return false;
+    for (auto& [name, value] : set.Members()) {
+        if (SkipUnsafe(name)) continue;
+        std::string text;
+        if (LoadData(name, value.AsInt(), text)) Parse(name, text);
+    }
+    return true;
+}
+
+bool Helper::LoadFromResources() {
+    std::optional<std::string> text = Engine::Resources::LoadText(std::string("text") + SEP + "statics" + SEP + VERSION);
+    if (!text) return false;
+    Util::JsonNode parsed = Util::JsonNode::Parse(*text);
+    if (!parsed.IsObject()) {
+        Engine::Log::Error("[Helper.LoadFromResources] 버전 파일이 JSON 객체가 아닙니다.");
+        return false;
+    }
+    staticVersionSet = parsed;
+    return LoadTables(staticVersionSet);
+}
+
+bool Helper::LoadData(const std::string& fileName, int version, std::string& loadedString) {
+    std::string path = CachePath(fileName, version);
+    if (Engine::FileExists(path)) {
+        std::optional<std::string> cached = Engine::ReadFile(path);
+        if (!cached) return false; // an unreadable cache file is not papered over with the package
+        loadedString = std::move(*cached);
+        return true;
+    }
+    std::optional<std::string> packaged = Engine::Resources::LoadText(ResourcePath(fileName, version));
+    if (!packaged) return false;
+    loadedString = std::move(*packaged);
+    return true;
+}
+
+void Helper::SaveToLocal(const std::string& fileName, int version, const std::string& loadedString) {
+    if (!Engine::CreateDirectories(STATIC_PATH())) {
+        Engine::Log::Error("[Helper.SaveToLocal] 캐시 폴더를 만들 수 없습니다.");
+        return;
+    }
+    Engine::WriteFileAtomic(CachePath(fileName, version), loadedString);
+}
+
+Engine::Sequence Helper::Co_LoadFromServer(std::shared_ptr<Helper> self, LoadingListener callback) {
+    auto versions = Engine::Http::Get(URL() + SEP + VERSION + POST_FIX, S().versions);
+    float allowance = kVersionsAllowanceSeconds;
+    while (!versions->IsDone() && allowance > 0.f) {
+        // Unscaled: a paused time scale must not hold the loading scene forever.
+        allowance -= Engine::Time::unscaledDeltaTime();
+        co_await Engine::Wait::NextFrame{};
+    }
+
+    Util::JsonNode reply;
+    if (!versions->IsDone()) {
+        versions->Abort();
+        Engine::Log::Error("[Helper.Co_LoadFromServer] 버전 파일 요청 시간이 초과되었습니다.");
+    } else if (!versions->Succeeded()) {
+        Engine::Log::Error("[Helper.Co_LoadFromServer] 버전 파일을 받지 못했습니다: " +
+                           (versions->Error().empty() ? "status " + std::to_string(versions->StatusCode()) : versions->Error()));
+    } else {
+        reply = Util::JsonNode::Parse(versions->Body());
+        if (!reply.IsObject()) Engine::Log::Error("[Helper.Co_LoadFromServer] 버전 파일이 JSON 객체가 아닙니다.");
+    }
+
+    if (reply.IsObject()) {
+        staticVersionSet = reply;
+        Engine::Log::Info("path " + VersionsCopyPath());
+        Engine::WriteFileAtomic(VersionsCopyPath(), versions->Body());
+    } else if (!staticVersionSet.IsObject()) {
+        // The server gave nothing usable and no set is held: the packaged versions
+        // file names the tables, and nothing is downloaded from a server that just failed.
+        bool ok = self->LoadFromResources();
+        if (callback) callback(ok);
+        co_return;
+    }
+
+    Util::JsonNode set = staticVersionSet;
+    for (auto& [name, value] : set.Members()) {
+        if (SkipUnsafe(name)) continue;
+        int version = value.AsInt();
+        std::string text;
+        if (self->LoadData(name, version, text)) {
+            self->Parse(name, text);
+            continue;
+        }
+        auto table = Engine::Http::Get(URL() + SEP + name + SEP + DATA + POST_FIX, S().tables);
+        co_await table;
+        if (!table->Succeeded()) {
+            Engine::Log::Error("[Helper.Co_LoadFromServer] 테이블을 받지 못했습니다: " + name + " (" +
+                               (table->Error().empty() ? "status " + std::to_string(table->StatusCode()) : table->Error()) + ")");
+            continue;
+        }
+        // A text that is not JSON at all (a proxy's page, a cut-off reply) would sit
+        // in the cache until the version changes; it is neither parsed nor kept.
+        if (Util::JsonNode::Parse(table->Body()).IsAbsent()) {
+            Engine::Log::Error("[Helper.Co_LoadFromServer] 받은 테이블이 JSON이 아닙니다: " + name);
+            continue;
+        }
+        self->Parse(name, table->Body());
+        self->SaveToLocal(name, version, table->Body());
+    }
+    if (callback) callback(true);
+}
+
+} // namespace Kestrune::Statics

@@ -1,0 +1,85 @@
+#include "game/BallSpawner.h"
+
+#include "engine/core/World.h"
+#include "engine/loop/Time.h"
+#include "engine/physics/RigidBody2D.h"
+#include "engine/platform/Input.h"
+#include "engine/platform/Random.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Slider.h"
+#include "game/GameManager.h"
+#include "sdk/haptics/Haptics.h"
+
+namespace Kestrune::Game {
+
+using namespace Engine;
+
+BallSpawner* BallSpawner::instance = nullptr;
+
+void BallSpawner::Awake() { instance = this; }
+
+void BallSpawner::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void BallSpawner::Start() {
+    maxTime = 1.2f;
+    ballPower = 8.7f;
+    basicPower = 8.7f;
+}
+
+void BallSpawner::Update() {
+    BallSpawn();
+    Touch();
+}
+
+void BallSpawner::BallSpawn() {
+    GameManager* gm = GameManager::instance;
+    if (gm->curBall > 0 && gm->isGameStart) {
+        waitTime += Time::deltaTime();
+        if (waitTime > maxTime) {
+            GameObject* ball = Instantiate(*ballPref, transform().position(), 0.f, gameObject());
+            float r = Random::Range(0.03f, 0.09f);
+            if (auto* body = ball->GetComponent<RigidBody2D>()) body->AddForce(Vector2{0.f, 1.f} * (ballPower + r), ForceMode2D::Impulse);
+            gm->playball += 1;
+            gm->curBall -= 1;
+            waitTime = 0.f;
+        }
+    }
+    if (gm->curBall <= 0 && gm->playball <= 0) gm->Retry();
+}
+
+void BallSpawner::Touch() {
+    if (Input::GetPointerDown() && UI::IsPointerOverUI()) isTouch = true;
+    if (Input::GetPointerUp()) {
+        isTouch = false;
+        if (slider) slider->SetValue(0.f);
+    }
+}
+
+void BallSpawner::PowerControl(float value) {
+    p_value = value;
+    ballPower = basicPower + value * 3.5f;
+}
+
+void BallSpawner::CreateBall(int index, Vector2 CrPos) {
+    GameManager::instance->playball += index;
+    _pendingBurst += index > 0 ? index : 0;
+    StartSequence(DelayBetweenSpawn(index, CrPos));
+}
+
+Sequence BallSpawner::DelayBetweenSpawn(int multiple, Vector2 pos) {
+    float x = pos.x;
+    float y = pos.y;
+    for (int i = 0; i < multiple; ++i) {
+        x = Random::Range(x - 0.1f, x + 0.1f);
+        y = Random::Range(y - 0.1f, y + 0.1f);
+        co_await Wait::Seconds{0.05f};
+        GameObject* ball = Instantiate(*ballPref, Vector3{x, y, 0.f}, 0.f, gameObject());
+        --_pendingBurst;
+        if (auto* body = ball->GetComponent<RigidBody2D>()) body->AddForce(Vector2{0.f, -1.f} * 3.f, ForceMode2D::Force);
+        Sdk::Haptics::Get().PlayWarning();
+    }
+}
+
+} // namespace Kestrune::Game

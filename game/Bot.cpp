@@ -1,0 +1,124 @@
+#include "game/Bot.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/platform/Input.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
+#include "game/GameManager.h"
+
+namespace Kestrune::Game {
+
+using namespace Engine;
+
+void Bot::Awake() { gameObject()->DontDestroyOnLoad(); }
+
+std::optional<Vector2> Bot::CenterOf(GameObject* o) const {
+    if (!o || !o->activeInHierarchy()) return std::nullopt;
+    auto* rt = o->GetComponent<RectTransform>();
+    return rt ? rt->ScreenCenter() : std::nullopt;
+}
+
+std::optional<Vector2> Bot::GaugePoint() const {
+    GameManager* gm = GameManager::instance;
+    if (!gm || !gm->gaugeSlider) return std::nullopt;
+    auto* rt = gm->gaugeSlider->gameObject()->GetComponent<RectTransform>();
+    auto corners = rt ? rt->GetScreenCorners() : std::nullopt;
+    if (!corners) return std::nullopt;
+    // Corners: bottom-left, top-left, top-right, bottom-right.
+    Vector2 left = ((*corners)[0] + (*corners)[1]) * 0.5f;
+    Vector2 right = ((*corners)[2] + (*corners)[3]) * 0.5f;
+    return left + (right - left) * gauge;
+}
+
+void Bot::Tap(Vector2 screen) {
+    Input::FeedDown(screen);
+    _pendingRelease = true;
+    _releaseAt = screen;
+}
+
+void Bot::Update() {
+    // A press goes down in one frame and up in the next, like a finger.
+    if (_pendingRelease) {
+        Input::FeedUp(_releaseAt);
+        _pendingRelease = false;
+        return;
+    }
+    if (_cooldown > 0) {
+        --_cooldown;
+        return;
+    }
+    GameManager* gm = GameManager::instance;
+    if (!gm || !gm->startCanvas) return;
+    if (_scene != gm->GetInstanceID()) { // a new game scene (ids are never reused)
+        _scene = gm->GetInstanceID();
+        _step = Step::WaitStart;
+        _holding = false;
+    }
+    switch (_step) {
+    case Step::WaitStart: {
+        GameObject* panel = gm->startCanvas->GetChild(0);
+        if (auto p = CenterOf(panel->childCount() > 1 ? panel->GetChild(1) : nullptr)) {
+            Tap(*p);
+            _step = Step::Playing;
+            _cooldown = 2;
+        }
+        break;
+    }
+    case Step::Playing:
+        if (!gm->isGameStart && gm->curBall <= 0 && gm->playball <= 0) {
+            if (_holding) {
+                Input::FeedUp(Input::pointerPosition());
+                _holding = false;
+            }
+            reachedGameOver = true;
+            _step = Step::GameOver;
+            _cooldown = 10;
+            break;
+        }
+        if (gm->isGameStart && gauge > 0.f && !_holding) {
+            if (auto p = GaugePoint()) {
+                Input::FeedDown(*p);
+                _holding = true;
+            }
+        }
+        break;
+    case Step::GameOver: {
+        if (stopAtGameOver) break;
+        if (gm->isGameStart) { // play resumed after a continue
+            _step = Step::Playing;
+            break;
+        }
+        GameObject* finalPanel = gm->finalPanel;
+        if (!finalPanel || !finalPanel->activeInHierarchy()) break;
+        GameObject* retry = gm->retryPanel;
+        GameObject* cont = gm->continuePanel;
+        if (retry && retry->activeInHierarchy()) {
+            if (auto p = CenterOf(retry->GetChild(0))) {
+                Tap(*p);
+                ++gamesFinished;
+                _step = Step::WaitNextGame;
+            }
+        } else if (cont && cont->activeInHierarchy()) {
+            GameObject* decline = cont->GetChild(1);
+            if (takeContinue && !gm->isRewardClick && !gm->isContinue) {
+                if (auto p = CenterOf(cont->GetChild(0))) {
+                    Tap(*p);
+                    _cooldown = 30;
+                }
+            } else if (decline->activeInHierarchy() &&
+                       (!takeContinue || (gm->isRewardClick && !gm->isContinue && !gm->loadingPanel->activeInHierarchy()))) {
+                // Declined by choice, or the video was refused and continue is inert.
+                if (auto p = CenterOf(decline)) {
+                    Tap(*p);
+                    ++gamesFinished;
+                    _step = Step::WaitNextGame;
+                }
+            }
+        }
+        break;
+    }
+    case Step::WaitNextGame: break; // the reload makes a new controller
+    }
+}
+
+} // namespace Kestrune::Game

@@ -1,0 +1,41 @@
+#pragma once
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+#include <optional>
+
+namespace Kestrune::Game {
+
+/// A player that plays by itself through the pointer, as a person would: it taps
+/// the start control, holds the power gauge at `gauge` (0 to 1) while the game
+/// runs, and at game over presses continue (or waits for the decline control and
+/// presses it) the first time and retry after a continue. It lives across scene
+/// loads and counts the games it finished.
+class Bot : public Engine::Behaviour {
+public:
+    float gauge = 0.f;
+    bool takeContinue = true;
+    /// Game overs handled so far (a retry or a decline ends a game).
+    int gamesFinished = 0;
+    /// Stop acting at the first game over (no continue or retry flow).
+    bool stopAtGameOver = false;
+    bool reachedGameOver = false;
+
+    void Awake() override;
+    void Update() override;
+
+private:
+    enum class Step { WaitStart, Playing, GameOver, WaitNextGame };
+    void Tap(Engine::Vector2 screen);
+    std::optional<Engine::Vector2> CenterOf(Engine::GameObject* o) const;
+    std::optional<Engine::Vector2> GaugePoint() const;
+
+    Step _step = Step::WaitStart;
+    int _cooldown = 0;
+    bool _holding = false;
+    bool _pendingRelease = false;
+    Engine::Vector2 _releaseAt{};
+    int _scene = 0;
+};
+
+} // namespace Kestrune::Game

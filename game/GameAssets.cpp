@@ -1,0 +1,254 @@
+#include "game/GameAssets.h"
+
+#include "engine/core/World.h"
+#include "engine/fx/ParticleSystem.h"
+#include "engine/physics/BoxCollider2D.h"
+#include "engine/physics/CircleCollider2D.h"
+#include "engine/physics/RigidBody2D.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/Resources.h"
+#include "engine/render/GeneratedSprites.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/TextRenderer.h"
+#include "game/BallBasic.h"
+#include "game/BuffManager.h"
+#include "game/Effects.h"
+#include "game/MovePin.h"
+#include "game/Palette.h"
+#include "game/ZoneLabel.h"
+
+#include <nlohmann/json.hpp>
+
+namespace Kestrune::Game {
+
+using namespace Engine;
+using nlohmann::json;
+
+namespace {
+
+float Num(const json& j, const char* key, float fallback = 0.f) {
+    auto it = j.find(key);
+    return (it != j.end() && it->is_number()) ? it->get<float>() : fallback;
+}
+
+SpriteRenderer* AddSprite(GameObject* o, const char* sprite, Color color, int order) {
+    auto* r = o->AddComponent<SpriteRenderer>();
+    r->SetSprite(GeneratedSprites::Get(sprite));
+    r->SetColor(color);
+    r->SetSortingOrder(order);
+    return r;
+}
+
+// A child that only draws: its scale is the picture's size in the parent's units.
+GameObject* Visual(GameObject* parent, const char* name, const char* sprite, Color color, Vector2 size, int order,
+                   Vector2 offset = {}) {
+    GameObject* v = CreateGameObject(name, parent);
+    v->transform.localPosition = Vector3{offset.x, offset.y, 0.f};
+    v->transform.localScale = Vector3{size.x, size.y, 1.f};
+    AddSprite(v, sprite, color, order);
+    return v;
+}
+
+GameObject* BuildPinGroup(const PinGroupLayout& layout, GameObject* parent) {
+    GameObject* group = CreateGameObject(layout.name, parent);
+    // The zones come first: the buff manager picks zones by child index.
+    for (const auto& z : layout.zones) {
+        GameObject* zone = CreateGameObject("BuffZone", group);
+        zone->transform.localPosition = Vector3{z.x, z.y, 0.f};
+        zone->AddComponent<BuffBasic>();
+        GameObject* trigger = CreateGameObject("BuffTrigger", zone);
+        trigger->tag = "Buff";
+        auto* box = trigger->AddComponent<BoxCollider2D>();
+        box->SetSize(Vector2{z.w, z.h});
+        box->SetTrigger(true);
+        Visual(zone, "Glow", GeneratedSprites::Glow, Color(Palette::Buff.r, Palette::Buff.g, Palette::Buff.b, 0.55f),
+               Vector2{z.w * 1.9f, z.h * 3.2f}, 1);
+        Visual(zone, "Pad", GeneratedSprites::RoundedRect, Palette::Buff, Vector2{z.w, z.h}, 2);
+        GameObject* label = CreateGameObject("Label", zone);
+        label->AddComponent<ZoneLabel>();
+        zone->SetActive(false);
+    }
+    for (Vector2 p : layout.pins) {
+        GameObject* pin = CreateGameObject("Pin", group);
+        pin->transform.localPosition = Vector3{p.x, p.y, 0.f};
+        float d = layout.pinRadius * 2.f;
+        pin->transform.localScale = Vector3{d, d, 1.f};
+        AddSprite(pin, GeneratedSprites::Circle, Palette::Pin, 5);
+        auto* c = pin->AddComponent<CircleCollider2D>();
+        c->SetRadius(0.5f);
+        c->SetBounciness(0.25f);
+        c->SetFriction(0.05f);
+    }
+    for (const auto& m : layout.movePins) {
+        GameObject* pin = CreateGameObject("MovePin", group);
+        pin->transform.localPosition = Vector3{m.x, m.y, 0.f};
+        auto* body = pin->AddComponent<RigidBody2D>();
+        body->SetBodyType(RigidbodyType2D::Kinematic);
+        auto* box = pin->AddComponent<BoxCollider2D>();
+        box->SetSize(Vector2{m.w, m.h});
+        box->SetBounciness(0.3f);
+        Visual(pin, "Bar", GeneratedSprites::RoundedRect, Palette::MovingPin, Vector2{m.w, m.h}, 6);
+        pin->AddComponent<MovePin>();
+    }
+    if (!layout.wheels.empty()) {
+        auto* manager = group->AddComponent<WheelManager>();
+        for (const auto& w : layout.wheels) {
+            GameObject* wheel = CreateGameObject("Wheel", group);
+            wheel->transform.localPosition = Vector3{w.x, w.y, 0.f};
+            auto* body = wheel->AddComponent<RigidBody2D>();
+            body->SetBodyType(RigidbodyType2D::Kinematic);
+            Visual(wheel, "Rim", GeneratedSprites::Ring, Color(Palette::Wheel.r, Palette::Wheel.g, Palette::Wheel.b, 0.45f),
+                   Vector2{w.radius * 2.f, w.radius * 2.f}, 4);
+            GameObject* hub = Visual(wheel, "Hub", GeneratedSprites::Circle, Palette::Wheel, Vector2{34.f, 34.f}, 6);
+            hub->AddComponent<CircleCollider2D>()->SetRadius(0.5f);
+            for (int i = 0; i < w.spokes; ++i) {
+                float a = static_cast<float>(i) * 360.f / static_cast<float>(w.spokes);
+                float rad = a * Mathf::Deg2Rad;
+                GameObject* bar = Visual(wheel, "Spoke", GeneratedSprites::RoundedRect, Palette::Wheel, Vector2{w.radius, 8.f}, 5,
+                                         Vector2{std::cos(rad) * w.radius * 0.5f, std::sin(rad) * w.radius * 0.5f});
+                bar->transform.localRotation = a;
+                auto* col = bar->AddComponent<BoxCollider2D>();
+                col->SetSize(Vector2{1.f, 1.f});
+                col->SetBounciness(0.3f);
+                GameObject* tip = Visual(wheel, "Tip", GeneratedSprites::Circle, Palette::Pin, Vector2{20.f, 20.f}, 6,
+                                         Vector2{std::cos(rad) * w.radius, std::sin(rad) * w.radius});
+                tip->AddComponent<CircleCollider2D>()->SetRadius(0.5f);
+            }
+            manager->wheels.push_back(wheel);
+        }
+    }
+    return group;
+}
+
+} // namespace
+
+bool ParsePinGroupLayout(const std::string& text, PinGroupLayout& out) {
+    json j = json::parse(text, nullptr, false);
+    if (!j.is_object() || !j.contains("zones") || !j["zones"].is_array() || j["zones"].empty()) {
+        Log::Error("[GameAssets] a pin-group layout must be a JSON object with a non-empty \"zones\" array");
+        return false;
+    }
+    PinGroupLayout l;
+    l.name = j.value("name", std::string("PinGroup"));
+    l.pinRadius = Num(j, "pinRadius", 9.f);
+    for (auto& z : j["zones"])
+        if (z.is_object()) l.zones.push_back({Num(z, "x"), Num(z, "y"), Num(z, "w", 100.f), Num(z, "h", 40.f)});
+    if (auto it = j.find("pins"); it != j.end() && it->is_array())
+        for (auto& p : *it)
+            if (p.is_array() && p.size() >= 2 && p[0].is_number() && p[1].is_number()) l.pins.push_back({p[0].get<float>(), p[1].get<float>()});
+    if (auto it = j.find("movePins"); it != j.end() && it->is_array())
+        for (auto& m : *it) {
+            if (!m.is_object()) continue;
+            float w = 120.f, h = 18.f;
+            if (auto s = m.find("size"); s != m.end() && s->is_array() && s->size() >= 2) {
+                w = (*s)[0].get<float>();
+                h = (*s)[1].get<float>();
+            }
+            l.movePins.push_back({Num(m, "x"), Num(m, "y"), w, h});
+        }
+    if (auto it = j.find("wheels"); it != j.end() && it->is_array())
+        for (auto& w : *it)
+            if (w.is_object()) l.wheels.push_back({Num(w, "x"), Num(w, "y"), Num(w, "radius", 90.f), static_cast<int>(Num(w, "spokes", 4.f))});
+    out = std::move(l);
+    return true;
+}
+
+GameAssets& GameAssets::Get() {
+    static GameAssets assets;
+    return assets;
+}
+
+GameAssets::GameAssets() {
+    ball = Prefab("Ball", [](GameObject* parent) {
+        GameObject* b = CreateGameObject("Ball", parent);
+        b->tag = "Ball";
+        float d = Field::BallRadius * 2.f;
+        b->transform.localScale = Vector3{d, d, 1.f};
+        AddSprite(b, GeneratedSprites::Circle, Palette::Ball, 10);
+        auto* body = b->AddComponent<RigidBody2D>();
+        body->SetMass(1.f);
+        body->SetAngularDrag(0.5f);
+        auto* c = b->AddComponent<CircleCollider2D>();
+        c->SetRadius(0.5f);
+        c->SetBounciness(0.35f);
+        c->SetFriction(0.05f);
+        c->SetCollisionLayers(Layers::Ball, Layers::BallMask);
+        b->AddComponent<BallBasic>();
+        return b;
+    });
+    floatingText = Prefab("FloatingText", [](GameObject* parent) {
+        GameObject* t = CreateGameObject("FloatingText", parent);
+        auto* text = t->AddComponent<TextRenderer>();
+        text->SetText("+1");
+        text->SetFontSize(44);
+        text->SetBold(true);
+        text->SetColor(Palette::Buff);
+        text->SetSortingOrder(30);
+        t->AddComponent<TextPref>();
+        return t;
+    });
+    ballOutEffect = Prefab("BallOutEffect", [](GameObject* parent) {
+        GameObject* e = CreateGameObject("BallOutEffect", parent);
+        auto* ps = e->AddComponent<ParticleSystem>();
+        ps->burstCount = 18;
+        ps->lifetime = 0.55f;
+        ps->startSpeed = 3.2f;
+        ps->spreadAngle = 160.f;
+        ps->gravity = Vector2{0.f, -6.f};
+        ps->startColor = Palette::Exit;
+        ps->endColor = Color(1.f, 0.8f, 0.4f, 0.f);
+        ps->startSize = 0.22f;
+        ps->endSize = 0.04f;
+        ps->sortingOrder = 25;
+        return e;
+    });
+    LoadLayouts();
+}
+
+void GameAssets::LoadLayouts() {
+    // The layout index names the templates in order and the slot positions
+    // (reference pixels local to the field); each template is its own file.
+    std::vector<std::string> names = {"group_0", "group_1", "group_2"};
+    if (auto index = Resources::ReadAsset("content/layout.json")) {
+        json j = json::parse(*index, nullptr, false);
+        if (j.is_object() && j.contains("templates") && j["templates"].is_array()) {
+            names.clear();
+            for (auto& n : j["templates"])
+                if (n.is_string()) names.push_back(n.get<std::string>());
+        }
+        if (j.is_object() && j.contains("slots") && j["slots"].is_array())
+            for (auto& s : j["slots"])
+                if (s.is_array() && s.size() >= 2) slots.push_back({s[0].get<float>(), s[1].get<float>()});
+    } else {
+        Log::Error("[GameAssets] content/layout.json is missing; using the built-in template list");
+    }
+    for (const auto& name : names) {
+        auto text = Resources::ReadAsset("content/pin_groups/" + name + ".json");
+        PinGroupLayout layout;
+        if (!text) {
+            Log::Error("[GameAssets] pin-group layout " + name + " is missing");
+            continue;
+        }
+        if (!ParsePinGroupLayout(*text, layout)) continue;
+        std::size_t k = pinGroups.size();
+        if (layout.zones.size() < k + 2) {
+            Log::Error("[GameAssets] pin-group layout " + name + " needs at least " + std::to_string(k + 2) + " zones at position " +
+                       std::to_string(k) + "; skipped");
+            continue;
+        }
+        pinGroups.emplace_back(layout.name, [layout](GameObject* parent) { return BuildPinGroup(layout, parent); });
+    }
+    if (pinGroups.empty()) {
+        // The field needs at least one template; a plain one keeps the game playable.
+        Log::Error("[GameAssets] no usable pin-group layout; using a plain one");
+        PinGroupLayout plain;
+        plain.name = "plain";
+        plain.zones = {{-250.f, 0.f, 110.f, 44.f}, {250.f, 0.f, 110.f, 44.f}};
+        for (int r = 0; r < 4; ++r)
+            for (int c = -4; c <= 4; ++c) plain.pins.push_back({c * 110.f + (r % 2) * 55.f, -120.f + r * 80.f});
+        pinGroups.emplace_back(plain.name, [plain](GameObject* parent) { return BuildPinGroup(plain, parent); });
+    }
+    while (slots.size() < pinGroups.size()) slots.push_back({0.f, 230.f - 340.f * static_cast<float>(slots.size())});
+}
+
+} // namespace Kestrune::Game

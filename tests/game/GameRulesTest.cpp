@@ -1,0 +1,259 @@
+#include "GameTestSupport.h"
+
+#include "engine/core/Prefab.h"
+#include "engine/core/SceneManager.h"
+#include "engine/platform/Input.h"
+#include "engine/ui/Slider.h"
+#include "game/Bot.h"
+#include "engine/loop/Time.h"
+#include "engine/physics/RigidBody2D.h"
+#include "game/Effects.h"
+#include "game/GameAssets.h"
+
+#include <locale>
+
+namespace Kestrune::Game::Testing {
+
+using namespace Engine;
+
+namespace {
+
+// Frames between launches while play runs at a steady 60 frames a second.
+std::vector<long long> LaunchFrames(GameFixture& f, int launches) {
+    std::vector<long long> frames;
+    int before = f.gm().curBall;
+    while (static_cast<int>(frames.size()) < launches) {
+        f.Frames(1);
+        if (f.gm().curBall < before) frames.push_back(Time::frameCount());
+        before = f.gm().curBall;
+        f.gm().curBall = 20; // never run dry
+    }
+    return frames;
+}
+
+} // namespace
+
+TEST_F(GameFixture, LauncherFiresEvery73FramesAt1_2AndEvery43At0_7) {
+    for (float interval : {1.2f, 0.7f}) {
+        gm().isGameStart = true;
+        spawner().maxTime = interval;
+        spawner().waitTime = 0.f;
+        auto frames = LaunchFrames(*this, 4);
+        long long expected = interval > 1.f ? 73 : 43;
+        for (std::size_t i = 1; i < frames.size(); ++i) EXPECT_EQ(frames[i] - frames[i - 1], expected) << "interval " << interval;
+    }
+}
+
+TEST_F(GameFixture, FirstBallLeavesOnceTheIntervalHasPassedAfterTheStartTap) {
+    Frames(30);
+    EXPECT_EQ(gm().curBall, 20) << "nothing is launched before the start tap";
+    gm().ClickToStart();
+    long long tap = Time::frameCount();
+    while (gm().curBall == 20) Frames(1);
+    EXPECT_EQ(Time::frameCount() - tap, 73);
+    EXPECT_EQ(gm().playball, 1);
+}
+
+TEST_F(GameFixture, LaunchImpulseLiesBetweenPowerPlusThreeAndNineHundredths) {
+    spawner().PowerControl(0.5f);
+    EXPECT_FLOAT_EQ(spawner().ballPower, 8.7f + 0.5f * 3.5f);
+    gm().isGameStart = true;
+    for (int launch = 0; launch < 20; ++launch) {
+        spawner().waitTime = spawner().maxTime + 0.001f; // fire in the next frame
+        int before = gm().playball;
+        Frames(1);
+        ASSERT_EQ(gm().playball, before + 1);
+        // The newest ball: its upward speed is the impulse over its mass (1 kg),
+        // less what one physics step of gravity took at most.
+        RigidBody2D* newest = nullptr;
+        for (GameObject* child : spawner().gameObject()->children())
+            if (auto* rb = child->GetComponent<RigidBody2D>()) newest = rb;
+        ASSERT_NE(newest, nullptr);
+        float v = newest->velocity().y;
+        EXPECT_GE(v, spawner().ballPower + 0.03f - 9.81f * 0.02f - 1e-3f);
+        EXPECT_LE(v, spawner().ballPower + 0.09f + 1e-3f);
+    }
+}
+
+TEST_F(GameFixture, ReleaseAnywhereResetsTheGauge) {
+    spawner().slider->SetValue(0.8f);
+    EXPECT_FLOAT_EQ(spawner().ballPower, 8.7f + 0.8f * 3.5f);
+    Input::FeedDown({10.f, 10.f});
+    Frames(1);
+    Input::FeedUp({10.f, 10.f});
+    Frames(1);
+    EXPECT_FLOAT_EQ(spawner().slider->value(), 0.f);
+    EXPECT_FLOAT_EQ(spawner().ballPower, spawner().basicPower);
+}
+
+TEST_F(GameFixture, CupScoresOncePerBallAndDropsTheIntervalEverySixtyPoints) {
+    Collider2D* cup = Tagged("In");
+    Collider2D* exit = Tagged("Out");
+    GameObject* ball = Instantiate(GameAssets::Get().ball, Vector3{0.f, 0.f, 0.f}, 0.f, nullptr);
+    auto* basic = ball->GetComponent<BallBasic>();
+    gm().playball = 1;
+    basic->OnTriggerEnter2D(cup);
+    basic->OnTriggerEnter2D(cup);
+    basic->OnTriggerEnter2D(exit);
+    EXPECT_EQ(gm().point, 1);
+    EXPECT_EQ(gm().curBall, 21);
+    EXPECT_EQ(gm().playball, 1) << "a scored ball is not lost through an exit";
+    EXPECT_TRUE(ball->IsAlive()) << "a scored ball stays in play";
+
+    // The pace: 1.2 -> 0.7 in steps of 0.1 every 60 points, never below.
+    struct Row {
+        int point;
+        float maxTime;
+    };
+    for (Row row : {Row{59, 1.2f}, Row{60, 1.1f}, Row{120, 1.0f}, Row{300, 0.7f}, Row{360, 0.7f}, Row{600, 0.7f}}) {
+        while (gm().point < row.point) {
+            GameObject* b = Instantiate(GameAssets::Get().ball, Vector3{0.f, 0.f, 0.f}, 0.f, nullptr);
+            b->GetComponent<BallBasic>()->OnTriggerEnter2D(cup);
+            Engine::Destroy(b);
+        }
+        EXPECT_NEAR(spawner().maxTime, row.maxTime, 1e-4f) << "at " << row.point << " points";
+        EXPECT_GE(spawner().maxTime, 0.7f);
+    }
+}
+
+TEST_F(GameFixture, LayoutChangesAtEveryMultipleOfThirtyBeforeTheIntervalDrop) {
+    Collider2D* cup = Tagged("In");
+    std::vector<GameObject*> firstLayout = BuffManager::instance->buffZones1;
+    gm().point = 59;
+    float before = spawner().maxTime;
+    GameObject* b = Instantiate(GameAssets::Get().ball, Vector3{0.f, 0.f, 0.f}, 0.f, nullptr);
+    b->GetComponent<BallBasic>()->OnTriggerEnter2D(cup);
+    EXPECT_EQ(gm().point, 60);
+    EXPECT_LT(spawner().maxTime, before);
+    for (GameObject* g : firstLayout) EXPECT_FALSE(g->IsAlive()) << "the old layout is destroyed";
+    EXPECT_EQ(BuffManager::instance->buffZones1.size(), BuffManager::instance->pinGroupPref.size());
+}
+
+int ActiveZones() {
+    int active = 0;
+    auto& groups = BuffManager::instance->buffZones1;
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        GameObject* group = groups[i];
+        if (!group->IsAlive()) continue;
+        int zones = BuffManager::instance->orderlist[i] + 2;
+        for (int k = 0; k < zones; ++k)
+            if (group->GetChild(k)->activeSelf()) ++active;
+    }
+    return active;
+}
+
+TEST_F(GameFixture, ExactlyOneZoneIsLitAndATakenZoneGrantsOncePerFrame) {
+    EXPECT_EQ(ActiveZones(), 1);
+    // Find the lit zone and its trigger.
+    Collider2D* trigger = nullptr;
+    BuffBasic* zone = nullptr;
+    for (GameObject* group : BuffManager::instance->buffZones1)
+        for (GameObject* child : group->children())
+            if (auto* b = child->GetComponent<BuffBasic>(); b && child->activeSelf()) {
+                zone = b;
+                trigger = child->GetChild(0)->GetComponent<Collider2D>();
+            }
+    ASSERT_NE(trigger, nullptr);
+    int amount = zone->amount;
+    GameObject* a = Instantiate(GameAssets::Get().ball, Vector3{0.f, 0.f, 0.f}, 0.f, nullptr);
+    GameObject* b = Instantiate(GameAssets::Get().ball, Vector3{0.f, 0.f, 0.f}, 0.f, nullptr);
+    gm().playball = 2;
+    a->GetComponent<BallBasic>()->OnTriggerEnter2D(trigger);
+    b->GetComponent<BallBasic>()->OnTriggerEnter2D(trigger);
+    EXPECT_EQ(gm().playball, 2 + amount) << "the second ball in the same frame grants nothing";
+    EXPECT_EQ(ActiveZones(), 1) << "another zone (maybe the same) is lit at once";
+    EXPECT_EQ(spawner().pendingBurstBalls(), amount);
+
+    // The burst: one ball every 0.05 s (3 frames at 60 fps), the first after 0.05 s.
+    int live = BallBasic::CountLive();
+    std::vector<long long> created;
+    for (int i = 0; i < 60 && static_cast<int>(created.size()) < amount; ++i) {
+        Frames(1);
+        if (BallBasic::CountLive() > live) created.push_back(Time::frameCount());
+        live = BallBasic::CountLive();
+    }
+    ASSERT_EQ(static_cast<int>(created.size()), amount);
+    EXPECT_EQ(spawner().pendingBurstBalls(), 0);
+    for (std::size_t i = 1; i < created.size(); ++i) EXPECT_EQ(created[i] - created[i - 1], 3);
+}
+
+TEST_F(GameFixture, BurstOfZeroCreatesNothing) {
+    int before = gm().playball;
+    spawner().CreateBall(0, {0.f, 0.f});
+    Frames(10);
+    EXPECT_EQ(gm().playball, before);
+    EXPECT_EQ(BallBasic::CountLive(), 0);
+}
+
+TEST_F(GameFixture, BestScoreIsWrittenOnceWhileTheGameStaysOver) {
+    int writes = 0;
+    gm().point = 12;
+    gm().curBall = 0;
+    gm().playball = 0;
+    Frames(1); // game over: the launcher calls Retry every frame
+    EXPECT_EQ(Prefs::GetInt("BestPoint", 0), 12);
+    ASSERT_TRUE(Prefs::Save());
+    auto stamp = std::filesystem::last_write_time(Prefs::FilePath());
+    for (int i = 0; i < 30; ++i) {
+        Frames(1);
+        if (Prefs::IsDirty()) ++writes;
+    }
+    EXPECT_EQ(writes, 0);
+    EXPECT_EQ(std::filesystem::last_write_time(Prefs::FilePath()), stamp);
+    EXPECT_EQ(gm().bestPoint, 12);
+    EXPECT_TRUE(gm().continuePanel->activeSelf());
+    EXPECT_FALSE(gm().retryPanel->activeSelf());
+}
+
+TEST_F(GameFixture, DeclineControlShowsTwoSecondsAfterTheFirstGameOverFrame) {
+    gm().curBall = 0;
+    gm().playball = 0;
+    Frames(1);
+    long long first = Time::frameCount();
+    GameObject* decline = gm().continuePanel->GetChild(1);
+    while (!decline->activeSelf() && Time::frameCount() - first < 300) Frames(1);
+    EXPECT_NEAR(static_cast<double>(Time::frameCount() - first), 120.0, 2.0);
+}
+
+TEST(GameFormat, CountersUseTheLocaleGroupSeparator) {
+    std::locale saved;
+    try {
+        std::locale::global(std::locale("en_US.UTF-8"));
+    } catch (const std::exception&) {
+        std::locale::global(std::locale::classic()); // the invariant grouping is the same
+    }
+    EXPECT_EQ(FormatN0(1234), "1,234");
+    EXPECT_EQ(FormatN0(0), "0");
+    EXPECT_EQ(FormatN0(1234567), "1,234,567");
+    EXPECT_EQ(FormatN0(-1234), "-1,234");
+    std::locale::global(saved);
+}
+
+TEST_F(GameFixture, EffectManagerSurvivesReloadsAndTheSecondCopyRemovesItself) {
+    PSManager* first = PSManager::instance.get();
+    ASSERT_NE(first, nullptr);
+    SceneManager::LoadScene(kGameSceneIndex);
+    Frames(2);
+    EXPECT_EQ(PSManager::instance.get(), first);
+    EXPECT_TRUE(first->IsAlive());
+    int managers = 0;
+    for (GameObject* root : runtime->host().world().Roots())
+        if (root->GetComponent<PSManager>()) ++managers;
+    EXPECT_EQ(managers, 1);
+}
+
+TEST_F(GameFixture, CountersStayTrueOverALongBotRun) {
+    RunConfig rc;
+    rc.bot = true;
+    rc.botGauge = 0.5f;
+    rc.seed = 3;
+    Start(rc);
+    for (int frame = 0; frame < 60 * 240; ++frame) {
+        Frames(1);
+        ASSERT_GE(gm().playball, 0) << "frame " << frame;
+        ASSERT_EQ(gm().playball, BallBasic::CountLive() + spawner().pendingBurstBalls()) << "frame " << frame;
+        if (runtime->bot()->reachedGameOver) break;
+    }
+}
+
+} // namespace Kestrune::Game::Testing
