@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     rc.games = opt.games;
     rc.adsOff = opt.adsOff;
     Game::GameRuntime runtime(rc);
-    Game::RunResult r = runtime.Run(Game::kGameSceneIndex);
+    Game::RunResult r = runtime.Run(Game::kLoadingSceneIndex);
     int status = 0;
     if (!opt.screenshot.empty() && !runtime.SaveScreenshot(opt.screenshot)) status = 1;
     Engine::Prefs::Save();

@@ -12,6 +12,7 @@
 #include "game/Bot.h"
 #include "game/GameManager.h"
 #include "game/GameScene.h"
+#include "framework/statics/Parser.h"
 #include "framework/ads/AdManager.h"
 #include "sdk/ads/AdMediation.h"
 #include "sdk/ads/AdNetworkOverlay.h"
@@ -46,6 +47,8 @@ GameRuntime::GameRuntime(const RunConfig& config) : _config(config) {
         es->AddComponent<EventSystem>();
         es->DontDestroyOnLoad();
     }
+    Statics::RegisterTypes();
+    RegisterLoadingScene();
     RegisterGameScene();
     if (config.bot) {
         _bot = CreateGameObject("Bot")->AddComponent<Bot>();

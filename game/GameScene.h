@@ -12,4 +12,9 @@ void BuildGameScene();
 /// Registers the game scene (build index 1) with the scene manager.
 void RegisterGameScene();
 
+/// The loading scene (build index 0): the bootstrap object, the loader, the
+/// product's name and a progress indicator.
+void BuildLoadingScene();
+void RegisterLoadingScene();
+
 } // namespace Kestrune::Game

@@ -1,0 +1,114 @@
+#include "game/GameScene.h"
+
+#include "engine/core/SceneManager.h"
+#include "engine/core/World.h"
+#include "engine/loop/Time.h"
+#include "engine/render/Camera.h"
+#include "engine/render/GeneratedSprites.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "framework/core/App.h"
+#include "framework/core/Loader.h"
+#include "game/Palette.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Kestrune::Game {
+
+using namespace Engine;
+
+namespace {
+
+/// The loading scene's progress: a bar that fills over the minimum display time
+/// and a ring of dots that turns while the data loads.
+class LoadingProgress : public Behaviour {
+public:
+    RectTransform* fill = nullptr;
+    std::vector<Image*> dots;
+
+    void Update() override {
+        _elapsed += Time::deltaTime();
+        float t = std::min(1.f, _elapsed / Core::Loader::MIN_SECONDS);
+        if (fill) fill->anchorMax.x = t;
+        int lit = static_cast<int>(_elapsed * 10.f) % static_cast<int>(dots.empty() ? 1 : dots.size());
+        for (std::size_t i = 0; i < dots.size(); ++i) {
+            float d = static_cast<float>((static_cast<int>(i) - lit + static_cast<int>(dots.size())) % static_cast<int>(dots.size()));
+            Color c = Palette::Buff;
+            c.a = std::max(0.15f, 1.f - d * 0.12f);
+            dots[i]->SetColor(c);
+        }
+    }
+
+private:
+    float _elapsed = 0.f;
+};
+
+GameObject* Node(const char* name, GameObject* parent, Vector2 anchor, Vector2 size, Vector2 pos = {}) {
+    GameObject* o = CreateGameObject(name, parent);
+    RectTransform::Of(o)->Place(anchor, size, pos);
+    return o;
+}
+
+} // namespace
+
+void BuildLoadingScene() {
+    GameObject* cam = CreateGameObject("Main Camera");
+    cam->tag = "MainCamera";
+    auto* camera = cam->AddComponent<Camera>();
+    camera->SetOrthographicSize(9.6f);
+    camera->SetBackgroundColor(Palette::Background);
+
+    // The bootstrap object (kept for the whole process) and the scene loader.
+    CreateGameObject("App")->AddComponent<Core::App>();
+    CreateGameObject("Loader")->AddComponent<Core::Loader>();
+
+    GameObject* canvas = CreateGameObject("LoadingCanvas");
+    canvas->AddComponent<Canvas>();
+    auto* title = Node("Title", canvas, {0.5f, 0.5f}, {1000.f, 240.f}, {0.f, 240.f})->AddComponent<Text>();
+    title->SetText("KESTRUNE");
+    title->SetFontSize(160);
+    title->SetBold(true);
+    title->SetColor(Palette::Buff);
+    title->SetAlignment(TextAnchor::MiddleCenter);
+    auto* sub = Node("Subtitle", canvas, {0.5f, 0.5f}, {1000.f, 80.f}, {0.f, 90.f})->AddComponent<Text>();
+    sub->SetText("drop, bounce, score");
+    sub->SetFontSize(48);
+    sub->SetColor(Palette::TextDim);
+    sub->SetAlignment(TextAnchor::MiddleCenter);
+
+    GameObject* ring = Node("Spinner", canvas, {0.5f, 0.5f}, {200.f, 200.f}, {0.f, -200.f});
+    auto* progress = canvas->AddComponent<LoadingProgress>();
+    for (int i = 0; i < 8; ++i) {
+        float a = static_cast<float>(i) * 3.14159265f / 4.f;
+        GameObject* dot = Node("Dot", ring, {0.5f, 0.5f}, {36.f, 36.f}, {std::sin(a) * 80.f, std::cos(a) * 80.f});
+        auto* img = dot->AddComponent<Image>();
+        img->SetSprite(GeneratedSprites::Get(GeneratedSprites::Circle));
+        img->SetColor(Palette::Buff);
+        progress->dots.push_back(img);
+    }
+    GameObject* bar = Node("ProgressBar", canvas, {0.5f, 0.5f}, {640.f, 28.f}, {0.f, -420.f});
+    auto* back = bar->AddComponent<Image>();
+    back->SetSprite(GeneratedSprites::Get(GeneratedSprites::RoundedRect));
+    back->type = ImageType::Sliced;
+    back->SetColor(Palette::Wall);
+    GameObject* fill = CreateGameObject("Fill", bar);
+    auto* fillRect = RectTransform::Of(fill);
+    fillRect->anchorMin = {0.f, 0.f};
+    fillRect->anchorMax = {0.f, 1.f};
+    fillRect->sizeDelta = {0.f, 0.f};
+    auto* fillImage = fill->AddComponent<Image>();
+    fillImage->SetColor(Palette::Accent);
+    progress->fill = fillRect;
+    auto* hint = Node("Hint", canvas, {0.5f, 0.f}, {1000.f, 80.f}, {0.f, 120.f})->AddComponent<Text>();
+    hint->SetText("Loading...");
+    hint->SetFontSize(40);
+    hint->SetColor(Palette::TextDim);
+    hint->SetAlignment(TextAnchor::MiddleCenter);
+}
+
+void RegisterLoadingScene() { SceneManager::Register(kLoadingSceneIndex, "Loading", [] { BuildLoadingScene(); }); }
+
+} // namespace Kestrune::Game
