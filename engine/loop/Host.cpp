@@ -4,6 +4,7 @@
 #include "engine/loop/Application.h"
 #include "engine/loop/Time.h"
 #include "engine/platform/DateTime.h"
+#include "engine/platform/Http.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/MainThread.h"
@@ -114,9 +115,11 @@ void Host::RunFrame() {
     auto& t = Time::Mutable();
     _inFrame = true;
 
-    // 0. Work posted to the main thread (SDK callbacks, worker results) and the
-    //    window's events arrive between frames, never inside a phase.
+    // 0. Work posted to the main thread (SDK callbacks, worker results), finished
+    //    HTTP transfers and the window's events arrive between frames, never
+    //    inside a phase; a sequence awaiting a request resumes in phase 4.
     MainThread::Drain();
+    Http::Poll();
     for (HostSystem* s : _systems) s->PumpEvents(*this);
 
     // Frame time: scaled, capped so that a stall does not explode the physics.

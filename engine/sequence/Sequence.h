@@ -33,6 +33,11 @@ struct Until {
 /// Write sequences as member functions or as free functions that take their
 /// arguments by value; never as capturing lambdas, whose captures are gone before
 /// the coroutine resumes.
+///
+/// GCC 12 destroys twice a temporary with a destructor that lives inside a
+/// co_await expression (for example `co_await Wait::Until{[sp] {...}}` with a
+/// captured shared_ptr). Give such a predicate plain captures (raw pointers and
+/// values without destructors), or name the Wait::Until as a local first.
 class Sequence {
 public:
     struct promise_type {

@@ -18,8 +18,6 @@ namespace {
 
 struct HelperState {
     std::shared_ptr<Helper> singleton;
-    Engine::HttpOptions versions = Helper::VersionsRequestOptions();
-    Engine::HttpOptions tables = Helper::TableRequestOptions();
 };
 
 HelperState& S() {
@@ -93,11 +91,6 @@ Engine::HttpOptions Helper::TableRequestOptions() {
     o.connectTimeoutMs = 10'000;
     o.timeoutMs = 30'000;
     return o;
-}
-
-void Helper::SetRequestOptions(const Engine::HttpOptions& versions, const Engine::HttpOptions& tables) {
-    S().versions = versions;
-    S().tables = tables;
 }
 
 void Helper::Load(LoadingListener callback) {
@@ -178,7 +171,7 @@ void Helper::SaveToLocal(const std::string& fileName, int version, const std::st
 }
 
 Engine::Sequence Helper::Co_LoadFromServer(std::shared_ptr<Helper> self, LoadingListener callback) {
-    auto versions = Engine::Http::Get(URL() + SEP + VERSION + POST_FIX, S().versions);
+    auto versions = Engine::Http::Get(URL() + SEP + VERSION + POST_FIX, VersionsRequestOptions());
     float allowance = kVersionsAllowanceSeconds;
     while (!versions->IsDone() && allowance > 0.f) {
         // Unscaled: a paused time scale must not hold the loading scene forever.
@@ -219,7 +212,7 @@ Engine::Sequence Helper::Co_LoadFromServer(std::shared_ptr<Helper> self, Loading
             self->Parse(name, text);
             continue;
         }
-        auto table = Engine::Http::Get(URL() + SEP + name + SEP + DATA + POST_FIX, S().tables);
+        auto table = Engine::Http::Get(URL() + SEP + name + SEP + DATA + POST_FIX, TableRequestOptions());
         co_await table;
         if (!table->Succeeded()) {
             Engine::Log::Error("[Helper.Co_LoadFromServer] 테이블을 받지 못했습니다: " + name + " (" +

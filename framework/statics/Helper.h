@@ -69,8 +69,6 @@ public:
     /// frame-time allowance of the versions request is separate (15 s).
     static Engine::HttpOptions VersionsRequestOptions();
     static Engine::HttpOptions TableRequestOptions();
-    /// Tests shorten the limits; a default-made HttpOptions restores them.
-    static void SetRequestOptions(const Engine::HttpOptions& versions, const Engine::HttpOptions& tables);
 
 private:
     /// The parser's call, shielded: a table that throws must not end the loading

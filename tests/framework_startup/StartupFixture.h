@@ -116,7 +116,6 @@ protected:
         RecordingParser::calls().clear();
         RecordingParser::throwOn().clear();
         Statics::Helper::staticVersionSet = {};
-        Statics::Helper::SetRequestOptions(Statics::Helper::VersionsRequestOptions(), Statics::Helper::TableRequestOptions());
     }
 
     void TearDown() override {
