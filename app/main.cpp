@@ -2,6 +2,7 @@
 #include "app/Options.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
+#include "framework/buildtools/BuildSetting.h"
 #include "game/GameRuntime.h"
 #include "game/GameScene.h"
 
@@ -25,6 +26,8 @@ int main(int argc, char** argv) {
     }
     std::setlocale(LC_NUMERIC, "C");
     if (!opt.dataDir.empty()) Engine::Paths::SetPersistentDataPath(opt.dataDir);
+    // Another settings file than the packaged one (tests, a local static-data server).
+    if (!opt.buildSetting.empty()) BuildTools::BuildSetting::OverridePath(opt.buildSetting);
 
     Game::RunConfig rc;
     rc.headless = opt.headless;
