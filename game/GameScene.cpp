@@ -83,9 +83,11 @@ void BuildGuide() {
 BallSpawner* BuildField() {
     GameObject* cam = CreateGameObject("Main Camera");
     cam->tag = "MainCamera";
-    cam->transform.localPosition = Vector3{0.f, 0.f, -10.f};
+    // A little more than the field fits on the screen, shifted down, so the power
+    // gauge and the bottom banner get a strip of their own below the floor.
+    cam->transform.localPosition = Vector3{0.f, -0.6f, -10.f};
     auto* camera = cam->AddComponent<Camera>();
-    camera->SetOrthographicSize(Field::HalfHeight);
+    camera->SetOrthographicSize(Field::HalfHeight + 0.6f);
     camera->SetBackgroundColor(Palette::Background);
 
     Decor(GeneratedSprites::RoundedRect, {0.f, -0.6f}, {10.6f, 16.4f}, Palette::FieldPanel, -10);

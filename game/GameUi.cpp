@@ -97,7 +97,7 @@ GameUi BuildGameUi() {
     ui.best = Counter(top, "Best", "BEST", {0.82f, 0.5f}, {}, 64);
 
     // The power gauge: held while the launcher fires; released, it falls back to 0.
-    GameObject* gaugeObject = Node("PowerGauge", ui.hudCanvas, {0.5f, 0.f}, {740.f, 90.f}, {70.f, 80.f});
+    GameObject* gaugeObject = Node("PowerGauge", ui.hudCanvas, {0.5f, 0.f}, {740.f, 80.f}, {70.f, 235.f});
     AddText(Node("Caption", gaugeObject, {0.f, 0.5f}, {200.f, 60.f}, {-115.f, 0.f}), "POWER", 36, Palette::TextDim, TextAnchor::MiddleCenter, true);
     GameObject* track = FillNode("Background", gaugeObject);
     AddImage(track, Palette::Wall);
@@ -107,7 +107,7 @@ GameUi BuildGameUi() {
     AddImage(fill, Palette::Accent)->raycastTarget = false;
     GameObject* handleArea = FillNode("HandleArea", gaugeObject);
     RectTransform::Of(handleArea)->Stretch(0.f);
-    GameObject* handle = Node("Handle", handleArea, {0.f, 0.5f}, {110.f, 110.f});
+    GameObject* handle = Node("Handle", handleArea, {0.f, 0.5f}, {100.f, 100.f});
     AddImage(handle, Palette::Text, GeneratedSprites::Circle);
     ui.gauge = gaugeObject->AddComponent<Slider>();
     ui.gauge->fillRect = RectTransform::Of(fill);

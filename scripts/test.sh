@@ -11,6 +11,9 @@ JOBS=$(nproc)
 FUZZ_SECONDS=${KESTRUNE_FUZZ_SECONDS:-60}
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-dummy}
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+# ccache hits across clones of the repository in other folders.
+export CCACHE_BASEDIR="$PWD"
+export CCACHE_NOHASHDIR=true
 
 run_preset() {
   local preset=$1
