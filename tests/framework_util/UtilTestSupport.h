@@ -29,25 +29,32 @@ private:
     std::string _path;
 };
 
+/// One software renderer for the whole test program, made on first use and kept:
+/// making a render system again after an earlier one was destroyed trips
+/// ThreadSanitizer, and this program runs under it.
+inline Engine::RenderSystem& SharedRenderSystem() {
+    static Engine::RenderSystem* shared = [] {
+        Engine::RenderConfig config;
+        config.headless = true;
+        return new Engine::RenderSystem(config);
+    }();
+    return *shared;
+}
+
 /// A headless host with its data directory in a temp folder and, when asked for,
-/// a software renderer of `width` x `height`.
+/// the shared software renderer.
 class TestHost {
 public:
-    explicit TestHost(bool withRenderer = false, int width = 540, int height = 960) {
+    explicit TestHost(bool withRenderer = false) {
         Engine::Paths::SetPersistentDataPath(_data.path());
         _host = std::make_unique<Engine::Host>(Engine::HostConfig{});
         if (withRenderer) {
-            Engine::RenderConfig config;
-            config.headless = true;
-            config.width = width;
-            config.height = height;
-            _render = std::make_unique<Engine::RenderSystem>(config);
-            _host->AddSystem(_render.get());
+            _render = &SharedRenderSystem();
+            _host->AddSystem(_render);
         }
     }
     ~TestHost() {
-        if (_render) _host->RemoveSystem(_render.get());
-        _render.reset();
+        if (_render) _host->RemoveSystem(_render);
         _host.reset();
     }
     Engine::Host& host() { return *_host; }
@@ -58,7 +65,7 @@ public:
 private:
     TempDir _data;
     std::unique_ptr<Engine::Host> _host;
-    std::unique_ptr<Engine::RenderSystem> _render;
+    Engine::RenderSystem* _render = nullptr;
 };
 
 } // namespace Kestrune::Tests

@@ -72,6 +72,20 @@ bool Near(const std::array<int, 4>& a, const std::array<int, 4>& b) {
     return true;
 }
 
+// First in this file so that a whole-program run reaches it before the shared
+// renderer exists; ctest runs it alone anyway.
+TEST(ScreenShotUtilWithoutRenderer, SavesNothingAndSaysSo) {
+    if (RenderSystem::Current()) GTEST_SKIP() << "a renderer is already up in this process";
+    TestHost test; // no render system
+    TempDir dir;
+    Camera* camera = CreateGameObject("Camera")->AddComponent<Camera>();
+    LogCapture log;
+    ScreenShotUtil::SaveScene(dir.path(), "blank", camera, 8);
+    EXPECT_EQ(log.Errors(), std::vector<std::string>{"[ScreenShotUtil.SaveScene] 렌더러가 없어 화면을 저장할 수 없습니다."});
+    EXPECT_TRUE(log.Infos().empty());
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/blank.png"));
+}
+
 /// A camera 10 x 10 world units wide on a square target, a red square over its
 /// top-left quarter and a plain background elsewhere.
 class ScreenShotTest : public ::testing::Test {
@@ -220,17 +234,6 @@ TEST_F(ScreenShotTest, MisuseLogsItsLineAndWritesNothing) {
     EXPECT_TRUE(std::filesystem::is_directory(folder));
     EXPECT_TRUE(std::filesystem::is_empty(folder));
     EXPECT_EQ(camera->targetTexture(), nullptr);
-}
-
-TEST(ScreenShotUtilWithoutRenderer, SavesNothingAndSaysSo) {
-    TestHost test; // no render system
-    TempDir dir;
-    Camera* camera = CreateGameObject("Camera")->AddComponent<Camera>();
-    LogCapture log;
-    ScreenShotUtil::SaveScene(dir.path(), "blank", camera, 8);
-    EXPECT_EQ(log.Errors(), std::vector<std::string>{"[ScreenShotUtil.SaveScene] 렌더러가 없어 화면을 저장할 수 없습니다."});
-    EXPECT_TRUE(log.Infos().empty());
-    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/blank.png"));
 }
 
 } // namespace
