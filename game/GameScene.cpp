@@ -3,7 +3,6 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider2D.h"
-#include "engine/physics/EdgeCollider2D.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GeneratedSprites.h"
 #include "engine/render/SpriteRenderer.h"
@@ -61,22 +60,28 @@ void BuildGuide() {
     constexpr Vector2 center{0.f, 3.2f};
     constexpr float radius = Field::HalfWidth;
     constexpr int segments = 48;
-    std::vector<Vector2> points;
+    // Solid segments 0.3 m thick outside the arc, so the inner face is the arc and
+    // no ball can pass through it within one physics step at launch speed.
+    constexpr float thickness = 0.3f;
     GameObject* guide = CreateGameObject("Guide");
+    std::vector<Vector2> points;
     for (int i = 0; i <= segments; ++i) {
         float a = 3.14159265f * static_cast<float>(i) / segments;
         points.push_back({center.x + std::cos(a) * radius, center.y + std::sin(a) * radius});
     }
-    auto* edge = guide->AddComponent<EdgeCollider2D>();
-    edge->SetPoints(points, false);
-    edge->SetFriction(0.f);
-    edge->SetBounciness(0.1f);
     for (int i = 0; i < segments; ++i) {
         Vector2 a = points[static_cast<std::size_t>(i)], b = points[static_cast<std::size_t>(i + 1)];
         Vector2 mid = (a + b) * 0.5f;
         Vector2 d = b - a;
-        Decor(GeneratedSprites::Square, mid, Vector2{d.Length() + 0.02f, 0.09f}, Palette::Guide, 3,
-              std::atan2(d.y, d.x) * Mathf::Rad2Deg);
+        float angle = std::atan2(d.y, d.x) * Mathf::Rad2Deg;
+        Vector2 outward = (mid - center) / (mid - center).Length();
+        auto* box = guide->AddComponent<BoxCollider2D>();
+        box->SetSize(Vector2{d.Length() + 0.04f, thickness});
+        box->SetOffset(mid + outward * (thickness * 0.5f));
+        box->SetAngle(angle);
+        box->SetFriction(0.f);
+        box->SetBounciness(0.1f);
+        Decor(GeneratedSprites::Square, mid, Vector2{d.Length() + 0.02f, 0.09f}, Palette::Guide, 3, angle);
     }
 }
 
