@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -63,6 +64,36 @@ void BM_BareOrderedJsonParse(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_BareOrderedJsonParse)->Unit(benchmark::kMillisecond);
+
+// Both parses in turn within each iteration, timed on this thread's CPU clock, so
+// a busy machine slows them alike: "ratio" is the mapping's time over the bare one.
+double ThreadSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+void BM_MappingOverBareParse(benchmark::State& state) {
+    const std::string& text = Table();
+    double mapping = 0, bare = 0;
+    for (auto _ : state) {
+        double t0 = ThreadSeconds();
+        {
+            auto doc = nlohmann::json::parse(text);
+            benchmark::DoNotOptimize(doc);
+        }
+        double t1 = ThreadSeconds();
+        Statics::DataBase::Parse<Statics::RemoteConfig>(text);
+        double t2 = ThreadSeconds();
+        Statics::DataBase::ResetForTests();
+        bare += t1 - t0;
+        mapping += t2 - t1;
+    }
+    state.counters["ratio"] = mapping / bare;
+    state.counters["mapping_MBps"] = static_cast<double>(text.size()) * static_cast<double>(state.iterations()) / mapping / 1e6;
+    state.counters["bare_MBps"] = static_cast<double>(text.size()) * static_cast<double>(state.iterations()) / bare / 1e6;
+}
+BENCHMARK(BM_MappingOverBareParse)->Unit(benchmark::kMillisecond);
 
 void BM_ProfileSaveAndLoad(benchmark::State& state) {
     std::string dir = (std::filesystem::temp_directory_path() / "kestrune-bench-XXXXXX").string();

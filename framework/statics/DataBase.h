@@ -1,9 +1,11 @@
 #pragma once
 #include "engine/platform/Log.h"
 #include "framework/statics/Data.h"
+#include "framework/statics/OrderedIndex.h"
 #include "framework/util/ExtensionMethod.h"
 #include "framework/util/JsonNode.h"
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -48,35 +50,35 @@ public:
     template <class T>
     static int GetCount() {
         const Table<T>* t = Find<T>();
-        return t && t->hasIdMap ? static_cast<int>(t->idOrder.size()) : 0;
+        return t ? static_cast<int>(t->byId.size()) : 0;
     }
     template <class T>
     static T* Get(int id) {
         const Table<T>* t = Find<T>();
         if (!t) return nullptr;
-        auto it = t->byId.find(id);
-        return it == t->byId.end() ? nullptr : it->second;
+        T* const* found = t->byId.Find(id);
+        return found ? *found : nullptr;
     }
     /// Keys compare exactly (case-sensitive).
     template <class T>
     static T* Get(std::string_view key) {
         const Table<T>* t = Find<T>();
         if (!t) return nullptr;
-        auto it = t->byKey.find(key);
-        return it == t->byKey.end() ? nullptr : it->second;
+        T* const* found = t->byKey.Find(key);
+        return found ? *found : nullptr;
     }
     template <class T>
     static std::vector<int> GetIds() {
         std::vector<int> out;
         if (const Table<T>* t = Find<T>())
-            for (const auto& [id, record] : t->idOrder) out.push_back(id);
+            for (const auto& [id, record] : t->byId.entries()) out.push_back(id);
         return out;
     }
     template <class T>
     static std::vector<std::string> GetKeys() {
         std::vector<std::string> out;
         if (const Table<T>* t = Find<T>())
-            for (const auto& [key, record] : t->keyOrder) out.push_back(key);
+            for (const auto& [key, record] : t->byKey.entries()) out.push_back(key);
         return out;
     }
     /// The records of the id map (ID) or the key map (KEY) in the order they were
@@ -87,9 +89,9 @@ public:
         const Table<T>* t = Find<T>();
         if (!t) return out;
         if (by == TYPE_BY::ID)
-            for (const auto& entry : t->idOrder) out.push_back(entry.second);
+            for (const auto& entry : t->byId.entries()) out.push_back(entry.second);
         else if (by == TYPE_BY::KEY)
-            for (const auto& entry : t->keyOrder) out.push_back(entry.second);
+            for (const auto& entry : t->byKey.entries()) out.push_back(entry.second);
         return out;
     }
     template <class T>
@@ -106,20 +108,13 @@ private:
         virtual ~TableBase() = default;
     };
 
-    struct KeyHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
-
     template <class T>
     struct Table : TableBase {
-        std::vector<std::unique_ptr<T>> records;
-        bool hasIdMap = false;
-        bool hasKeyMap = false;
-        std::vector<std::pair<int, T*>> idOrder;
-        std::unordered_map<int, T*> byId;
-        std::vector<std::pair<std::string, T*>> keyOrder;
-        std::unordered_map<std::string, T*, KeyHash, std::equal_to<>> byKey;
+        // A deque keeps its elements in place as it grows, and allocates them in blocks.
+        std::deque<T> records;
+        // Empty until a table of T announces the column, and never removed.
+        OrderedIndex<int, T*> byId;
+        OrderedIndex<std::string, T*> byKey;
     };
 
     static std::unordered_map<std::type_index, std::unique_ptr<TableBase>>& Tables();
@@ -152,30 +147,18 @@ void DataBase::Parse(std::string_view jsonString) {
     const bool byKey = header.Has("key");
 
     Table<T>& table = FindOrCreate<T>();
-    table.hasIdMap = table.hasIdMap || byId;
-    table.hasKeyMap = table.hasKeyMap || byKey;
-
     const std::size_t count = root.size();
-    table.records.reserve(table.records.size() + count - 1);
-    if (byId) {
-        table.byId.reserve(table.byId.size() + count - 1);
-        table.idOrder.reserve(table.idOrder.size() + count - 1);
-    }
-    if (byKey) {
-        table.byKey.reserve(table.byKey.size() + count - 1);
-        table.keyOrder.reserve(table.keyOrder.size() + count - 1);
-    }
+    if (byId) table.byId.Reserve(count - 1);
+    if (byKey) table.byKey.Reserve(count - 1);
     for (std::size_t i = 1; i < count; ++i) {
         const Util::JsonNode row = root.at(i);
         if (!row.IsObject()) continue;
-        auto record = std::make_unique<T>();
-        T* raw = record.get();
+        T* raw = &table.records.emplace_back();
         bool reachable = false;
         if (byId) {
             const int id = row.MemberInt("id");
             if (id >= 1) {
-                if (table.byId.emplace(id, raw).second) {
-                    table.idOrder.emplace_back(id, raw);
+                if (table.byId.Insert(id, raw)) {
                     reachable = true;
                 } else {
                     LogDuplicate("id", std::to_string(id), Util::ExtensionMethod::RecordDetail::TypeName(typeid(T)));
@@ -185,8 +168,7 @@ void DataBase::Parse(std::string_view jsonString) {
         if (byKey) {
             std::string key = row.MemberValue("key");
             if (!key.empty()) {
-                if (table.byKey.emplace(key, raw).second) {
-                    table.keyOrder.emplace_back(std::move(key), raw);
+                if (table.byKey.Insert(key, raw)) {
                     reachable = true;
                 } else {
                     LogDuplicate("key", key, Util::ExtensionMethod::RecordDetail::TypeName(typeid(T)));
@@ -196,7 +178,7 @@ void DataBase::Parse(std::string_view jsonString) {
         Util::ExtensionMethod::DecodeTo(row, *raw);
         if constexpr (std::is_base_of_v<Data, T>) static_cast<Data*>(raw)->ParseJson();
         // A row in neither map can never be read, so it is not kept.
-        if (reachable) table.records.push_back(std::move(record));
+        if (!reachable) table.records.pop_back();
     }
 }
 

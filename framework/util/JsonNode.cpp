@@ -164,33 +164,33 @@ const std::string* FloatTextOf(const JsonNode::Document* doc, const Json* node) 
     return it == doc->floatTexts.end() ? nullptr : &it->second;
 }
 
-std::string ReadValue(const JsonNode::Document* doc, const Json* _node) {
-    if (!_node) return {};
-    switch (_node->type()) {
-    case Json::value_t::string: return _node->get_ref<const std::string&>();
-    case Json::value_t::boolean: return _node->get<bool>() ? "true" : "false";
+std::string ReadValue(const JsonNode::Document* doc, const Json* node) {
+    if (!node) return {};
+    switch (node->type()) {
+    case Json::value_t::string: return node->get_ref<const std::string&>();
+    case Json::value_t::boolean: return node->get<bool>() ? "true" : "false";
     case Json::value_t::null: return "null";
-    case Json::value_t::number_integer: return std::to_string(_node->get<std::int64_t>());
-    case Json::value_t::number_unsigned: return std::to_string(_node->get<std::uint64_t>());
+    case Json::value_t::number_integer: return std::to_string(node->get<std::int64_t>());
+    case Json::value_t::number_unsigned: return std::to_string(node->get<std::uint64_t>());
     case Json::value_t::number_float:
-        if (const std::string* text = FloatTextOf(doc, _node)) return *text;
-        return _node->dump();
+        if (const std::string* text = FloatTextOf(doc, node)) return *text;
+        return node->dump();
     default: return {};
     }
 }
 
-int ReadAsInt(const JsonNode::Document*, const Json* _node) {
-    if (!_node) return 0;
-    switch (_node->type()) {
+int ReadAsInt(const Json* node) {
+    if (!node) return 0;
+    switch (node->type()) {
     case Json::value_t::number_integer: {
-        auto v = _node->get<std::int64_t>();
+        auto v = node->get<std::int64_t>();
         return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max() ? static_cast<int>(v) : 0;
     }
     case Json::value_t::number_unsigned: {
-        auto v = _node->get<std::uint64_t>();
+        auto v = node->get<std::uint64_t>();
         return v <= static_cast<std::uint64_t>(std::numeric_limits<int>::max()) ? static_cast<int>(v) : 0;
     }
-    case Json::value_t::string: return NumberText::ParseInt32(_node->get_ref<const std::string&>()).value_or(0);
+    case Json::value_t::string: return NumberText::ParseInt32(node->get_ref<const std::string&>()).value_or(0);
     default:
         // A float's text always has a point, an exponent or more digits than an int
         // holds; literals, objects and arrays are not numbers.
@@ -198,36 +198,36 @@ int ReadAsInt(const JsonNode::Document*, const Json* _node) {
     }
 }
 
-float ReadAsFloat(const JsonNode::Document* doc, const Json* _node) {
-    if (!_node) return 0.f;
-    switch (_node->type()) {
-    case Json::value_t::number_integer: return static_cast<float>(_node->get<std::int64_t>());
-    case Json::value_t::number_unsigned: return static_cast<float>(_node->get<std::uint64_t>());
+float ReadAsFloat(const JsonNode::Document* doc, const Json* node) {
+    if (!node) return 0.f;
+    switch (node->type()) {
+    case Json::value_t::number_integer: return static_cast<float>(node->get<std::int64_t>());
+    case Json::value_t::number_unsigned: return static_cast<float>(node->get<std::uint64_t>());
     case Json::value_t::number_float:
-        if (const std::string* text = FloatTextOf(doc, _node)) return NumberText::ParseFloat(*text).value_or(0.f);
-        return NarrowFinite<float>(_node->get<double>());
-    case Json::value_t::string: return NumberText::ParseFloat(_node->get_ref<const std::string&>()).value_or(0.f);
+        if (const std::string* text = FloatTextOf(doc, node)) return NumberText::ParseFloat(*text).value_or(0.f);
+        return NarrowFinite<float>(node->get<double>());
+    case Json::value_t::string: return NumberText::ParseFloat(node->get_ref<const std::string&>()).value_or(0.f);
     default: return 0.f;
     }
 }
 
-double ReadAsDouble(const JsonNode::Document*, const Json* _node) {
-    if (!_node) return 0.0;
-    switch (_node->type()) {
-    case Json::value_t::number_integer: return static_cast<double>(_node->get<std::int64_t>());
-    case Json::value_t::number_unsigned: return static_cast<double>(_node->get<std::uint64_t>());
-    case Json::value_t::number_float: return NarrowFinite<double>(_node->get<double>());
-    case Json::value_t::string: return NumberText::ParseDouble(_node->get_ref<const std::string&>()).value_or(0.0);
+double ReadAsDouble(const Json* node) {
+    if (!node) return 0.0;
+    switch (node->type()) {
+    case Json::value_t::number_integer: return static_cast<double>(node->get<std::int64_t>());
+    case Json::value_t::number_unsigned: return static_cast<double>(node->get<std::uint64_t>());
+    case Json::value_t::number_float: return NarrowFinite<double>(node->get<double>());
+    case Json::value_t::string: return NumberText::ParseDouble(node->get_ref<const std::string&>()).value_or(0.0);
     default: return 0.0;
     }
 }
 
-bool ReadAsBool(const JsonNode::Document*, const Json* _node) {
-    if (!_node) return false;
-    switch (_node->type()) {
-    case Json::value_t::boolean: return _node->get<bool>();
+bool ReadAsBool(const Json* node) {
+    if (!node) return false;
+    switch (node->type()) {
+    case Json::value_t::boolean: return node->get<bool>();
     case Json::value_t::string: {
-        const auto& text = _node->get_ref<const std::string&>();
+        const auto& text = node->get_ref<const std::string&>();
         std::string_view trimmed = NumberText::TrimBlanks(text);
         if (EqualsIgnoreCase(trimmed, "true")) return true;
         if (EqualsIgnoreCase(trimmed, "false")) return false;
@@ -252,16 +252,16 @@ Json* JsonNode::FindMember(std::string_view member) const {
 }
 
 std::string JsonNode::Value() const { return ReadValue(_doc.get(), _node); }
-int JsonNode::AsInt() const { return ReadAsInt(_doc.get(), _node); }
+int JsonNode::AsInt() const { return ReadAsInt(_node); }
 float JsonNode::AsFloat() const { return ReadAsFloat(_doc.get(), _node); }
-double JsonNode::AsDouble() const { return ReadAsDouble(_doc.get(), _node); }
-bool JsonNode::AsBool() const { return ReadAsBool(_doc.get(), _node); }
+double JsonNode::AsDouble() const { return ReadAsDouble(_node); }
+bool JsonNode::AsBool() const { return ReadAsBool(_node); }
 
 std::string JsonNode::MemberValue(std::string_view member) const { return ReadValue(_doc.get(), FindMember(member)); }
-int JsonNode::MemberInt(std::string_view member) const { return ReadAsInt(_doc.get(), FindMember(member)); }
+int JsonNode::MemberInt(std::string_view member) const { return ReadAsInt(FindMember(member)); }
 float JsonNode::MemberFloat(std::string_view member) const { return ReadAsFloat(_doc.get(), FindMember(member)); }
-double JsonNode::MemberDouble(std::string_view member) const { return ReadAsDouble(_doc.get(), FindMember(member)); }
-bool JsonNode::MemberBool(std::string_view member) const { return ReadAsBool(_doc.get(), FindMember(member)); }
+double JsonNode::MemberDouble(std::string_view member) const { return ReadAsDouble(FindMember(member)); }
+bool JsonNode::MemberBool(std::string_view member) const { return ReadAsBool(FindMember(member)); }
 
 std::string JsonNode::Dump(int indent) const {
     if (!_node) return {};
