@@ -3,7 +3,9 @@
 #include "engine/render/PackedImage.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace Kestrune::Engine {
 
@@ -90,6 +92,75 @@ struct Painter {
     }
 };
 
+// Four pixels at a time, with the compiler's portable vector types (SSE2 on x86,
+// NEON on ARM). The blend is branch-free: alpha 0 leaves the pixel and alpha 255
+// replaces it exactly, so no lane needs a test.
+typedef std::uint32_t U32x4 __attribute__((vector_size(16)));
+typedef std::uint16_t U16x8 __attribute__((vector_size(16)));
+
+/// Lane-pair products: every 16-bit half of x times the matching half of f. Each
+/// product here is at most 255 · 255, so 16-bit multiplies (cheap on every SIMD
+/// set, unlike 32-bit ones on plain SSE2) give the exact result.
+inline U32x4 Mul16(U32x4 x, U32x4 f) { return std::bit_cast<U32x4>(std::bit_cast<U16x8>(x) * std::bit_cast<U16x8>(f)); }
+/// Each lane's value (below 256) in both of its halves.
+inline U32x4 Both(U32x4 v) { return v | (v << 16); }
+
+inline U32x4 Div255Lanes(U32x4 t) {
+    const U32x4 round = {0x00800080u, 0x00800080u, 0x00800080u, 0x00800080u};
+    const U32x4 mask = {0x00FF00FFu, 0x00FF00FFu, 0x00FF00FFu, 0x00FF00FFu};
+    t += round;
+    return ((t + ((t >> 8) & mask)) >> 8) & mask;
+}
+
+/// Blends the colour `colour` with alphas `alpha[0..n)` (already tinted) into out.
+void BlendColourRun(std::uint32_t* __restrict out, const std::uint32_t* __restrict alpha, int n, std::uint32_t colour) {
+    const U32x4 mask = {0x00FF00FFu, 0x00FF00FFu, 0x00FF00FFu, 0x00FF00FFu};
+    const std::uint32_t crb = colour & 0x00FF00FFu, cga = ((colour >> 8) & 0xFFu) | 0x00FF0000u;
+    const U32x4 rbC = {crb, crb, crb, crb}, gaC = {cga, cga, cga, cga};
+    const U32x4 full = {255u, 255u, 255u, 255u};
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        // Whole groups that are clear or solid (a shape's surroundings and inside)
+        // need no arithmetic.
+        const std::uint32_t any = alpha[i] | alpha[i + 1] | alpha[i + 2] | alpha[i + 3];
+        if (any == 0) continue;
+        if ((alpha[i] & alpha[i + 1] & alpha[i + 2] & alpha[i + 3]) == 255u) {
+            out[i] = out[i + 1] = out[i + 2] = out[i + 3] = colour | 0xFF000000u;
+            continue;
+        }
+        U32x4 a, d;
+        std::memcpy(&a, alpha + i, sizeof a);
+        std::memcpy(&d, out + i, sizeof d);
+        const U32x4 a2 = Both(a), ia2 = Both(full - a);
+        const U32x4 rb = Div255Lanes(Mul16(rbC, a2) + Mul16(d & mask, ia2));
+        const U32x4 ga = Div255Lanes(Mul16(gaC, a2) + Mul16((d >> 8) & mask, ia2));
+        const U32x4 r = rb | (ga << 8);
+        std::memcpy(out + i, &r, sizeof r);
+    }
+    for (; i < n; ++i) {
+        const std::uint32_t a = alpha[i], ia = 255u - a, d = out[i];
+        out[i] = Div255Lanes(crb * a + (d & 0x00FF00FFu) * ia) | (Div255Lanes(cga * a + ((d >> 8) & 0x00FF00FFu) * ia) << 8);
+    }
+}
+
+/// Blends one colour (with its alpha) over a run.
+void BlendConstantRun(std::uint32_t* __restrict out, int n, std::uint32_t c) {
+    const std::uint32_t a = c >> 24, ia = 255u - a;
+    const std::uint32_t rbA = (c & 0x00FF00FFu) * a, gaA = ((((c >> 8) & 0xFFu) | 0x00FF0000u)) * a;
+    const U32x4 mask = {0x00FF00FFu, 0x00FF00FFu, 0x00FF00FFu, 0x00FF00FFu};
+    const U32x4 rbC = {rbA, rbA, rbA, rbA}, gaC = {gaA, gaA, gaA, gaA};
+    const std::uint32_t ia2 = ia | (ia << 16);
+    const U32x4 iaV = {ia2, ia2, ia2, ia2};
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        U32x4 d;
+        std::memcpy(&d, out + i, sizeof d);
+        const U32x4 r = Div255Lanes(rbC + Mul16(d & mask, iaV)) | (Div255Lanes(gaC + Mul16((d >> 8) & mask, iaV)) << 8);
+        std::memcpy(out + i, &r, sizeof r);
+    }
+    for (; i < n; ++i) out[i] = Div255Lanes(rbA + (out[i] & 0x00FF00FFu) * ia) | (Div255Lanes(gaA + ((out[i] >> 8) & 0x00FF00FFu) * ia) << 8);
+}
+
 /// Narrows [i0, i1) to the steps i where (c0 + dc·i) >> 16 stays in [lo, hi].
 void SafeRange(long long c0, long long dc, int lo, int hi, int& i0, int& i1) {
     const long long minC = static_cast<long long>(lo) << 16, maxC = (static_cast<long long>(hi + 1) << 16) - 1;
@@ -133,7 +204,23 @@ void RunNearest(std::uint32_t* __restrict out, int n, Sampler s, Painter<White> 
     }
     for (int i = 0; i < i0; ++i) clamped(i);
     long long cu = u + du * i0, cv = v + dv * i0;
-    if (dv == 0) {
+    if constexpr (White) {
+        // Alphas first, then one vector blend of the tint colour over the run.
+        std::uint32_t alpha[256];
+        for (int i = i0; i < i1;) {
+            const int m = std::min(256, i1 - i);
+            if (dv == 0) {
+                const std::uint32_t* __restrict row = tex + static_cast<std::ptrdiff_t>(cv >> 16) * s.stride;
+                for (int k = 0; k < m; ++k, cu += du) alpha[k] = row[cu >> 16] >> 24;
+            } else {
+                for (int k = 0; k < m; ++k, cu += du, cv += dv) alpha[k] = tex[static_cast<std::ptrdiff_t>(cv >> 16) * s.stride + (cu >> 16)] >> 24;
+            }
+            if (paint.tint.a != 255)
+                for (int k = 0; k < m; ++k) alpha[k] = Mul255(alpha[k], paint.tint.a);
+            BlendColourRun(out + i, alpha, m, paint.colour);
+            i += m;
+        }
+    } else if (dv == 0) {
         // An unturned picture: one texel row for the whole run.
         const std::uint32_t* __restrict row = tex + static_cast<std::ptrdiff_t>(cv >> 16) * s.stride;
         for (int i = i0; i < i1; ++i, cu += du) paint(out[i], row[cu >> 16]);
@@ -177,6 +264,25 @@ void RunBilinear(std::uint32_t* __restrict out, int n, Sampler s, Painter<White>
     }
     for (int i = 0; i < i0; ++i) clamped(i);
     long long cu = u + du * i0, cv = v + dv * i0;
+    if constexpr (White) {
+        std::uint32_t alpha[256];
+        for (int i = i0; i < i1;) {
+            const int m = std::min(256, i1 - i);
+            for (int k = 0; k < m; ++k, cu += du, cv += dv) {
+                const std::ptrdiff_t r0 = static_cast<std::ptrdiff_t>(cv >> 16) * s.stride;
+                const int tx0 = static_cast<int>(cu >> 16);
+                alpha[k] = SampleBilinear<true>(tex, r0, r0 + s.stride, tx0, tx0 + 1, static_cast<std::uint32_t>((cu >> 8) & 0xFF),
+                                                static_cast<std::uint32_t>((cv >> 8) & 0xFF)) >>
+                           24;
+            }
+            if (paint.tint.a != 255)
+                for (int k = 0; k < m; ++k) alpha[k] = Mul255(alpha[k], paint.tint.a);
+            BlendColourRun(out + i, alpha, m, paint.colour);
+            i += m;
+        }
+        for (int i = i1; i < n; ++i) clamped(i);
+        return;
+    }
     for (int i = i0; i < i1; ++i, cu += du, cv += dv) {
         const std::ptrdiff_t r0 = static_cast<std::ptrdiff_t>(cv >> 16) * s.stride;
         const int tx0 = static_cast<int>(cu >> 16);
@@ -222,6 +328,7 @@ void NarrowSpan(double val0, double d, int& lo, int& hi) {
 /// (a, b in [0, 1)); `row(y, x0, x1, a, b, da, db)` handles one run.
 template <class RowFn>
 void Scan(const RasterView& view, const Quad& quadIn, RowFn&& row) {
+    if (!Renderer::IsFinite(quadIn)) return;
     Quad q = quadIn;
     if (Renderer::IsAxisAligned(q))
         for (auto& p : q) p = {std::round(p.x), std::round(p.y)};
@@ -229,7 +336,10 @@ void Scan(const RasterView& view, const Quad& quadIn, RowFn&& row) {
     const double e1x = q[2].x - tlx, e1y = q[2].y - tly; // along the picture's width
     const double e2x = q[0].x - tlx, e2y = q[0].y - tly; // down its height
     const double det = e1x * e2y - e1y * e2x;
-    if (std::fabs(det) < 1e-6) return;
+    // Slivers thinner than a hundredth of a pixel cover no pixel centre; skipping
+    // them also keeps the texel steps (1 / thickness) in range.
+    const double len1 = std::hypot(e1x, e1y), len2 = std::hypot(e2x, e2y);
+    if (len1 <= 0.0 || len2 <= 0.0 || std::fabs(det) / len1 < 0.01 || std::fabs(det) / len2 < 0.01) return;
     const double dax = e2y / det, day = -e2x / det, dbx = -e1y / det, dby = e1x / det;
     float minX = q[0].x, maxX = q[0].x, minY = q[0].y, maxY = q[0].y;
     for (const auto& p : q) {
@@ -238,8 +348,10 @@ void Scan(const RasterView& view, const Quad& quadIn, RowFn&& row) {
         minY = std::min(minY, p.y);
         maxY = std::max(maxY, p.y);
     }
-    const int ix0 = std::max(0, static_cast<int>(std::floor(minX))), ix1 = std::min(view.width, static_cast<int>(std::ceil(maxX)));
-    const int iy0 = std::max(0, static_cast<int>(std::floor(minY))), iy1 = std::min(view.height, static_cast<int>(std::ceil(maxY)));
+    // Clamped to the view first: far-off corners must not overflow an int.
+    const float w = static_cast<float>(view.width), h = static_cast<float>(view.height);
+    const int ix0 = static_cast<int>(std::floor(std::clamp(minX, 0.f, w))), ix1 = static_cast<int>(std::ceil(std::clamp(maxX, 0.f, w)));
+    const int iy0 = static_cast<int>(std::floor(std::clamp(minY, 0.f, h))), iy1 = static_cast<int>(std::ceil(std::clamp(maxY, 0.f, h)));
     if (ix0 >= ix1 || iy0 >= iy1) return;
     for (int y = iy0; y < iy1; ++y) {
         const double px = ix0 + 0.5 - tlx, py = y + 0.5 - tly;
@@ -257,20 +369,25 @@ void Scan(const RasterView& view, const Quad& quadIn, RowFn&& row) {
 std::uint32_t Raster::Pack(Color c) { return (Byte(c.a) << 24) | (Byte(c.r) << 16) | (Byte(c.g) << 8) | Byte(c.b); }
 
 void Raster::Fill(const RasterView& v, std::uint32_t argb) {
-    for (int y = 0; y < v.height; ++y) std::fill_n(v.pixels + static_cast<std::ptrdiff_t>(y) * v.stride, v.width, argb);
+    if (v.width <= 0 || v.height <= 0) return;
+    // One row by hand, the others copied: the library's copy is far faster.
+    std::fill_n(v.pixels, v.width, argb);
+    for (int y = 1; y < v.height; ++y)
+        std::memcpy(v.pixels + static_cast<std::ptrdiff_t>(y) * v.stride, v.pixels, static_cast<std::size_t>(v.width) * sizeof(std::uint32_t));
 }
 
 void Raster::FillRect(const RasterView& v, const Rect& r, Color color) {
     const std::uint32_t c = Pack(color);
-    if ((c >> 24) == 0) return;
-    const int x0 = std::max(0, static_cast<int>(std::lround(r.x))), x1 = std::min(v.width, static_cast<int>(std::lround(r.x + r.width)));
-    const int y0 = std::max(0, static_cast<int>(std::lround(r.y))), y1 = std::min(v.height, static_cast<int>(std::lround(r.y + r.height)));
+    if ((c >> 24) == 0 || !std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.width) || !std::isfinite(r.height)) return;
+    const float w = static_cast<float>(v.width), h = static_cast<float>(v.height);
+    const int x0 = static_cast<int>(std::round(std::clamp(r.x, 0.f, w))), x1 = static_cast<int>(std::round(std::clamp(r.x + r.width, 0.f, w)));
+    const int y0 = static_cast<int>(std::round(std::clamp(r.y, 0.f, h))), y1 = static_cast<int>(std::round(std::clamp(r.y + r.height, 0.f, h)));
     for (int y = y0; y < y1; ++y) {
         std::uint32_t* row = v.pixels + static_cast<std::ptrdiff_t>(y) * v.stride;
         if ((c >> 24) == 255)
             std::fill(row + x0, row + x1, c);
         else
-            for (int x = x0; x < x1; ++x) Blend(row[x], c);
+            BlendConstantRun(row + x0, x1 - x0, c);
     }
 }
 
@@ -283,12 +400,18 @@ void Raster::FillQuad(const RasterView& v, const Quad& q, Color color) {
         if (opaque)
             std::fill(row + x0, row + x1, c);
         else
-            for (int x = x0; x < x1; ++x) Blend(row[x], c);
+            BlendConstantRun(row + x0, x1 - x0, c);
     });
 }
 
-void Raster::DrawImage(const RasterView& v, const PackedImage& image, const Rect& source, const Quad& q, Color tintColor, bool filter) {
+void Raster::DrawImage(const RasterView& v, const PackedImage& image, const Rect& sourceIn, const Quad& q, Color tintColor, bool filter) {
+    // Only the part of the source inside the image can be sampled.
+    const float sx0 = std::clamp(sourceIn.x, 0.f, static_cast<float>(image.width)), sy0 = std::clamp(sourceIn.y, 0.f, static_cast<float>(image.height));
+    const float sx1 = std::clamp(sourceIn.x + sourceIn.width, sx0, static_cast<float>(image.width));
+    const float sy1 = std::clamp(sourceIn.y + sourceIn.height, sy0, static_cast<float>(image.height));
+    const Rect source{sx0, sy0, sx1 - sx0, sy1 - sy0};
     const Tint tint(tintColor);
+    if (!Renderer::IsFinite(q) || !std::isfinite(source.width) || !std::isfinite(source.height)) return;
     if (tint.a == 0 || image.width <= 0 || image.height <= 0 || source.width <= 0.f || source.height <= 0.f) return;
     // Source pixels per target pixel along the picture's two edges.
     const double w1 = std::hypot(q[2].x - q[1].x, q[2].y - q[1].y), w2 = std::hypot(q[0].x - q[1].x, q[0].y - q[1].y);
@@ -327,7 +450,8 @@ void Raster::DrawImage(const RasterView& v, const PackedImage& image, const Rect
         const double e1x = snapped[2].x - snapped[1].x, e1y = snapped[2].y - snapped[1].y;
         const double e2x = snapped[0].x - snapped[1].x, e2y = snapped[0].y - snapped[1].y;
         const double det = e1x * e2y - e1y * e2x;
-        if (std::fabs(det) < 1e-6) return;
+        const double len1 = std::hypot(e1x, e1y), len2 = std::hypot(e2x, e2y);
+        if (len1 <= 0.0 || len2 <= 0.0 || std::fabs(det) / len1 < 0.01 || std::fabs(det) / len2 < 0.01) return;
         du = Fixed(e2y / det * sw);
         dv = Fixed(-e1y / det * sh);
     }

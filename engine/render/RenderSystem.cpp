@@ -61,7 +61,8 @@ RenderSystem::RenderSystem(RenderConfig config) : _config(std::move(config)) {
 }
 
 RenderSystem::~RenderSystem() {
-    if (_host && Host::HasCurrent() && &Host::Current() == _host) _host->RemoveSystem(this);
+    // A system destroyed before its host must not stay in the host's list.
+    if (Host::HasCurrent()) Host::Current().RemoveSystem(this);
     std::erase(Live(), this);
     _renderer.reset();
     if (Live().empty()) {
@@ -106,7 +107,6 @@ bool RenderSystem::InputBlocked() const {
 }
 
 void RenderSystem::PumpEvents(Host& host) {
-    _host = &host;
     EnsureEventSystem();
     if (_renderer->headless()) return;
     SDL_Event e;

@@ -39,7 +39,7 @@ struct RenderConfig {
 /// UI's EventSystem object when the host's world already exists (make the render
 /// system before the first scene is loaded, so the UI handles the pointer before
 /// any game behaviour updates). Add it to the host with `host.AddSystem(&system)`;
-/// it removes itself from the host it was added to when it is destroyed first.
+/// destroyed while a host runs, it removes itself from that host's systems.
 class RenderSystem : public HostSystem {
 public:
     explicit RenderSystem(RenderConfig config = {});
@@ -94,8 +94,6 @@ private:
     int _nextOverlay = 1;
     bool _drawingOverlays = false;
     Ref<EventSystem> _eventSystem;
-    RenderSystem* _previous = nullptr;
-    class Host* _host = nullptr;
 };
 
 } // namespace Kestrune::Engine

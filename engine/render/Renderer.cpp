@@ -78,6 +78,12 @@ bool Renderer::IsAxisAligned(const Quad& q) {
     return Near(q[0].x, q[1].x) && Near(q[2].x, q[3].x) && Near(q[1].y, q[2].y) && Near(q[0].y, q[3].y);
 }
 
+bool Renderer::IsFinite(const Quad& q) {
+    for (const Vector2& p : q)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+    return true;
+}
+
 void Renderer::DrawSprite(const Sprite& sprite, const Rect& px, Color tint) {
     if (!sprite.texture) return;
     const float th = static_cast<float>(sprite.texture->height());

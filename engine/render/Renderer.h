@@ -102,6 +102,8 @@ public:
     /// Whether the picture's edges follow the axes (no turn, no shear): such quads
     /// are blitted, others are drawn as two triangles.
     static bool IsAxisAligned(const Quad& quad);
+    /// False for a quad with a NaN or infinite corner (nothing is drawn for it).
+    static bool IsFinite(const Quad& quad);
 
 protected:
     Renderer();

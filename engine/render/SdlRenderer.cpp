@@ -9,12 +9,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 namespace Kestrune::Engine {
 
 namespace {
 std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); }
 SDL_Color ToSdl(Color c) { return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}; }
+// SDL turns coordinates into ints; rectangles reaching beyond this band around the
+// target are clipped to it first (inside it SDL clips exactly by itself).
+constexpr float kGuard = 8192.f;
+
 void ApplyFilter(SDL_Texture* t, const Texture& tex) {
     SDL_SetTextureScaleMode(t, tex.filterMode == FilterMode::Point ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
 }
@@ -120,17 +126,20 @@ void SdlRenderer::Clear(Color color) {
 
 void SdlRenderer::FillRect(const Rect& px, Color color) {
     SDL_Color c = ToSdl(color);
-    if (c.a == 0) return;
+    if (c.a == 0 || !std::isfinite(px.x) || !std::isfinite(px.y) || !std::isfinite(px.width) || !std::isfinite(px.height)) return;
     SDL_SetRenderDrawColor(_sdl, c.r, c.g, c.b, c.a);
     // Edges snap to whole pixels one by one, so rectangles that share an edge meet
     // without a gap or an overlap.
-    const float x0 = std::round(px.x), y0 = std::round(px.y), x1 = std::round(px.x + px.width), y1 = std::round(px.y + px.height);
+    const float w = static_cast<float>(targetWidth()), h = static_cast<float>(targetHeight());
+    const float x0 = std::round(std::clamp(px.x, -kGuard, w + kGuard)), x1 = std::round(std::clamp(px.x + px.width, -kGuard, w + kGuard));
+    const float y0 = std::round(std::clamp(px.y, -kGuard, h + kGuard)), y1 = std::round(std::clamp(px.y + px.height, -kGuard, h + kGuard));
     if (x1 <= x0 || y1 <= y0) return;
     SDL_FRect r{x0, y0, x1 - x0, y1 - y0};
     SDL_RenderFillRectF(_sdl, &r);
 }
 
 void SdlRenderer::FillQuad(const Quad& q, Color color) {
+    if (!IsFinite(q)) return;
     if (IsAxisAligned(q)) {
         const float x0 = std::min(q[1].x, q[2].x), x1 = std::max(q[1].x, q[2].x);
         const float y0 = std::min(q[1].y, q[0].y), y1 = std::max(q[1].y, q[0].y);
@@ -148,19 +157,36 @@ void SdlRenderer::FillQuad(const Quad& q, Color color) {
 void SdlRenderer::DrawTexture(Texture& texture, const Rect& source, const Quad& q, Color tint) {
     if (&texture == target()) return; // a target cannot draw itself
     SDL_Color c = ToSdl(tint);
-    if (c.a == 0) return;
+    if (c.a == 0 || !IsFinite(q)) return;
     SDL_Texture* tex = NativeOf(texture);
     if (!tex) return;
     if (IsAxisAligned(q)) {
         const float x0 = std::min(q[1].x, q[2].x), x1 = std::max(q[1].x, q[2].x);
         const float y0 = std::min(q[1].y, q[0].y), y1 = std::max(q[1].y, q[0].y);
-        const float sx0 = std::round(x0), sx1 = std::round(x1), sy0 = std::round(y0), sy1 = std::round(y1);
+        float sx0 = std::round(x0), sx1 = std::round(x1), sy0 = std::round(y0), sy1 = std::round(y1);
         if (sx1 <= sx0 || sy1 <= sy0) return;
         int flip = SDL_FLIP_NONE;
         if (q[1].x > q[2].x) flip |= SDL_FLIP_HORIZONTAL;
         if (q[1].y > q[0].y) flip |= SDL_FLIP_VERTICAL;
-        SDL_Rect src{static_cast<int>(std::lround(source.x)), static_cast<int>(std::lround(source.y)), static_cast<int>(std::lround(source.width)),
-                     static_cast<int>(std::lround(source.height))};
+        Rect part = source;
+        const float w = static_cast<float>(targetWidth()), h = static_cast<float>(targetHeight());
+        if (sx0 < -kGuard || sx1 > w + kGuard || sy0 < -kGuard || sy1 > h + kGuard) {
+            // Keep the part of the picture that lies in the band, in proportion.
+            const float cx0 = std::max(sx0, -kGuard), cx1 = std::min(sx1, w + kGuard), cy0 = std::max(sy0, -kGuard), cy1 = std::min(sy1, h + kGuard);
+            if (cx1 <= cx0 || cy1 <= cy0) return;
+            float u0 = (cx0 - sx0) / (sx1 - sx0), u1 = (cx1 - sx0) / (sx1 - sx0);
+            float v0 = (cy0 - sy0) / (sy1 - sy0), v1 = (cy1 - sy0) / (sy1 - sy0);
+            if (flip & SDL_FLIP_HORIZONTAL) std::tie(u0, u1) = std::make_pair(1.f - u1, 1.f - u0);
+            if (flip & SDL_FLIP_VERTICAL) std::tie(v0, v1) = std::make_pair(1.f - v1, 1.f - v0);
+            part = Rect{source.x + source.width * u0, source.y + source.height * v0, source.width * (u1 - u0), source.height * (v1 - v0)};
+            sx0 = cx0;
+            sx1 = cx1;
+            sy0 = cy0;
+            sy1 = cy1;
+        }
+        SDL_Rect src{static_cast<int>(std::floor(part.x)), static_cast<int>(std::floor(part.y)),
+                     std::max(1, static_cast<int>(std::ceil(part.x + part.width)) - static_cast<int>(std::floor(part.x))),
+                     std::max(1, static_cast<int>(std::ceil(part.y + part.height)) - static_cast<int>(std::floor(part.y)))};
         SDL_FRect dst{sx0, sy0, sx1 - sx0, sy1 - sy0};
         SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(tex, c.a);

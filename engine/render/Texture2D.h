@@ -14,13 +14,12 @@ namespace Kestrune::Engine {
 ///
 /// The pixel buffer is a plain `std::vector<Color>` of width × height entries in
 /// row-major order, and row 0 is the BOTTOM row of the picture (index = y × width + x,
-/// y counted upwards), as texture pixels are in the engine we model. Values are
-/// stored as given; they are clamped to 0..1 only when uploaded or encoded.
+/// y counted upwards, as texture coordinates count). Values are stored as given;
+/// they are clamped to 0..1 only when drawn or encoded.
 ///
-/// Changes to the pixels reach the screen after `Apply()`. Everything except
-/// `Apply`, `ReadPixels` and drawing works without a renderer and may run on any
-/// thread that owns the texture (the texture scaler's workers read the pixels
-/// through their own copies).
+/// Changes to the pixels reach the screen after `Apply()`. Everything but
+/// `ReadPixels` works without a renderer; the pixel calls touch only this object,
+/// so a thread that owns the texture may use them (drawing stays on the main thread).
 class Texture2D : public Texture {
 public:
     /// A texture of `width` × `height` transparent black pixels. A negative size

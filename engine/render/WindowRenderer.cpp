@@ -57,8 +57,14 @@ WindowRenderer::~WindowRenderer() {
 }
 
 bool WindowRenderer::Layout() {
+    // With a target bound, some renderers report the target's size as the output.
+    SDL_SetRenderTarget(sdl(), nullptr);
     int outW = 0, outH = 0;
-    if (SDL_GetRendererOutputSize(sdl(), &outW, &outH) != 0 || outW <= 0 || outH <= 0) return _screen != nullptr;
+    const bool sized = SDL_GetRendererOutputSize(sdl(), &outW, &outH) == 0 && outW > 0 && outH > 0;
+    if (_screen) SDL_SetRenderTarget(sdl(), _screen);
+    if (!sized) return _screen != nullptr;
+    _outW = outW;
+    _outH = outH;
     RectInt box = FitAspect(outW, outH, _aspectW, _aspectH);
     if (box.width < 1 || box.height < 1) return _screen != nullptr;
     _letterbox = box;
@@ -98,9 +104,9 @@ bool WindowRenderer::HandleWindowEvent(const SDL_Event& e) {
 }
 
 Vector2 WindowRenderer::WindowToScreen(Vector2 p) const {
-    int winW = 0, winH = 0, outW = 0, outH = 0;
+    int winW = 0, winH = 0;
     SDL_GetWindowSize(_window, &winW, &winH);
-    SDL_GetRendererOutputSize(sdl(), &outW, &outH);
+    const int outW = _outW, outH = _outH;
     // Event coordinates are in window units; on high-density displays the output
     // has more pixels than that.
     const float sx = winW > 0 ? static_cast<float>(outW) / static_cast<float>(winW) : 1.f;

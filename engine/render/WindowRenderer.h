@@ -38,6 +38,8 @@ private:
     SDL_Window* _window = nullptr;
     SDL_Texture* _screen = nullptr;
     RectInt _letterbox{};
+    int _outW = 0;
+    int _outH = 0;
     int _aspectW = 9;
     int _aspectH = 16;
     bool _videoStarted = false;

@@ -9,10 +9,9 @@
 namespace Kestrune::Engine {
 
 float Slider::ClampValue(float v) const {
-    const float lo = std::min(_min, _max), hi = std::max(_min, _max);
-    v = std::clamp(v, lo, hi);
+    // Rounded first, then clamped: the value never leaves the range.
     if (_wholeNumbers) v = std::round(v);
-    return v;
+    return std::clamp(v, std::min(_min, _max), std::max(_min, _max));
 }
 
 void Slider::Set(float v, bool notify) {

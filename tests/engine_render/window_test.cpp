@@ -1,0 +1,117 @@
+#include "engine/core/World.h"
+#include "engine/loop/Host.h"
+#include "engine/platform/Input.h"
+#include "engine/platform/Log.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Screen.h"
+#include "engine/render/WindowRenderer.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+namespace Kestrune::Engine {
+namespace {
+
+/// The window backend on SDL's dummy video driver: a real SDL window and event
+/// queue, without a display.
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        Log::SetMuted(true);
+        host = std::make_unique<Host>(HostConfig{});
+        RenderConfig rc;
+        rc.headless = false;
+        render = std::make_unique<RenderSystem>(rc);
+        host->AddSystem(render.get());
+        window = dynamic_cast<WindowRenderer*>(&render->renderer());
+    }
+    void TearDown() override {
+        render.reset();
+        host.reset();
+        Log::SetMuted(false);
+    }
+    static void PushMouse(Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x;
+            e.motion.y = y;
+        } else {
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+        }
+        SDL_PushEvent(&e);
+    }
+    static void PushWindow(Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        SDL_PushEvent(&e);
+    }
+
+    std::unique_ptr<Host> host;
+    std::unique_ptr<RenderSystem> render;
+    WindowRenderer* window = nullptr;
+};
+
+TEST_F(WindowTest, EventsBecomePointerInputPauseAndQuit) {
+    ASSERT_NE(window, nullptr) << "the window backend did not start on the dummy driver";
+    EXPECT_EQ(Screen::width(), 540);
+    EXPECT_EQ(Screen::height(), 960);
+    PushMouse(SDL_MOUSEBUTTONDOWN, 100, 200);
+    host->RunFrame();
+    EXPECT_TRUE(Input::GetPointerDown());
+    EXPECT_EQ(Input::pointerPosition(), (Vector2{100.f, 200.f}));
+    PushMouse(SDL_MOUSEMOTION, 120, 210);
+    PushMouse(SDL_MOUSEBUTTONUP, 130, 220);
+    host->RunFrame();
+    EXPECT_TRUE(Input::GetPointerUp());
+    EXPECT_EQ(Input::pointerPosition(), (Vector2{130.f, 220.f}));
+
+    PushWindow(SDL_WINDOWEVENT_MINIMIZED);
+    host->RunFrame();
+    EXPECT_TRUE(host->paused());
+    PushWindow(SDL_WINDOWEVENT_RESTORED);
+    host->RunFrame();
+    EXPECT_FALSE(host->paused());
+    SDL_Event bg{};
+    bg.type = SDL_APP_WILLENTERBACKGROUND;
+    SDL_PushEvent(&bg);
+    host->RunFrame();
+    EXPECT_TRUE(host->paused());
+    bg.type = SDL_APP_DIDENTERFOREGROUND;
+    SDL_PushEvent(&bg);
+    host->RunFrame();
+    EXPECT_FALSE(host->paused());
+
+    PushWindow(SDL_WINDOWEVENT_CLOSE);
+    host->Run(10);
+    EXPECT_TRUE(host->quitRequested());
+    EXPECT_GE(window->presentedFrames(), 1);
+}
+
+TEST_F(WindowTest, AWiderWindowLetterboxesThePictureAndMapsThePointerIntoIt) {
+    ASSERT_NE(window, nullptr);
+    SDL_SetWindowSize(window->window(), 1080, 960);
+    host->RunFrame(); // the resize event arrives
+    EXPECT_EQ(window->letterbox(), (RectInt{270, 0, 540, 960}));
+    EXPECT_EQ(Screen::width(), 540);
+    PushMouse(SDL_MOUSEBUTTONDOWN, 370, 100);
+    host->RunFrame();
+    EXPECT_EQ(Input::pointerPosition(), (Vector2{100.f, 100.f}));
+    PushMouse(SDL_MOUSEBUTTONUP, 370, 100);
+    host->RunFrame();
+
+    SDL_SetWindowSize(window->window(), 1080, 1920); // twice as large: a sharper picture
+    host->RunFrame();
+    EXPECT_EQ(Screen::width(), 1080);
+    EXPECT_EQ(Screen::height(), 1920);
+    const std::string path = testing::TempDir() + "kestrune_window_shot.png";
+    EXPECT_TRUE(render->SaveScreenshot(path));
+    std::remove(path.c_str());
+}
+
+} // namespace
+} // namespace Kestrune::Engine
