@@ -84,6 +84,21 @@ bool Texture2D::Resize(int width, int height, TextureFormat format, bool mipChai
     return true;
 }
 
+bool Texture2D::Reinitialize(int width, int height, std::vector<Color>&& pixels, std::vector<Color>* previous) {
+    if (width < 0 || height < 0 || pixels.size() != Count(width, height)) {
+        Log::Error("[Texture2D.Reinitialize] " + std::to_string(pixels.size()) + " pixels do not fill " + std::to_string(width) + "x" +
+                   std::to_string(height));
+        return false;
+    }
+    _width = width;
+    _height = height;
+    if (previous) previous->swap(_pixels);
+    _pixels = std::move(pixels);
+    NormaliseAlpha();
+    ++_version;
+    return true;
+}
+
 void Texture2D::Apply() { ++_version; }
 
 void Texture2D::ReadPixels(const Rect& source, int destX, int destY) {

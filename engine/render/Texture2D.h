@@ -44,6 +44,11 @@ public:
 
     /// New size with transparent black content (the old content is discarded).
     bool Resize(int width, int height);
+    /// Resize and set all pixels in one step, taking over `pixels` (width × height
+    /// entries) without filling or copying a buffer; false (nothing changed, with an
+    /// error line) when the sizes do not match. The previous pixels are handed back
+    /// in `previous` when given, so a caller can free a large buffer elsewhere.
+    bool Reinitialize(int width, int height, std::vector<Color>&& pixels, std::vector<Color>* previous = nullptr);
     bool Resize(int width, int height, TextureFormat format, bool mipChain);
 
     /// Marks the pixels for upload; the next draw uses the new content.

@@ -303,9 +303,20 @@ void TextureScaleUtil::ChangeScale(Engine::Texture2D* texture, int width, int he
     Run(height, useBilinear);
     _textureColors = {};
 
-    texture->Resize(width, height);
-    texture->SetPixels(std::move(_newColors));
+    // The new size and the new pixels in one step: no buffer is filled only to be
+    // replaced, and the output buffer is handed over, not copied.
+    std::vector<Color> previous;
+    texture->Reinitialize(width, height, std::move(_newColors), &previous);
     texture->Apply();
+    // Returning tens of megabytes to the system takes milliseconds; the old pixels
+    // are nobody's any more, so a short-lived thread frees them off the caller's path.
+    if (previous.size() >= (std::size_t{1} << 20)) {
+        try {
+            std::thread([old = std::move(previous)]() mutable { std::vector<Color>().swap(old); }).detach();
+        } catch (const std::system_error&) {
+            // No thread to spare: free them here.
+        }
+    }
     _newColors = {};
 }
 
