@@ -5,15 +5,18 @@
 // and the same field built as a bare b2World, in the same run.
 //
 // The field: 150 static pins in staggered rows, two walls, a sensor strip below;
-// N bullet balls rain through the pins and go back to the top when they reach the
+// N balls rain through the pins and go back to the top when they reach the
 // strip (the engine's balls do it from OnTriggerEnter2D, the bare world from its
 // contact listener), so the field stays in a steady state however long it runs.
-// Each case is warmed up once, untimed, and kept while its timing runs repeat.
+// Each case is warmed up once, untimed (250 steps, or KESTRUNE_BENCH_WARMUP), and
+// kept while its timing runs repeat. The whole run takes a minute or two:
 //
-//   bench_physics_host --benchmark_min_time=1
+//   bench_physics_host --benchmark_min_time=2
 //
-// At the end a table gives engine/bare time per step for every case. Each
-// iteration is one physics step: Physics2D::FixedStep, as the host calls it.
+// Each iteration is a short run of physics steps of each field: Physics2D::FixedStep,
+// as the host calls it, against b2World::Step plus the bare world's own respawns.
+// The counters engine_ms and bare_ms are the mean step times, ratio their quotient;
+// diverged counts balls whose place differs between the two fields (0 expected).
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
@@ -28,8 +31,8 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -45,7 +48,6 @@ constexpr float kPinRadius = 0.1f;
 constexpr float kHalfWidth = 5.f;
 constexpr int kPinRows = 10, kPinCols = 15;
 constexpr std::uint16_t kBallCategory = 0x2;
-constexpr bool kBullets = false;
 
 // Where ball i starts, and where it goes back to after its g-th trip: a fixed
 // function of (i, g), so both worlds respawn alike whatever order they see the
@@ -64,11 +66,11 @@ b2Vec2 PinPoint(int row, int col) {
     return {x, 1.f + static_cast<float>(row) * 1.f};
 }
 
-struct WallSpec {
+struct WallBox {
     b2Vec2 center, half;
 };
-const WallSpec kWalls[] = {{{-kHalfWidth - 0.25f, 15.f}, {0.25f, 20.f}}, {{kHalfWidth + 0.25f, 15.f}, {0.25f, 20.f}}};
-const WallSpec kBottom = {{0.f, -1.5f}, {kHalfWidth + 1.f, 0.5f}};
+const WallBox kWalls[] = {{{-kHalfWidth - 0.25f, 15.f}, {0.25f, 20.f}}, {{kHalfWidth + 0.25f, 15.f}, {0.25f, 20.f}}};
+const WallBox kBottom = {{0.f, -1.5f}, {kHalfWidth + 1.f, 0.5f}};
 
 // ---------------------------------------------------------------- engine world
 
@@ -96,8 +98,11 @@ struct EngineField {
     }
     Host host{Config()};
     Physics2D physics{host};
+    std::vector<GameObject*> balls;
 
-    EngineField(int balls, bool ballContacts) {
+    EngineField(int count, bool ballContacts, bool bullets) {
+        // Built as a scene is: every component set up before any body is made.
+        host.world().BeginBuild();
         GameObject* pins = CreateGameObject("pins");
         for (int r = 0; r < kPinRows; ++r)
             for (int c = 0; c < kPinCols; ++c) {
@@ -106,14 +111,14 @@ struct EngineField {
                 pin->transform.localPosition = {p.x, p.y, 0.f};
                 pin->AddComponent<CircleCollider2D>()->SetRadius(kPinRadius);
             }
-        for (const WallSpec& w : kWalls) Box("wall", w, false);
+        for (const WallBox& w : kWalls) Box("wall", w, false);
         Box("bottom", kBottom, true)->tag = "BottomBorder";
-        for (int i = 0; i < balls; ++i) {
+        for (int i = 0; i < count; ++i) {
             GameObject* o = CreateGameObject("ball");
             b2Vec2 p = StartPoint(i);
             o->transform.localPosition = {p.x, p.y, 0.f};
             auto* rb = o->AddComponent<RigidBody2D>();
-            rb->SetBullet(kBullets);
+            rb->SetBullet(bullets);
             auto* c = o->AddComponent<CircleCollider2D>();
             c->SetRadius(kBallRadius);
             c->SetBounciness(0.3f);
@@ -121,9 +126,11 @@ struct EngineField {
             auto* b = o->AddComponent<RainBall>();
             b->index = i;
             b->body = rb;
+            balls.push_back(o);
         }
+        host.world().EndBuild();
     }
-    static GameObject* Box(const char* name, const WallSpec& w, bool trigger) {
+    static GameObject* Box(const char* name, const WallBox& w, bool trigger) {
         GameObject* o = CreateGameObject(name);
         o->transform.localPosition = {w.center.x, w.center.y, 0.f};
         auto* box = o->AddComponent<BoxCollider2D>();
@@ -143,7 +150,7 @@ struct BareField final : b2ContactListener {
     std::vector<int> arrived;
     b2Fixture* bottom = nullptr;
 
-    BareField(int n, bool ballContacts) {
+    BareField(int n, bool ballContacts, bool bullets) {
         world.SetContactListener(this);
         b2FixtureDef fd;
         fd.density = 1.f;
@@ -157,13 +164,13 @@ struct BareField final : b2ContactListener {
                 fd.shape = &s;
                 world.CreateBody(&bd)->CreateFixture(&fd);
             }
-        for (const WallSpec& w : kWalls) Box(w, false);
+        for (const WallBox& w : kWalls) Box(w, false);
         bottom = Box(kBottom, true);
         for (int i = 0; i < n; ++i) {
             b2BodyDef bd;
             bd.type = b2_dynamicBody;
             bd.position = StartPoint(i);
-            bd.bullet = kBullets;
+            bd.bullet = bullets;
             bd.angularDamping = 0.05f;
             bd.userData.pointer = static_cast<uintptr_t>(i + 1);
             b2Body* b = world.CreateBody(&bd);
@@ -171,7 +178,7 @@ struct BareField final : b2ContactListener {
             s.m_radius = kBallRadius;
             b2FixtureDef bf;
             bf.shape = &s;
-            bf.density = 1.f / (b2_pi * kBallRadius * kBallRadius); // 1 kg, as the engine's default mass
+            bf.density = 1.f;
             bf.friction = 0.4f;
             bf.restitution = 0.3f;
             if (!ballContacts) {
@@ -179,11 +186,17 @@ struct BareField final : b2ContactListener {
                 bf.filter.maskBits = static_cast<uint16>(0xFFFF & ~kBallCategory);
             }
             b->CreateFixture(&bf);
+            // 1 kg, the engine's default mass, set the way the engine sets it.
+            b2MassData md;
+            b->GetMassData(&md);
+            md.I *= 1.f / md.mass;
+            md.mass = 1.f;
+            b->SetMassData(&md);
             balls.push_back(b);
         }
         trips.assign(static_cast<std::size_t>(n), 0);
     }
-    b2Fixture* Box(const WallSpec& w, bool sensor) {
+    b2Fixture* Box(const WallBox& w, bool sensor) {
         b2BodyDef bd;
         bd.position = w.center;
         b2PolygonShape s;
@@ -203,6 +216,8 @@ struct BareField final : b2ContactListener {
     }
     void Step() {
         world.Step(kDt, 8, 3);
+        // In body order, as the engine moves the bodies whose transforms changed.
+        std::sort(arrived.begin(), arrived.end());
         for (int i : arrived) {
             b2Body* b = balls[static_cast<std::size_t>(i)];
             b->SetTransform(RespawnPoint(i, ++trips[static_cast<std::size_t>(i)]), b->GetAngle());
@@ -222,57 +237,75 @@ int WarmUpSteps() {
     return env ? std::atoi(env) : 250;
 }
 
-// One field lives at a time, kept across the repeated runs of its own case
-// (Google Benchmark calls a case several times while it finds the iteration count).
+struct Case {
+    int balls;
+    bool contacts;
+    bool bullets;
+    bool operator==(const Case&) const = default;
+};
+
+// One field of each kind lives at a time, kept across the repeated runs of its own
+// case (Google Benchmark calls a case several times while it finds the iteration
+// count).
 template <class Field>
-Field& FieldFor(int n, bool contacts) {
+Field& FieldFor(const Case& c) {
     static std::unique_ptr<Field> field;
-    static std::pair<int, bool> key{-1, false};
-    if (!field || key != std::pair{n, contacts}) {
+    static Case key{-1, false, false};
+    if (!field || !(key == c)) {
         field.reset();
-        field = std::make_unique<Field>(n, contacts);
-        key = {n, contacts};
+        field = std::make_unique<Field>(c.balls, c.contacts, c.bullets);
+        key = c;
         for (int i = 0; i < WarmUpSteps(); ++i) field->Step();
     }
     return *field;
 }
 
-template <class Field>
-void StepField(benchmark::State& state, int n, bool contacts) {
-    Field& field = FieldFor<Field>(n, contacts);
-    for (auto _ : state) field.Step();
-}
+/// One iteration steps both fields by the same short run of steps, the bare one
+/// and the engine's in turns, each run timed on its own. Built and warmed alike,
+/// the two fields follow the same trajectory step for step (Box2D is
+/// deterministic and the engine feeds it the same bodies in the same order; the
+/// "diverged" counter checks it), so both timings cover the same work, and a
+/// change of machine load hits both alike. Runs of several steps keep each
+/// field's data in the caches as it would be with one world in a game.
+int RunLength(int balls) { return std::clamp(2500 / balls, 4, 50); }
 
-/// Console output as usual, plus the engine/bare table at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
-            std::string name = r.benchmark_name();
-            auto slash = name.find('/');
-            std::string kind = name.substr(0, slash), args = name.substr(slash + 1);
-            auto it = std::find_if(rows.begin(), rows.end(), [&](const Row& row) { return row.args == args; });
-            if (it == rows.end()) it = rows.insert(rows.end(), Row{args});
-            (kind == "Engine" ? it->engine : it->bare) = r.GetAdjustedRealTime();
+void Lockstep(benchmark::State& state, Case c) {
+    BareField& bare = FieldFor<BareField>(c);
+    EngineField& engine = FieldFor<EngineField>(c);
+    using Clock = std::chrono::steady_clock;
+    Clock::duration engineTime{}, bareTime{};
+    const int run = RunLength(c.balls);
+    bool engineFirst = false;
+    for (auto _ : state) {
+        // Alternate who goes first, so neither always follows the other's misses.
+        engineFirst = !engineFirst;
+        for (int k = 0; k < 2; ++k) {
+            const bool runEngine = (k == 0) == engineFirst;
+            auto t0 = Clock::now();
+            for (int i = 0; i < run; ++i) {
+                if (runEngine)
+                    engine.Step();
+                else
+                    bare.Step();
+            }
+            (runEngine ? engineTime : bareTime) += Clock::now() - t0;
         }
-        ConsoleReporter::ReportRuns(runs);
     }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        std::printf("\n%-24s %12s %12s %8s\n", "balls/ball contacts", "engine ms", "bare ms", "ratio");
-        for (const Row& row : rows)
-            if (row.engine > 0 && row.bare > 0)
-                std::printf("%-24s %12.4f %12.4f %8.3f\n", row.args.c_str(), row.engine, row.bare, row.engine / row.bare);
+    const double steps = static_cast<double>(state.iterations()) * run;
+    const double e = std::chrono::duration<double, std::milli>(engineTime).count() / steps;
+    const double b = std::chrono::duration<double, std::milli>(bareTime).count() / steps;
+    state.counters["engine_ms"] = e;
+    state.counters["bare_ms"] = b;
+    state.counters["ratio"] = b > 0 ? e / b : 0;
+    // The claim above, checked: balls whose place differs between the fields.
+    int diverged = 0;
+    for (std::size_t i = 0; i < bare.balls.size(); ++i) {
+        b2Vec2 p = bare.balls[i]->GetPosition();
+        Vector3 q = engine.balls[i]->transform.position();
+        diverged += p.x != q.x || p.y != q.y;
     }
-
-private:
-    struct Row {
-        std::string args;
-        double engine = 0, bare = 0;
-    };
-    std::vector<Row> rows;
-};
+    state.counters["diverged"] = diverged;
+}
 
 } // namespace
 
@@ -280,18 +313,16 @@ int main(int argc, char** argv) {
     Log::SetMuted(true);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    // Engine and bare of one case run next to each other, so that a drift of the
-    // machine's speed during the run hits both alike.
-    for (bool contacts : {false, true})
-        for (int n : {50, 500, 2000}) {
-            std::string args = std::to_string(n) + "/" + (contacts ? "contacts" : "no_contacts");
-            benchmark::RegisterBenchmark(("Engine/" + args).c_str(), [n, contacts](benchmark::State& s) { StepField<EngineField>(s, n, contacts); })
-                ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(("Bare/" + args).c_str(), [n, contacts](benchmark::State& s) { StepField<BareField>(s, n, contacts); })
-                ->Unit(benchmark::kMillisecond);
-        }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    // Balls are plain dynamic bodies (Box2D's continuous collision against the
+    // static field); bullets, which also sweep against each other, cost many
+    // times more once the rain is dense and are measured at the smaller counts.
+    const Case cases[] = {{50, false, false}, {500, false, false}, {2000, false, false}, {50, true, false},
+                          {500, true, false}, {2000, true, false}, {50, true, true},    {500, true, true}};
+    for (const Case& c : cases) {
+        std::string name = "Lockstep/" + std::to_string(c.balls) + (c.contacts ? "/ball_contacts" : "/no_ball_contacts") + (c.bullets ? "/bullets" : "");
+        benchmark::RegisterBenchmark(name.c_str(), [c](benchmark::State& s) { Lockstep(s, c); })->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
 }

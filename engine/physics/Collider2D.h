@@ -89,7 +89,7 @@ private:
     std::vector<b2Fixture*> _fixtures;
     /// For a collider below its body's object: the transforms between the two, to
     /// notice when its place within the body changes.
-    std::vector<PoseLevel> _chain;
+    PoseChain _chain;
 };
 
 } // namespace Kestrune::Engine

@@ -43,10 +43,17 @@ void ContactTracker::BeginContact(b2Contact* contact) {
     const bool sensor = fa->IsSensor() || fb->IsSensor();
     const std::uint64_t key = KeyOf(ca, cb) | (sensor ? kSensorKey : 0);
     std::vector<Pair>& pairs = sensor ? _triggers : _collisions;
-    if (auto it = _index.find(key); it != _index.end()) {
+    if (std::uint32_t* at = _index.Find(key)) {
         // Another fixture of a multi-piece collider, or a pair that stopped and
-        // started again before its exit was reported: it simply goes on.
-        ++pairs[it->second].touching;
+        // started again before its exit was reported: it simply goes on. One that
+        // had stopped may have changed bodies in between (its collider left and
+        // came back): read its sides again.
+        Pair& p = pairs[*at];
+        if (p.touching == 0) {
+            p.a = SideOf(ca);
+            p.b = SideOf(cb);
+        }
+        ++p.touching;
         return;
     }
     Pair p;
@@ -54,7 +61,7 @@ void ContactTracker::BeginContact(b2Contact* contact) {
     p.b = SideOf(cb);
     p.key = key;
     p.touching = 1;
-    _index.emplace(key, static_cast<std::uint32_t>(pairs.size()));
+    _index.Insert(key, static_cast<std::uint32_t>(pairs.size()));
     pairs.push_back(std::move(p));
 }
 
@@ -65,9 +72,9 @@ void ContactTracker::EndContact(b2Contact* contact) {
     Collider2D* cb = ColliderOf(fb);
     if (!ca || !cb) return;
     const bool sensor = fa->IsSensor() || fb->IsSensor();
-    auto it = _index.find(KeyOf(ca, cb) | (sensor ? kSensorKey : 0));
-    if (it == _index.end()) return;
-    Pair& p = (sensor ? _triggers : _collisions)[it->second];
+    std::uint32_t* at = _index.Find(KeyOf(ca, cb) | (sensor ? kSensorKey : 0));
+    if (!at) return;
+    Pair& p = (sensor ? _triggers : _collisions)[*at];
     if (p.touching > 0) --p.touching;
 }
 
@@ -116,10 +123,10 @@ void ContactTracker::Prune(std::vector<Pair>& pairs) {
             ++i;
             continue;
         }
-        _index.erase(p.key);
+        _index.Erase(p.key);
         if (i + 1 != pairs.size()) {
             p = std::move(pairs.back());
-            _index[p.key] = static_cast<std::uint32_t>(i);
+            *_index.Find(p.key) = static_cast<std::uint32_t>(i);
         }
         pairs.pop_back();
     }
@@ -143,11 +150,21 @@ void ContactTracker::Send(GameObject* object, const std::shared_ptr<bool>* objec
     const auto& components = object->components();
     const std::size_t n = components.size(); // what a callback adds waits for the next step
     for (std::size_t i = 0; i < n; ++i) {
-        auto* b = dynamic_cast<Behaviour*>(components[i].get());
+        Behaviour* b = AsBehaviour(components[i].get());
         if (!b || !b->IsAlive() || !b->enabled()) continue;
         (b->*callback)(other.collider);
         if (!deliverable()) return;
     }
+}
+
+Behaviour* ContactTracker::AsBehaviour(Component* c) {
+    const std::type_info* type = &typeid(*c);
+    TypeSlot& slot = _types[(reinterpret_cast<std::uintptr_t>(type) >> 4) % std::size(_types)];
+    if (slot.type != type) {
+        slot.type = type;
+        slot.behaviour = dynamic_cast<Behaviour*>(c) != nullptr;
+    }
+    return slot.behaviour ? static_cast<Behaviour*>(c) : nullptr;
 }
 
 std::size_t ContactTracker::touchingPairCount() const {
@@ -160,7 +177,7 @@ std::size_t ContactTracker::touchingPairCount() const {
 void ContactTracker::Clear() {
     _triggers.clear();
     _collisions.clear();
-    _index.clear();
+    _index.Clear();
 }
 
 } // namespace Kestrune::Engine

@@ -1,14 +1,17 @@
 #pragma once
+#include "engine/physics/PairIndex.h"
+
 #include <box2d/box2d.h>
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
+#include <typeinfo>
 #include <vector>
 
 namespace Kestrune::Engine {
 
 class Behaviour;
+class Component;
 class Collider2D;
 class GameObject;
 
@@ -21,6 +24,20 @@ class GameObject;
 /// trigger stay, collision enter, collision stay, then exits. Callbacks may
 /// create, move, deactivate and destroy anything: pairs are only removed after
 /// the last pass, and each side is checked through life tokens before every call.
+///
+/// Who hears what:
+/// - Each side's callbacks go to the active, enabled behaviours of the collider's
+///   object and, when the collider is a shape of a body on another object (a
+///   collider on a child), of the body's object too: game code keeps its contact
+///   rules on the object with the rigid body.
+/// - A side whose collider was destroyed, or whose object is inactive, hears
+///   nothing more. Nothing is reported about a destroyed collider either (its
+///   memory may be gone by the next step): the survivor of a pair whose other
+///   collider was destroyed gets no exit. A collider that was only deactivated
+///   still gives its partner an exit.
+/// - A pair that stops and touches again before the next dispatch (a collider
+///   switched off and on between two steps, a shape rebuilt) goes on with stays,
+///   without an exit and a new enter.
 class ContactTracker final : public b2ContactListener {
 public:
     void BeginContact(b2Contact* contact) override;
@@ -56,15 +73,23 @@ private:
     void Exits(std::vector<Pair>& pairs, Callback callback);
     void Prune(std::vector<Pair>& pairs);
     /// Calls `callback(other)` on the behaviours of one side of a pair.
-    static void Deliver(const Pair& pair, const Side& self, const Side& other, Callback callback, bool needTouching);
-    static void Send(GameObject* object, const std::shared_ptr<bool>* objectAlive, const Pair& pair, const Side& self, const Side& other,
+    void Deliver(const Pair& pair, const Side& self, const Side& other, Callback callback, bool needTouching);
+    /// The component as a behaviour, or null. dynamic_cast compares type names as
+    /// strings on this platform; the answer per dynamic type is kept instead.
+    Behaviour* AsBehaviour(Component* c);
+    void Send(GameObject* object, const std::shared_ptr<bool>* objectAlive, const Pair& pair, const Side& self, const Side& other,
                      Callback callback, bool needTouching);
 
     // Sensor pairs and solid pairs apart: each pass walks only its own kind.
     std::vector<Pair> _triggers;
     std::vector<Pair> _collisions;
     /// key -> index, with the top bit set for a sensor pair.
-    std::unordered_map<std::uint64_t, std::uint32_t> _index;
+    PairIndex _index;
+    struct TypeSlot {
+        const std::type_info* type = nullptr;
+        bool behaviour = false;
+    };
+    TypeSlot _types[32];
 };
 
 } // namespace Kestrune::Engine

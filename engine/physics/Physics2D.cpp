@@ -148,7 +148,7 @@ Physics2D::~Physics2D() {
     if (CurrentSlot() == this) CurrentSlot() = _previous;
     // Components outlive the world when the host goes after us: they keep their
     // settings and forget the bodies, which the world frees with itself.
-    for (auto& b : _bodies) {
+    for (PhysicsBody* b : _bodies) {
         if (b->rigidBody) {
             b->rigidBody->_physics = nullptr;
             b->rigidBody->_body = nullptr;
@@ -199,27 +199,6 @@ void Physics2D::FixedStep(float dt) {
     _contacts->Dispatch();
 }
 
-Physics2D::ChainState Physics2D::CompareChain(const std::vector<PoseLevel>& chain, const Transform* t, const Transform* stop) {
-    std::size_t i = 0;
-    ChainState state = ChainState::Same;
-    for (; t && t != stop; t = t->parent(), ++i) {
-        if (i == chain.size()) return ChainState::Reparented;
-        const PoseLevel& l = chain[i];
-        if (l.transform != t) return ChainState::Reparented;
-        if (l.x != t->localPosition.x || l.y != t->localPosition.y || l.rotation != t->localRotation || l.scaleX != t->localScale.x ||
-            l.scaleY != t->localScale.y)
-            state = ChainState::Moved;
-    }
-    if (i != chain.size() || t != stop) return ChainState::Reparented;
-    return state;
-}
-
-void Physics2D::CaptureChain(std::vector<PoseLevel>& chain, const Transform* t, const Transform* stop) {
-    chain.clear();
-    for (; t && t != stop; t = t->parent())
-        chain.push_back({t, t->localPosition.x, t->localPosition.y, t->localRotation, t->localScale.x, t->localScale.y});
-}
-
 void Physics2D::WakeTouching(b2Body* body) {
     // A body that jumps does not wake what sleeps on it (Box2D skips contacts
     // between a static body and a sleeping one), so a ball would hang in the air.
@@ -229,11 +208,21 @@ void Physics2D::WakeTouching(b2Body* body) {
 void Physics2D::SyncFromTransforms(float dt) {
     // One pass over the bodies, comparing plain numbers; trigonometry only for
     // what actually moved.
-    for (auto& owned : _bodies) {
-        PhysicsBody* b = owned.get();
-        ChainState state = CompareChain(b->chain, &b->owner->transform, nullptr);
-        if (state != ChainState::Same) {
-            if (state == ChainState::Reparented && !b->rigidBody) _rehome.push_back(b->colliders.front());
+    const std::size_t n = _bodies.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        PhysicsBody* b = _bodies[i];
+        // The owners' transforms are scattered over the heap: fetch the records
+        // eight bodies ahead and, through them, the transforms (and the parent
+        // link after them) four ahead, so that the compare below rarely waits.
+        if (i + 8 < n) __builtin_prefetch(_bodies[i + 8]);
+        if (i + 4 < n) {
+            const char* t = reinterpret_cast<const char*>(&_bodies[i + 4]->owner->transform);
+            __builtin_prefetch(t);
+            __builtin_prefetch(t + 48);
+        }
+        const PoseChain::State state = b->chain.Compare(b->owner, nullptr);
+        if (state != PoseChain::State::Same) {
+            if (state == PoseChain::State::Reparented && !b->rigidBody) _rehome.push_back(b->colliders.front());
             FollowTransform(b, dt);
         } else if (b->driven) {
             // The transform stood still this step: back to the body's own motion.
@@ -250,10 +239,10 @@ void Physics2D::SyncFromTransforms(float dt) {
         if (b->childColliders > 0)
             for (Collider2D* c : b->colliders) {
                 if (c->gameObject() == b->owner) continue;
-                ChainState cs = CompareChain(c->_chain, &c->transform(), &b->owner->transform);
-                if (cs == ChainState::Reparented)
+                const PoseChain::State cs = c->_chain.Compare(c->gameObject(), b->owner);
+                if (cs == PoseChain::State::Reparented)
                     _rehome.push_back(c);
-                else if (cs == ChainState::Moved)
+                else if (cs == PoseChain::State::Moved)
                     RebuildCollider(c);
             }
     }
@@ -265,7 +254,7 @@ void Physics2D::SyncFromTransforms(float dt) {
         if (c->_physics != this || !c->_body) continue;
         RigidBody2D* want = FindRigidBody(c->gameObject());
         if (want == c->_body->rigidBody) {
-            if (c->gameObject() != c->_body->owner) CaptureChain(c->_chain, &c->transform(), &c->_body->owner->transform);
+            if (c->gameObject() != c->_body->owner) c->_chain.Capture(c->gameObject(), c->_body->owner);
             RebuildCollider(c);
             continue;
         }
@@ -276,7 +265,7 @@ void Physics2D::SyncFromTransforms(float dt) {
 
 void Physics2D::FollowTransform(PhysicsBody* b, float dt) {
     const Transform& t = b->owner->transform;
-    CaptureChain(b->chain, &t, nullptr);
+    b->chain.Capture(b->owner, nullptr);
     WorldPose pose = PoseOf(t);
     if (pose.scale != b->scale) {
         b->scale = pose.scale;
@@ -286,6 +275,10 @@ void Physics2D::FollowTransform(PhysicsBody* b, float dt) {
         }
         ApplyMass(b);
     }
+    // The transform keeps degrees; an angle that came back from it unchanged (the
+    // game moved the object but did not turn it) keeps the body's exact radians
+    // rather than a rounded copy of them.
+    if (std::fabs(pose.angle - b->angle) <= 1e-6f) pose.angle = b->angle;
     b2Body* body = b->body;
     const b2Vec2 target(pose.position.x, pose.position.y);
     b->x = target.x;
@@ -311,6 +304,9 @@ void Physics2D::FollowTransform(PhysicsBody* b, float dt) {
             body->SetTransform(target, pose.angle);
             WakeTouching(body);
             b->driven = false;
+            RigidBody2D* rb = b->rigidBody;
+            body->SetLinearVelocity(b2Vec2(rb->_velocity.x, rb->_velocity.y));
+            body->SetAngularVelocity(rb->_angularVelocity * Mathf::Deg2Rad);
         }
         break;
     }
@@ -322,10 +318,17 @@ void Physics2D::FollowTransform(PhysicsBody* b, float dt) {
 }
 
 void Physics2D::WriteBack() {
-    for (auto& owned : _bodies) {
-        PhysicsBody* b = owned.get();
+    const std::size_t n = _bodies.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        PhysicsBody* b = _bodies[i];
+        if (i + 8 < n) __builtin_prefetch(_bodies[i + 8]);
+        if (i + 4 < n && !_bodies[i + 4]->isStatic) {
+            __builtin_prefetch(_bodies[i + 4]->body);
+            __builtin_prefetch(&_bodies[i + 4]->owner->transform);
+        }
+        // Not IsAwake: a body that falls asleep has still moved in the step that put it to sleep.
+        if (b->isStatic || b->driven) continue;
         const b2Body* body = b->body;
-        if (body->GetType() == b2_staticBody || b->driven || !body->IsAwake()) continue;
         const b2Vec2& p = body->GetPosition();
         const float angle = body->GetAngle();
         if (p.x == b->x && p.y == b->y && angle == b->angle) continue;
@@ -333,7 +336,8 @@ void Physics2D::WriteBack() {
         b->y = p.y;
         b->angle = angle;
         Transform& t = b->owner->transform;
-        if (Transform* parent = t.parent()) {
+        if (GameObject* up = b->owner->parent()) {
+            const Transform* parent = &up->transform;
             Vector2 local = parent->WorldMatrix().Inverse().Apply({p.x, p.y});
             t.localPosition.x = local.x;
             t.localPosition.y = local.y;
@@ -344,21 +348,29 @@ void Physics2D::WriteBack() {
             t.localRotation = angle * Mathf::Rad2Deg;
         }
         // Only the owner's own values changed; the chain above was checked before the step.
-        PoseLevel& own = b->chain.front();
-        own.x = t.localPosition.x;
-        own.y = t.localPosition.y;
-        own.rotation = t.localRotation;
+        b->chain.UpdateInnermost();
     }
 }
 
 // ---- bodies ----
 
+PhysicsBody* Physics2D::NewRecord() {
+    if (_freeBodies.empty()) {
+        constexpr std::size_t kBlock = 64;
+        _bodyBlocks.push_back(std::make_unique<PhysicsBody[]>(kBlock));
+        PhysicsBody* block = _bodyBlocks.back().get();
+        for (std::size_t i = kBlock; i-- > 0;) _freeBodies.push_back(block + i);
+    }
+    PhysicsBody* b = _freeBodies.back();
+    _freeBodies.pop_back();
+    return b;
+}
+
 PhysicsBody* Physics2D::CreateBody(GameObject* owner, RigidBody2D* rb) {
-    auto record = std::make_unique<PhysicsBody>();
-    PhysicsBody* b = record.get();
+    PhysicsBody* b = NewRecord();
     b->owner = owner;
     b->rigidBody = rb;
-    CaptureChain(b->chain, &owner->transform, nullptr);
+    b->chain.Capture(owner, nullptr);
     WorldPose pose = PoseOf(owner->transform);
     b->scale = pose.scale;
     b->x = pose.position.x;
@@ -380,8 +392,9 @@ PhysicsBody* Physics2D::CreateBody(GameObject* owner, RigidBody2D* rb) {
     }
     def.userData.pointer = reinterpret_cast<uintptr_t>(b);
     b->body = _world->CreateBody(&def);
+    b->isStatic = def.type == b2_staticBody;
     b->index = _bodies.size();
-    _bodies.push_back(std::move(record));
+    _bodies.push_back(b);
     if (rb) ApplyMass(b);
     return b;
 }
@@ -406,10 +419,12 @@ void Physics2D::DestroyBody(PhysicsBody* b) {
     _world->DestroyBody(b->body); // ends its touching contacts (exits next step)
     const std::size_t i = b->index;
     if (i + 1 != _bodies.size()) {
-        _bodies[i] = std::move(_bodies.back());
+        _bodies[i] = _bodies.back();
         _bodies[i]->index = i;
     }
     _bodies.pop_back();
+    *b = PhysicsBody{};
+    _freeBodies.push_back(b);
 }
 
 PhysicsBody* Physics2D::EnsureBody(RigidBody2D* rb) {
@@ -434,6 +449,7 @@ void Physics2D::RemoveRigidBody(RigidBody2D* rb) {
 void Physics2D::ChangeBodyType(RigidBody2D* rb) {
     PhysicsBody* b = rb->_body;
     b->body->SetType(ToBox2D(rb->_type));
+    b->isStatic = rb->_type == RigidbodyType2D::Static;
     b->driven = false;
     if (rb->_type == RigidbodyType2D::Kinematic) {
         b->body->SetLinearVelocity(b2Vec2(rb->_velocity.x, rb->_velocity.y));
@@ -484,7 +500,7 @@ void Physics2D::Attach(Collider2D* c) {
     b->colliders.push_back(c);
     if (c->gameObject() != b->owner) {
         ++b->childColliders;
-        CaptureChain(c->_chain, &c->transform(), &b->owner->transform);
+        c->_chain.Capture(c->gameObject(), b->owner);
     }
     BuildFixtures(c);
     ApplyMass(b);
@@ -496,7 +512,7 @@ void Physics2D::Detach(Collider2D* c) {
     std::erase(b->colliders, c);
     if (c->gameObject() != b->owner) --b->childColliders;
     c->_body = nullptr;
-    c->_chain.clear();
+    c->_chain.Clear();
     if (!b->rigidBody) {
         if (b->colliders.empty()) DestroyBody(b);
     } else {
@@ -506,7 +522,7 @@ void Physics2D::Detach(Collider2D* c) {
 
 void Physics2D::RebuildCollider(Collider2D* c) {
     if (!c->_body) return;
-    if (c->gameObject() != c->_body->owner) CaptureChain(c->_chain, &c->transform(), &c->_body->owner->transform);
+    if (c->gameObject() != c->_body->owner) c->_chain.Capture(c->gameObject(), c->_body->owner);
     DestroyFixtures(c);
     BuildFixtures(c);
     ApplyMass(c->_body);

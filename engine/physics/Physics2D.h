@@ -17,7 +17,6 @@ class GameObject;
 class RigidBody2D;
 class Transform;
 struct PhysicsBody;
-struct PoseLevel;
 
 /// The 2D physics world of a host: the one owner of the Box2D world.
 ///
@@ -59,7 +58,6 @@ public:
 private:
     friend class RigidBody2D;
     friend class Collider2D;
-    enum class ChainState { Same, Moved, Reparented };
 
     // Registration, from the components' engine hooks.
     void AddRigidBody(RigidBody2D* rb);
@@ -72,6 +70,7 @@ private:
 
     PhysicsBody* EnsureBody(RigidBody2D* rb);
     PhysicsBody* CreateBody(GameObject* owner, RigidBody2D* rb);
+    PhysicsBody* NewRecord();
     void DestroyBody(PhysicsBody* b);
     void Attach(Collider2D* c);
     void Detach(Collider2D* c);
@@ -85,15 +84,17 @@ private:
     void FollowTransform(PhysicsBody* b, float dt);
     void WriteBack();
 
-    static ChainState CompareChain(const std::vector<PoseLevel>& chain, const Transform* t, const Transform* stop);
-    static void CaptureChain(std::vector<PoseLevel>& chain, const Transform* t, const Transform* stop);
     static void WakeTouching(b2Body* body);
 
     Host* _host;
     Physics2D* _previous;
     std::unique_ptr<ContactTracker> _contacts;
     std::unique_ptr<b2World> _world;
-    std::vector<std::unique_ptr<PhysicsBody>> _bodies;
+    /// Every body, walked twice a step; the records live in blocks of the pool
+    /// below, in the order they were made, so the walks read memory in order.
+    std::vector<PhysicsBody*> _bodies;
+    std::vector<std::unique_ptr<PhysicsBody[]>> _bodyBlocks;
+    std::vector<PhysicsBody*> _freeBodies;
     /// Registered colliders whose body went away; they find their new body (the
     /// next rigid body up, or a static one of their own) before the next step.
     std::vector<Collider2D*> _orphans;

@@ -4,7 +4,6 @@
 #include "engine/physics/PolygonCollider2D.h"
 
 #include <functional>
-#include <optional>
 
 namespace Kestrune::Testing {
 namespace {
@@ -70,6 +69,9 @@ TEST_F(BodiesTest, SweepingKinematicPinUnderScaledParentPushesRestingBall) {
     const float ballX = ball->transform.position().x;
     EXPECT_GT(ballX, pinX + 0.2f) << "pushed ahead of the pin, not passed through";
     EXPECT_NEAR(ball->transform.position().y, 0.25f, 0.1f) << "pushed along the floor, not thrown";
+    // Pushed by a moving body, not shoved out of a teleported one: it has the
+    // pin's speed, and keeps rolling for a while after the pin stops.
+    EXPECT_GT(ball->GetComponent<RigidBody2D>()->velocity().x, 0.5f);
 }
 
 TEST_F(BodiesTest, BodiesFollowTransformsTheGameMoves) {
@@ -78,6 +80,7 @@ TEST_F(BodiesTest, BodiesFollowTransformsTheGameMoves) {
     auto* rb = ball->GetComponent<RigidBody2D>();
     Steps(80);
     ASSERT_FALSE(rb->IsAwake()) << "resting long enough to sleep";
+    EXPECT_EQ(ball->transform.position().xy(), rb->position()) << "the step that put it to sleep was written back too";
 
     // A dynamic body placed by game code jumps there and falls from there.
     ball->transform.SetPosition({5.f, 3.f, 0.f});

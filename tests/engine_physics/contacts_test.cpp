@@ -10,20 +10,43 @@ protected:
     void SetUp() override { physics.SetGravity({0.f, 0.f}); }
 };
 
+// Enter on the first step, a stay in each later step, and an exit when the
+// ball leaves: moved away or switched off. A destroyed ball is not named in
+// any callback after its end, so the zone's record stops at the last stay.
 TEST_F(ContactsTest, TriggerEntersOnceStaysEveryStepAndExitsOnce) {
-    GameObject* zone = Block("zone", {0.f, 0.f}, {2.f, 2.f}, true);
-    GameObject* ball = Ball("ball", {0.f, 0.f});
-    Record(zone);
-    Record(ball);
+    enum class Leave { Moved, Deactivated, Destroyed };
+    for (Leave leave : {Leave::Moved, Leave::Deactivated, Leave::Destroyed}) {
+        SCOPED_TRACE(static_cast<int>(leave));
+        events.clear();
+        const long long s0 = physics.stepCount();
+        GameObject* zone = Block("zone", {0.f, 0.f}, {2.f, 2.f}, true);
+        GameObject* ball = Ball("ball", {0.f, 0.f});
+        Record(zone);
+        Record(ball);
 
-    Steps(5);
-    ball->transform.SetPosition({10.f, 0.f, 0.f});
-    Steps(2);
+        Steps(5);
+        if (leave == Leave::Moved) ball->transform.SetPosition({10.f, 0.f, 0.f});
+        if (leave == Leave::Deactivated) ball->SetActive(false);
+        if (leave == Leave::Destroyed) Destroy(ball);
+        Steps(2);
 
-    EXPECT_EQ(Seen("ball"), (Strings{"TriggerEnter:zone@1", "TriggerStay:zone@2", "TriggerStay:zone@3", "TriggerStay:zone@4",
-                                     "TriggerStay:zone@5", "TriggerExit:zone@6"}));
-    EXPECT_EQ(Seen("zone"), (Strings{"TriggerEnter:ball@1", "TriggerStay:ball@2", "TriggerStay:ball@3", "TriggerStay:ball@4",
-                                     "TriggerStay:ball@5", "TriggerExit:ball@6"}));
+        auto at = [s0](const char* what, int step) { return std::string(what) + "@" + std::to_string(s0 + step); };
+        Strings stays;
+        for (int step = 2; step <= 5; ++step) stays.push_back(at("TriggerStay:ball", step));
+        Strings zoneSees = {at("TriggerEnter:ball", 1)};
+        zoneSees.insert(zoneSees.end(), stays.begin(), stays.end());
+        if (leave != Leave::Destroyed) zoneSees.push_back(at("TriggerExit:ball", 6));
+        EXPECT_EQ(Seen("zone"), zoneSees);
+        if (leave == Leave::Moved) {
+            EXPECT_EQ(Seen("ball"), (Strings{at("TriggerEnter:zone", 1), at("TriggerStay:zone", 2), at("TriggerStay:zone", 3),
+                                             at("TriggerStay:zone", 4), at("TriggerStay:zone", 5), at("TriggerExit:zone", 6)}));
+        } else {
+            EXPECT_EQ(Seen("ball").size(), 5u) << "an inactive or destroyed ball hears no exit";
+        }
+        Destroy(zone);
+        if (leave != Leave::Destroyed) Destroy(ball);
+        Steps(1);
+    }
 }
 
 // A solid floor stops the ball and reports collisions; the same floor as a
@@ -114,6 +137,7 @@ TEST_F(ContactsTest, BodyDestroyedInItsEnterGetsNothingMore) {
     self->enters = &enters;
     self->stays = &stays;
     self->exits = &exits;
+    Record(ball); // after the destroyer: must hear nothing once its object is gone
     Ref<GameObject> ref(ball);
 
     Steps(4);
@@ -122,6 +146,7 @@ TEST_F(ContactsTest, BodyDestroyedInItsEnterGetsNothingMore) {
     EXPECT_EQ(enters, 1) << "no second enter from the other zone";
     EXPECT_EQ(stays, 0);
     EXPECT_EQ(exits, 0);
+    EXPECT_EQ(Seen("ball"), Strings{}) << "the ball's other behaviour is not called after the destroy";
     EXPECT_LE(Count("a", "TriggerEnter") + Count("b", "TriggerEnter"), 1) << "only a zone served before the ball died";
     EXPECT_EQ(Count("a", "TriggerStay") + Count("b", "TriggerStay"), 0);
     EXPECT_EQ(Count("a", "TriggerExit") + Count("b", "TriggerExit"), 0) << "no callback names a destroyed collider";
@@ -163,9 +188,10 @@ TEST_F(ContactsTest, BodiesMadeAndRemovedInCallbacks) {
 
     // A ball that switches itself off leaves the world and comes back where it was.
     Destroy(floor);
-    GameObject* ground = Block("ground", {0.f, -5.f}, {10.f, 0.5f});
+    Block("ground", {0.f, -5.f}, {10.f, 0.5f});
     GameObject* ball = Ball("switch", {3.f, -4.f});
     ball->AddComponent<SwitchOff>();
+    Record(ball); // after SwitchOff: an inactive object hears nothing more
     for (GameObject* r : host.world().Roots())
         if (r->name == "ball") Destroy(r);
     Steps(50);
@@ -180,7 +206,9 @@ TEST_F(ContactsTest, BodiesMadeAndRemovedInCallbacks) {
     EXPECT_EQ(ball->GetComponent<RigidBody2D>()->velocity(), (Vector2{0.f, 0.f})) << "made again at rest";
     Steps(10);
     EXPECT_LT(ball->transform.position().y, -0.1f) << "falls again from where it was put";
-    (void)ground;
+    Steps(40);
+    EXPECT_FALSE(ball->activeSelf()) << "landed and switched off again";
+    EXPECT_EQ(Seen("switch"), Strings{});
 }
 
 // Layers: two balls on a collision course meet only when each one's mask takes
