@@ -17,9 +17,60 @@
 #include "sdk/ads/AdMediation.h"
 #include "sdk/ads/AdNetworkOverlay.h"
 
+#include <chrono>
+#include <cstdio>
+#include <optional>
+
 namespace Kestrune::Game {
 
 using namespace Engine;
+
+/// Start-up timing: the real time from the frame in which the loader asks for the
+/// game scene to the end of the game scene's first frame (presented, in a window).
+/// The loader asks from a sequence, in phase 4 or phase 7 of a frame; this system
+/// is the first one the host calls right after each of those phases, so it notes
+/// the request within microseconds of it.
+class StartupTiming : public HostSystem {
+public:
+    void LateFrame(float) override { Look(); }
+    void EndFrame() override { Look(); }
+
+    /// After each whole frame.
+    void AfterFrame() {
+        using Clock = std::chrono::steady_clock;
+        if (!_askedAt || _reported) return;
+        const long long frame = Time::frameCount() - 1; // the frame that just ran
+        if (frame == _askedFrame) {
+            _builtAt = Clock::now(); // the rest of that frame and the game scene's build
+            return;
+        }
+        if (SceneManager::activeSceneBuildIndex() != kGameSceneIndex) return;
+        _reported = true;
+        const auto now = Clock::now();
+        auto ms = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
+        std::fprintf(stderr,
+                     "startup-timing: game scene first frame %.3f ms after the loader switched "
+                     "(switch frame and scene build %.3f ms, first game frame %.3f ms)\n",
+                     ms(*_askedAt, now), ms(*_askedAt, _builtAt), ms(_builtAt, now));
+    }
+
+private:
+    void Look() {
+        if (_askedAt) return;
+        // The scene manager has no way to peek, so take the request and put it back.
+        std::optional<int> pending = SceneManager::TakePendingLoad();
+        if (!pending) return;
+        SceneManager::LoadScene(*pending);
+        if (*pending != kGameSceneIndex) return;
+        _askedAt = std::chrono::steady_clock::now();
+        _askedFrame = Time::frameCount();
+    }
+
+    std::optional<std::chrono::steady_clock::time_point> _askedAt;
+    std::chrono::steady_clock::time_point _builtAt;
+    long long _askedFrame = -1;
+    bool _reported = false;
+};
 
 GameRuntime::GameRuntime(const RunConfig& config) : _config(config) {
     HostConfig hc;
@@ -27,7 +78,17 @@ GameRuntime::GameRuntime(const RunConfig& config) : _config(config) {
     hc.seed = config.seed;
     _host = std::make_unique<Host>(hc);
     _physics = std::make_unique<Physics2D>(*_host);
+    // The field is built for discrete collision: the fastest ball (a full-power
+    // launch, about 12 m/s) moves 0.25 m in a 0.02 s step, less than any wall,
+    // floor, pin or bar plus a ball's radius. Continuous collision would make the
+    // frame cost grow much faster than the number of balls (see the notes).
+    _physics->SetContinuousPhysics(false);
     _fx = std::make_unique<FxSystem>();
+    if (config.startupTiming) {
+        // Ahead of every other system, so it sees the request before the frame is drawn.
+        _startupTiming = std::make_unique<StartupTiming>();
+        _host->AddSystem(_startupTiming.get());
+    }
     if (!config.headless || config.canRender) {
         RenderConfig rc;
         rc.headless = config.headless;
@@ -73,6 +134,7 @@ bool GameRuntime::Step() {
     if (_host->quitRequested() || (_config.frames > 0 && _ran >= _config.frames)) return false;
     _host->RunFrame();
     ++_ran;
+    if (_startupTiming) _startupTiming->AfterFrame();
     if (_bot && _config.headless) {
         if (_config.games > 0 && _bot->gamesFinished >= _config.games) return false;
         if (_config.games <= 0 && _bot->reachedGameOver) return false;

@@ -167,6 +167,9 @@ Physics2D::~Physics2D() {
 
 Physics2D* Physics2D::Current() { return CurrentSlot(); }
 
+bool Physics2D::continuousPhysics() const { return _world->GetContinuousPhysics(); }
+void Physics2D::SetContinuousPhysics(bool on) { _world->SetContinuousPhysics(on); }
+
 Vector2 Physics2D::gravity() const {
     b2Vec2 g = _world->GetGravity();
     return {g.x, g.y};

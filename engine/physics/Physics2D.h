@@ -48,6 +48,13 @@ public:
     /// Box2D's solver iterations per step.
     int velocityIterations = 8;
     int positionIterations = 3;
+    /// Box2D's continuous collision of moving bodies against static and kinematic
+    /// ones (on by default). Its time-of-impact pass rescans the contact list for
+    /// every impact, so with many moving bodies it grows much faster than linearly;
+    /// a scene whose walls and obstacles are thick enough for one step of its
+    /// fastest body can switch it off.
+    bool continuousPhysics() const;
+    void SetContinuousPhysics(bool on);
 
     void FixedStep(float dt) override;
 

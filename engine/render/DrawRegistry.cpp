@@ -4,6 +4,7 @@
 #include "engine/render/Camera.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace Kestrune::Engine {
 
@@ -14,28 +15,56 @@ struct Entry {
     std::shared_ptr<bool> alive;
     T* item;
 };
+// Entries in no particular order (drawing sorts them) with an index by owner, so
+// adding and removing cost O(1) however many sprites a scene holds.
 template <class T>
-std::vector<Entry<T>>& List() {
-    static std::vector<Entry<T>> list;
-    return list;
+struct Registry {
+    std::vector<Entry<T>> list;
+    std::unordered_map<const Component*, std::size_t> index;
+
+    void EraseAt(std::size_t i) {
+        index.erase(list[i].owner);
+        if (i + 1 != list.size()) {
+            list[i] = std::move(list.back());
+            index[list[i].owner] = i;
+        }
+        list.pop_back();
+    }
+    void DropDead() {
+        for (std::size_t i = 0; i < list.size();)
+            if (!*list[i].alive)
+                EraseAt(i);
+            else
+                ++i;
+    }
+};
+template <class T>
+Registry<T>& Reg() {
+    static Registry<T> registry;
+    return registry;
 }
 template <class T>
 void Add(Component* owner, T* item) {
-    auto& list = List<T>();
-    for (auto& e : list)
-        if (e.owner == owner && *e.alive) return;
-    list.push_back({owner, owner->LifeToken(), item});
+    auto& r = Reg<T>();
+    if (auto it = r.index.find(owner); it != r.index.end()) {
+        if (*r.list[it->second].alive) return;
+        r.EraseAt(it->second); // a dead owner whose address came back
+    }
+    r.index[owner] = r.list.size();
+    r.list.push_back({owner, owner->LifeToken(), item});
 }
 template <class T>
 void RemoveFrom(Component* owner) {
-    std::erase_if(List<T>(), [owner](const Entry<T>& e) { return e.owner == owner || !*e.alive; });
+    auto& r = Reg<T>();
+    if (auto it = r.index.find(owner); it != r.index.end()) r.EraseAt(it->second);
 }
 /// Live, enabled entries in (order, creation) order. Dead ones (freed with a world
 /// that ended without callbacks) are dropped on the way.
 template <class T, class Key>
 std::vector<T*> Sorted(Key key) {
-    auto& list = List<T>();
-    std::erase_if(list, [](const Entry<T>& e) { return !*e.alive; });
+    auto& r = Reg<T>();
+    r.DropDead();
+    auto& list = r.list;
     std::vector<Entry<T>*> live;
     live.reserve(list.size());
     for (auto& e : list)
