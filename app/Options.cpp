@@ -13,7 +13,7 @@ namespace {
                  "kestrune: %s\n"
                  "usage: kestrune [--headless] [--frames N] [--seed S] [--data-dir DIR] [--screenshot FILE]\n"
                  "                [--bot] [--bot-gauge V] [--bot-continue yes|no] [--games N]\n"
-                 "                [--ads-off] [--build-setting FILE]\n",
+                 "                [--ads-off] [--build-setting FILE] [--startup-timing]\n",
                  why.c_str());
     std::exit(2);
 }
@@ -56,6 +56,7 @@ Options ParseOptions(int argc, char** argv) {
         } else if (a == "--games") o.games = Number<int>(a, next(), [](const std::string& s, std::size_t* u) { return std::stoi(s, u); });
         else if (a == "--ads-off") o.adsOff = true;
         else if (a == "--build-setting") o.buildSetting = next();
+        else if (a == "--startup-timing") o.startupTiming = true;
         else if (a == "--help" || a == "-h") Usage("help");
         else Usage("unknown option " + a);
     }

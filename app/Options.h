@@ -15,6 +15,7 @@ struct Options {
     int games = 0;
     bool adsOff = false;
     std::string buildSetting;
+    bool startupTiming = false;
 };
 
 /// Parses the command line; prints usage and exits with 2 on a bad option.

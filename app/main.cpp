@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
     rc.botContinue = opt.botContinue;
     rc.games = opt.games;
     rc.adsOff = opt.adsOff;
+    rc.startupTiming = opt.startupTiming;
     Game::GameRuntime runtime(rc);
     Game::RunResult r = runtime.Run(Game::kLoadingSceneIndex);
     int status = 0;

@@ -13,6 +13,7 @@ class FxSystem;
 namespace Kestrune::Game {
 
 class Bot;
+class StartupTiming;
 }
 namespace Kestrune::Sdk {
 class AdNetworkOverlay;
@@ -32,6 +33,9 @@ struct RunConfig {
     /// Development builds: ads switched off (--ads-off).
     bool adsOff = false;
     int games = 0;          ///< with the bot: stop after this many games (0: at the first game over)
+    /// Prints to stderr, once the game scene has finished its first frame, the real
+    /// milliseconds since the loading scene asked for it (--startup-timing).
+    bool startupTiming = false;
 };
 
 struct RunResult {
@@ -79,6 +83,7 @@ private:
     std::unique_ptr<Engine::FxSystem> _fx;
     std::unique_ptr<Engine::RenderSystem> _render;
     std::unique_ptr<Sdk::AdNetworkOverlay> _adOverlay;
+    std::unique_ptr<StartupTiming> _startupTiming;
     Bot* _bot = nullptr;
     bool _started = false;
     long long _ran = 0;
