@@ -34,7 +34,9 @@ bool FileOps::Write(int fd, std::string_view bytes) {
     return true;
 }
 
-bool FileOps::Sync(int fd) { return ::fsync(fd) == 0; }
+// fdatasync: the data and the size a reader needs, without the timestamps fsync
+// would also write out.
+bool FileOps::Sync(int fd) { return ::fdatasync(fd) == 0; }
 bool FileOps::Close(int fd) { return ::close(fd) == 0; }
 bool FileOps::Rename(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()) == 0; }
 
