@@ -19,6 +19,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 namespace Kestrune::Game {
 
 using namespace Engine;
@@ -129,7 +131,7 @@ bool ParsePinGroupLayout(const std::string& text, PinGroupLayout& out) {
         return false;
     }
     PinGroupLayout l;
-    l.name = j.value("name", std::string("PinGroup"));
+    l.name = (j.contains("name") && j["name"].is_string()) ? j["name"].get<std::string>() : std::string("PinGroup");
     l.pinRadius = Num(j, "pinRadius", 9.f);
     for (auto& z : j["zones"])
         if (z.is_object()) l.zones.push_back({Num(z, "x"), Num(z, "y"), Num(z, "w", 100.f), Num(z, "h", 40.f)});
@@ -140,7 +142,7 @@ bool ParsePinGroupLayout(const std::string& text, PinGroupLayout& out) {
         for (auto& m : *it) {
             if (!m.is_object()) continue;
             float w = 120.f, h = 18.f;
-            if (auto s = m.find("size"); s != m.end() && s->is_array() && s->size() >= 2) {
+            if (auto s = m.find("size"); s != m.end() && s->is_array() && s->size() >= 2 && (*s)[0].is_number() && (*s)[1].is_number()) {
                 w = (*s)[0].get<float>();
                 h = (*s)[1].get<float>();
             }
@@ -148,7 +150,7 @@ bool ParsePinGroupLayout(const std::string& text, PinGroupLayout& out) {
         }
     if (auto it = j.find("wheels"); it != j.end() && it->is_array())
         for (auto& w : *it)
-            if (w.is_object()) l.wheels.push_back({Num(w, "x"), Num(w, "y"), Num(w, "radius", 90.f), static_cast<int>(Num(w, "spokes", 4.f))});
+            if (w.is_object()) l.wheels.push_back({Num(w, "x"), Num(w, "y"), Num(w, "radius", 90.f), static_cast<int>(std::clamp(Num(w, "spokes", 4.f), 0.f, 64.f))});
     out = std::move(l);
     return true;
 }
@@ -218,7 +220,8 @@ void GameAssets::LoadLayouts() {
         }
         if (j.is_object() && j.contains("slots") && j["slots"].is_array())
             for (auto& s : j["slots"])
-                if (s.is_array() && s.size() >= 2) slots.push_back({s[0].get<float>(), s[1].get<float>()});
+                if (s.is_array() && s.size() >= 2 && s[0].is_number() && s[1].is_number())
+                    slots.push_back({s[0].get<float>(), s[1].get<float>()});
     } else {
         Log::Error("[GameAssets] content/layout.json is missing; using the built-in template list");
     }

@@ -69,7 +69,6 @@ void GameManager::ClickToStart() {
 }
 
 void GameManager::Retry() {
-    if (_gameOverFrames++ == 0) ++_gameOvers;
     isGameStart = false;
     startCanvas->SetActive(true);
     finalPanel->SetActive(true);

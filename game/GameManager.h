@@ -51,11 +51,6 @@ public:
     void ClickToContinue();
     void ClickToRetry();
 
-    /// The counters that a run reports (headless JSON line, tests).
-    bool gameOver() const { return _gameOverFrames > 0; }
-    long long gameOverFrames() const { return _gameOverFrames; }
-    int gamesOver() const { return _gameOvers; }
-
 private:
     Engine::Sequence NoThanksOn();
     Engine::Sequence C_PanelOff(float sec);
@@ -74,9 +69,6 @@ private:
     bool _send = false;
     Engine::DateTime _prvTime = Engine::DateTime::MinValue();
     static int _adCounter;
-
-    long long _gameOverFrames = 0;
-    int _gameOvers = 0;
 };
 
 /// "{0:n0}": an integer with the current locale's group separators and no decimals.

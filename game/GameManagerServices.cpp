@@ -76,7 +76,6 @@ Sequence GameManager::C_PanelOff(float sec) {
     finalPanel->SetActive(false);
     isRewardClick = false;
     isGameStart = true;
-    _gameOverFrames = 0;
 }
 
 void GameManager::ClickToRetry() {

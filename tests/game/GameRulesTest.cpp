@@ -283,3 +283,30 @@ TEST_F(GameFixture, LaunchedBallsNeverLeaveTheVisibleField) {
 }
 
 } // namespace Kestrune::Game::Testing
+
+namespace Kestrune::Game::Testing {
+
+// A designer's broken layout file is refused with an error line, never a crash.
+TEST(PinGroupLayouts, MalformedFilesAreRefusedOrReadSafely) {
+    Engine::Log::SetMuted(true);
+    struct Row {
+        const char* text;
+        bool accepted;
+    };
+    for (Row row : {Row{"not json", false}, Row{"[1,2]", false}, Row{R"({"zones": []})", false},
+                    Row{R"({"name": 5, "zones": [{"x": 1}], "pins": [[1], "x", [1, "y"]],
+                            "movePins": [{"size": ["a", 2]}], "wheels": [{"spokes": 1e9}]})",
+                        true}}) {
+        PinGroupLayout layout;
+        EXPECT_EQ(ParsePinGroupLayout(row.text, layout), row.accepted) << row.text;
+        if (row.accepted) {
+            EXPECT_EQ(layout.name, "PinGroup");
+            EXPECT_TRUE(layout.pins.empty());
+            ASSERT_EQ(layout.wheels.size(), 1u);
+            EXPECT_LE(layout.wheels[0].spokes, 64);
+        }
+    }
+    Engine::Log::SetMuted(false);
+}
+
+} // namespace Kestrune::Game::Testing
