@@ -29,14 +29,20 @@ void BuffManager::PinSetting() {
     orderlist.clear();
     hasLayout = true;
     const int count = static_cast<int>(pinGroupPref.size());
+    // One build around the copies: they wake up in their slots, so their pins
+    // join the physics where they stay instead of being made and then moved.
+    World& world = World::Current();
+    world.BeginBuild();
     for (int a = 0; a < count; ++a) {
         int c = Random::Range(0, count);
         GameObject* copy = Instantiate(*pinGroupPref[static_cast<std::size_t>(c)], frontCanvas);
+        if (!copy) continue;
         Vector2 pos = pinGroupPos[static_cast<std::size_t>(a)];
         copy->transform.localPosition = Vector3{pos.x, pos.y, 0.f};
         buffZones1.push_back(copy);
         orderlist.push_back(c);
     }
+    world.EndBuild();
 }
 
 void BuffManager::BuffZoneOn() {

@@ -10,6 +10,7 @@
 #include "engine/ui/EventSystem.h"
 #include "game/BallBasic.h"
 #include "game/Bot.h"
+#include "game/GameAssets.h"
 #include "game/GameManager.h"
 #include "game/GameScene.h"
 #include "framework/statics/Parser.h"
@@ -83,6 +84,9 @@ GameRuntime::GameRuntime(const RunConfig& config) : _config(config) {
     // floor, pin or bar plus a ball's radius. Continuous collision would make the
     // frame cost grow much faster than the number of balls (see the notes).
     _physics->SetContinuousPhysics(false);
+    // Balls pass through each other; in one broad phase a crowd of them would
+    // still cost pair tests among themselves, more per ball the more there are.
+    _physics->SetSplitLayer(Layers::Ball, 256);
     _fx = std::make_unique<FxSystem>();
     if (config.startupTiming) {
         // Ahead of every other system, so it sees the request before the frame is drawn.

@@ -60,6 +60,7 @@ World::~World() {
     {
         auto sequences = std::move(_sequences);
         _sequences.clear();
+        _sequenceOwners.clear();
     }
     {
         auto delayed = std::move(_delayed);
@@ -247,6 +248,7 @@ bool World::StartSequence(Behaviour* owner, const std::string& name, Sequence se
     auto entry = std::make_unique<SequenceEntry>(SequenceEntry{owner, owner->LifeToken(), name, std::move(sequence)});
     SequenceEntry* e = entry.get();
     _sequences.push_back(std::move(entry));
+    _sequenceOwners.push_back(owner);
     Step(*e);
     return !e->stopped;
 }
@@ -257,8 +259,9 @@ void World::StopSequences(Behaviour* owner, const std::string& name) {
 }
 
 void World::StopAllSequences(Behaviour* owner) {
-    for (auto& e : _sequences)
-        if (e->owner == owner) e->stopped = true;
+    const std::size_t n = _sequenceOwners.size();
+    for (std::size_t i = 0; i < n; ++i)
+        if (_sequenceOwners[i] == owner) _sequences[i]->stopped = true;
 }
 
 bool World::IsSequenceRunning(const Behaviour* owner, const std::string& name) const {
@@ -308,12 +311,16 @@ void World::PruneSequences() {
         if (e->stopped || !*e->ownerAlive) {
             _finishedSequences.push_back(std::move(e));
         } else {
-            if (keep != i) _sequences[keep] = std::move(e);
+            if (keep != i) {
+                _sequences[keep] = std::move(e);
+                _sequenceOwners[keep] = _sequenceOwners[i];
+            }
             ++keep;
         }
     }
     if (keep == n) return;
     _sequences.erase(_sequences.begin() + static_cast<std::ptrdiff_t>(keep), _sequences.end());
+    _sequenceOwners.resize(keep);
     _finishedSequences.clear();
 }
 

@@ -104,6 +104,9 @@ private:
     std::vector<Behaviour*> _startScratch; // reused by RunPendingStarts, no per-frame allocation
     std::vector<Component*> _pendingActivation;
     std::vector<std::unique_ptr<SequenceEntry>> _sequences;
+    /// The owner of each entry of `_sequences`, side by side: stopping a dying
+    /// behaviour's sequences scans this instead of every entry's memory.
+    std::vector<const Behaviour*> _sequenceOwners;
     std::vector<std::unique_ptr<SequenceEntry>> _finishedSequences;
     std::vector<DelayedCall> _delayed;
     int _buildDepth = 0;

@@ -133,9 +133,10 @@ private:
 // ---- life ----
 
 Physics2D::Physics2D(Host& host)
-    : _host(&host), _previous(CurrentSlot()), _contacts(std::make_unique<ContactTracker>()),
-      _world(std::make_unique<b2World>(b2Vec2(0.f, -9.81f))) {
-    _world->SetContactListener(_contacts.get());
+    : _host(&host), _previous(CurrentSlot()), _contacts(std::make_unique<ContactTracker>()) {
+    _worlds.push_back(std::make_unique<b2World>(b2Vec2(0.f, -9.81f)));
+    _worlds.back()->SetContactListener(_contacts.get());
+    _splitCount.push_back(0);
     CurrentSlot() = this;
     host.AddSystem(this);
     // Objects built before the physics existed (a scene loaded first) join now.
@@ -160,22 +161,31 @@ Physics2D::~Physics2D() {
         }
     }
     for (Collider2D* c : _orphans) c->_physics = nullptr;
-    _world->SetContactListener(nullptr);
-    _world.reset();
+    for (auto& w : _worlds) w->SetContactListener(nullptr);
+    _worlds.clear();
     _contacts->Clear();
 }
 
 Physics2D* Physics2D::Current() { return CurrentSlot(); }
 
-bool Physics2D::continuousPhysics() const { return _world->GetContinuousPhysics(); }
-void Physics2D::SetContinuousPhysics(bool on) { _world->SetContinuousPhysics(on); }
+bool Physics2D::continuousPhysics() const { return _worlds.front()->GetContinuousPhysics(); }
+void Physics2D::SetContinuousPhysics(bool on) {
+    for (auto& w : _worlds) w->SetContinuousPhysics(on);
+}
 
 Vector2 Physics2D::gravity() const {
-    b2Vec2 g = _world->GetGravity();
+    b2Vec2 g = _worlds.front()->GetGravity();
     return {g.x, g.y};
 }
 
-void Physics2D::SetGravity(Vector2 gravity) { _world->SetGravity(b2Vec2(gravity.x, gravity.y)); }
+void Physics2D::SetGravity(Vector2 gravity) {
+    for (auto& w : _worlds) w->SetGravity(b2Vec2(gravity.x, gravity.y));
+}
+
+void Physics2D::SetSplitLayer(std::uint16_t category, int bodiesPerWorld) {
+    _splitCategory = category;
+    _splitPerWorld = std::max(1, bodiesPerWorld);
+}
 
 std::size_t Physics2D::touchingPairCount() const { return _contacts->touchingPairCount(); }
 
@@ -196,7 +206,7 @@ void Physics2D::FixedStep(float dt) {
     if (!(dt > 0.f)) return;
     AttachOrphans();
     SyncFromTransforms(dt);
-    _world->Step(dt, velocityIterations, positionIterations);
+    for (auto& w : _worlds) w->Step(dt, velocityIterations, positionIterations);
     WriteBack();
     ++_steps;
     _contacts->Dispatch();
@@ -236,8 +246,10 @@ void Physics2D::SyncFromTransforms(float dt) {
             b->y = b->body->GetPosition().y;
             b->angle = b->body->GetAngle();
             RigidBody2D* rb = b->rigidBody;
-            b->body->SetLinearVelocity(b2Vec2(rb->_velocity.x, rb->_velocity.y));
-            b->body->SetAngularVelocity(rb->_angularVelocity * Mathf::Deg2Rad);
+            b->ForEach([&](b2Body* x) {
+                x->SetLinearVelocity(b2Vec2(rb->_velocity.x, rb->_velocity.y));
+                x->SetAngularVelocity(rb->_angularVelocity * Mathf::Deg2Rad);
+            });
         }
         if (b->childColliders > 0)
             for (Collider2D* c : b->colliders) {
@@ -289,8 +301,10 @@ void Physics2D::FollowTransform(PhysicsBody* b, float dt) {
     b->angle = pose.angle;
     switch (body->GetType()) {
     case b2_staticBody:
-        body->SetTransform(target, pose.angle);
-        WakeTouching(body);
+        b->ForEach([&](b2Body* x) {
+            x->SetTransform(target, pose.angle);
+            WakeTouching(x);
+        });
         break;
     case b2_kinematicBody: {
         // Moving by velocity lets the solver push dynamic bodies aside; a jump
@@ -299,17 +313,21 @@ void Physics2D::FollowTransform(PhysicsBody* b, float dt) {
         b2Vec2 d = target - body->GetPosition();
         float da = pose.angle - body->GetAngle();
         if (d.LengthSquared() < 0.25f * b2_maxTranslationSquared && std::fabs(da) < 0.5f * b2_maxRotation) {
-            body->SetLinearVelocity((1.f / dt) * d);
-            body->SetAngularVelocity(da / dt);
-            body->SetAwake(true);
+            b->ForEach([&](b2Body* x) {
+                x->SetLinearVelocity((1.f / dt) * d);
+                x->SetAngularVelocity(da / dt);
+                x->SetAwake(true);
+            });
             b->driven = true;
         } else {
-            body->SetTransform(target, pose.angle);
-            WakeTouching(body);
             b->driven = false;
             RigidBody2D* rb = b->rigidBody;
-            body->SetLinearVelocity(b2Vec2(rb->_velocity.x, rb->_velocity.y));
-            body->SetAngularVelocity(rb->_angularVelocity * Mathf::Deg2Rad);
+            b->ForEach([&](b2Body* x) {
+                x->SetTransform(target, pose.angle);
+                WakeTouching(x);
+                x->SetLinearVelocity(b2Vec2(rb->_velocity.x, rb->_velocity.y));
+                x->SetAngularVelocity(rb->_angularVelocity * Mathf::Deg2Rad);
+            });
         }
         break;
     }
@@ -394,12 +412,116 @@ PhysicsBody* Physics2D::CreateBody(GameObject* owner, RigidBody2D* rb) {
         def.bullet = rb->_bullet;
     }
     def.userData.pointer = reinterpret_cast<uintptr_t>(b);
-    b->body = _world->CreateBody(&def);
-    b->isStatic = def.type == b2_staticBody;
+    // The colliders come after the body; those already on the object tell
+    // where it will belong.
+    std::vector<Collider2D*> own;
+    if (rb && _splitCategory)
+        for (auto& c : owner->components())
+            if (auto* col = dynamic_cast<Collider2D*>(c.get()); col && col->IsAlive()) own.push_back(col);
+    b->placement = PlacementFor(rb, own, BodyPlacement::Home);
+    MakeBox2DBodies(b, def);
     b->index = _bodies.size();
     _bodies.push_back(b);
     if (rb) ApplyMass(b);
     return b;
+}
+
+void Physics2D::MakeBox2DBodies(PhysicsBody* b, const b2BodyDef& def) {
+    b->isStatic = def.type == b2_staticBody;
+    b->world = 0;
+    switch (b->placement) {
+    case BodyPlacement::Shared:
+        b->body = _worlds[0]->CreateBody(&def);
+        for (std::size_t w = 1; w < _worlds.size(); ++w) b->copies.push_back(_worlds[w]->CreateBody(&def));
+        break;
+    case BodyPlacement::Home: b->body = _worlds[0]->CreateBody(&def); break;
+    case BodyPlacement::Split:
+        b->world = PickSplitWorld();
+        ++_splitCount[static_cast<std::size_t>(b->world)];
+        b->body = _worlds[static_cast<std::size_t>(b->world)]->CreateBody(&def);
+        break;
+    }
+}
+
+void Physics2D::DestroyBox2DBodies(PhysicsBody* b) {
+    // Each ends its touching contacts (exits next step).
+    b->ForEach([](b2Body* x) { x->GetWorld()->DestroyBody(x); });
+    if (b->placement == BodyPlacement::Split) --_splitCount[static_cast<std::size_t>(b->world)];
+    b->body = nullptr;
+    b->copies.clear();
+}
+
+BodyPlacement Physics2D::PlacementFor(const RigidBody2D* rb, const std::vector<Collider2D*>& colliders, BodyPlacement current) const {
+    if (!rb || rb->_type != RigidbodyType2D::Dynamic) return BodyPlacement::Shared;
+    if (!_splitCategory) return current == BodyPlacement::Shared ? BodyPlacement::Home : current;
+    // A body without shapes meets nothing: it stays where it is.
+    if (colliders.empty()) return current == BodyPlacement::Shared ? BodyPlacement::Home : current;
+    for (const Collider2D* c : colliders)
+        if (c->_category != _splitCategory || (c->_mask & _splitCategory)) return BodyPlacement::Home;
+    return BodyPlacement::Split;
+}
+
+int Physics2D::PickSplitWorld() {
+    std::size_t best = 0;
+    for (std::size_t w = 1; w < _worlds.size(); ++w)
+        if (_splitCount[w] < _splitCount[best]) best = w;
+    if (_splitCount[best] < _splitPerWorld) return static_cast<int>(best);
+    AddWorld();
+    return static_cast<int>(_worlds.size() - 1);
+}
+
+void Physics2D::AddWorld() {
+    const b2World& first = *_worlds.front();
+    auto world = std::make_unique<b2World>(first.GetGravity());
+    world->SetContinuousPhysics(first.GetContinuousPhysics());
+    world->SetContactListener(_contacts.get());
+    b2World* w = world.get();
+    _worlds.push_back(std::move(world));
+    _splitCount.push_back(0);
+    // Every static and kinematic body, as it is now, with its shapes.
+    for (PhysicsBody* b : _bodies) {
+        if (b->placement != BodyPlacement::Shared) continue;
+        const b2Body* from = b->body;
+        b2BodyDef def;
+        def.type = from->GetType();
+        def.position = from->GetPosition();
+        def.angle = from->GetAngle();
+        def.linearVelocity = from->GetLinearVelocity();
+        def.angularVelocity = from->GetAngularVelocity();
+        def.awake = from->IsAwake();
+        def.userData.pointer = reinterpret_cast<uintptr_t>(b);
+        b2Body* copy = w->CreateBody(&def);
+        b->copies.push_back(copy);
+        for (Collider2D* c : b->colliders) BuildFixtures(c, copy);
+    }
+}
+
+void Physics2D::CheckPlacement(PhysicsBody* b) {
+    const BodyPlacement want = PlacementFor(b->rigidBody, b->colliders, b->placement);
+    if (want == b->placement) return;
+    // Box2D bodies cannot change worlds: make them again where they now belong,
+    // in the same state. Their contacts end and begin again within the step, so
+    // the game sees them go on.
+    const b2Body* old = b->body;
+    b2BodyDef def;
+    def.type = b->rigidBody ? ToBox2D(b->rigidBody->_type) : b2_staticBody;
+    def.position = old->GetPosition();
+    def.angle = old->GetAngle();
+    def.linearVelocity = old->GetLinearVelocity();
+    def.angularVelocity = old->GetAngularVelocity();
+    def.awake = old->IsAwake();
+    def.linearDamping = old->GetLinearDamping();
+    def.angularDamping = old->GetAngularDamping();
+    def.gravityScale = old->GetGravityScale();
+    def.fixedRotation = old->IsFixedRotation();
+    def.bullet = old->IsBullet();
+    def.userData.pointer = reinterpret_cast<uintptr_t>(b);
+    for (Collider2D* c : b->colliders) c->_fixtures.clear(); // freed with the bodies
+    DestroyBox2DBodies(b);
+    b->placement = want;
+    MakeBox2DBodies(b, def);
+    for (Collider2D* c : b->colliders) BuildFixtures(c);
+    ApplyMass(b);
 }
 
 void Physics2D::DestroyBody(PhysicsBody* b) {
@@ -419,7 +541,7 @@ void Physics2D::DestroyBody(PhysicsBody* b) {
             rb->_angularVelocity = 0.f;
         }
     }
-    _world->DestroyBody(b->body); // ends its touching contacts (exits next step)
+    DestroyBox2DBodies(b);
     const std::size_t i = b->index;
     if (i + 1 != _bodies.size()) {
         _bodies[i] = _bodies.back();
@@ -451,13 +573,15 @@ void Physics2D::RemoveRigidBody(RigidBody2D* rb) {
 
 void Physics2D::ChangeBodyType(RigidBody2D* rb) {
     PhysicsBody* b = rb->_body;
-    b->body->SetType(ToBox2D(rb->_type));
-    b->isStatic = rb->_type == RigidbodyType2D::Static;
     b->driven = false;
-    if (rb->_type == RigidbodyType2D::Kinematic) {
-        b->body->SetLinearVelocity(b2Vec2(rb->_velocity.x, rb->_velocity.y));
-        b->body->SetAngularVelocity(rb->_angularVelocity * Mathf::Deg2Rad);
-    }
+    CheckPlacement(b);
+    b->ForEach([&](b2Body* x) { x->SetType(ToBox2D(rb->_type)); });
+    b->isStatic = rb->_type == RigidbodyType2D::Static;
+    if (rb->_type == RigidbodyType2D::Kinematic)
+        b->ForEach([&](b2Body* x) {
+            x->SetLinearVelocity(b2Vec2(rb->_velocity.x, rb->_velocity.y));
+            x->SetAngularVelocity(rb->_angularVelocity * Mathf::Deg2Rad);
+        });
     ApplyMass(b);
 }
 
@@ -506,6 +630,7 @@ void Physics2D::Attach(Collider2D* c) {
         c->_chain.Capture(c->gameObject(), b->owner);
     }
     BuildFixtures(c);
+    if (_splitCategory) CheckPlacement(b);
     ApplyMass(b);
 }
 
@@ -519,6 +644,7 @@ void Physics2D::Detach(Collider2D* c) {
     if (!b->rigidBody) {
         if (b->colliders.empty()) DestroyBody(b);
     } else {
+        if (_splitCategory) CheckPlacement(b);
         ApplyMass(b);
     }
 }
@@ -528,10 +654,15 @@ void Physics2D::RebuildCollider(Collider2D* c) {
     if (c->gameObject() != c->_body->owner) c->_chain.Capture(c->gameObject(), c->_body->owner);
     DestroyFixtures(c);
     BuildFixtures(c);
+    if (_splitCategory) CheckPlacement(c->_body);
     ApplyMass(c->_body);
 }
 
 void Physics2D::BuildFixtures(Collider2D* c) {
+    c->_body->ForEach([&](b2Body* x) { BuildFixtures(c, x); });
+}
+
+void Physics2D::BuildFixtures(Collider2D* c, b2Body* target) {
     PhysicsBody* b = c->_body;
     b2FixtureDef def;
     // Unit density: the fixtures give the body's mass distribution, ApplyMass its mass.
@@ -542,13 +673,13 @@ void Physics2D::BuildFixtures(Collider2D* c) {
     def.filter.categoryBits = c->_category;
     def.filter.maskBits = c->_mask;
     def.userData.pointer = reinterpret_cast<uintptr_t>(c);
-    FixtureSink sink(b->body, c, def, c->_fixtures);
+    FixtureSink sink(target, c, def, c->_fixtures);
     c->BuildShapes(ToBodyFrame(*b, c->transform()), sink);
 }
 
 void Physics2D::DestroyFixtures(Collider2D* c) {
     // Each destroyed fixture ends its touching contacts through the listener.
-    for (b2Fixture* f : c->_fixtures) c->_body->body->DestroyFixture(f);
+    for (b2Fixture* f : c->_fixtures) f->GetBody()->DestroyFixture(f);
     c->_fixtures.clear();
 }
 

@@ -3,11 +3,13 @@
 #include "engine/loop/HostSystem.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 class b2World;
 class b2Body;
+struct b2BodyDef;
 
 namespace Kestrune::Engine {
 
@@ -17,6 +19,7 @@ class GameObject;
 class RigidBody2D;
 class Transform;
 struct PhysicsBody;
+enum class BodyPlacement : std::uint8_t;
 
 /// The 2D physics world of a host: the one owner of the Box2D world.
 ///
@@ -56,6 +59,19 @@ public:
     bool continuousPhysics() const;
     void SetContinuousPhysics(bool on);
 
+    /// Bodies that never meet each other need not share a broad phase. Box2D finds
+    /// candidate pairs among every overlapping pair of shapes, even those its
+    /// filter then drops, so a crowd of bodies that pass through one another costs
+    /// more per body the denser it gets. With a split layer, dynamic bodies whose
+    /// colliders are all in `category` and whose masks leave it out are spread
+    /// over several Box2D worlds of at most `bodiesPerWorld` each; every static
+    /// and kinematic body is copied into each world, so they meet those as before.
+    /// Other dynamic bodies live in the first world only: use it for a layer whose
+    /// bodies meet only static and kinematic ones (the balls of a pin field).
+    /// Bodies made from now on follow it; 0 switches it off.
+    void SetSplitLayer(std::uint16_t category, int bodiesPerWorld = 256);
+    std::size_t worldCount() const { return _worlds.size(); }
+
     void FixedStep(float dt) override;
 
     std::size_t bodyCount() const { return _bodies.size(); }
@@ -77,11 +93,20 @@ private:
 
     PhysicsBody* EnsureBody(RigidBody2D* rb);
     PhysicsBody* CreateBody(GameObject* owner, RigidBody2D* rb);
+    void MakeBox2DBodies(PhysicsBody* b, const b2BodyDef& def);
+    void DestroyBox2DBodies(PhysicsBody* b);
+    /// Where a body of `rb` (null: a collider's own static body) with these colliders belongs.
+    BodyPlacement PlacementFor(const RigidBody2D* rb, const std::vector<Collider2D*>& colliders, BodyPlacement current) const;
+    /// Moves a body whose type or colliders changed to the worlds it now belongs in.
+    void CheckPlacement(PhysicsBody* b);
+    int PickSplitWorld();
+    void AddWorld();
     PhysicsBody* NewRecord();
     void DestroyBody(PhysicsBody* b);
     void Attach(Collider2D* c);
     void Detach(Collider2D* c);
     void BuildFixtures(Collider2D* c);
+    void BuildFixtures(Collider2D* c, b2Body* target);
     void DestroyFixtures(Collider2D* c);
     void ReattachSubtree(GameObject* root);
     void AttachOrphans();
@@ -96,7 +121,12 @@ private:
     Host* _host;
     Physics2D* _previous;
     std::unique_ptr<ContactTracker> _contacts;
-    std::unique_ptr<b2World> _world;
+    /// The first world holds everything but the split layer's bodies; the others
+    /// hold split bodies and copies of the static and kinematic ones.
+    std::vector<std::unique_ptr<b2World>> _worlds;
+    std::vector<int> _splitCount; ///< split bodies per world
+    std::uint16_t _splitCategory = 0;
+    int _splitPerWorld = 256;
     /// Every body, walked twice a step; the records live in blocks of the pool
     /// below, in the order they were made, so the walks read memory in order.
     std::vector<PhysicsBody*> _bodies;

@@ -46,29 +46,29 @@ void RigidBody2D::SetMass(float kilograms) {
 
 void RigidBody2D::SetGravityScale(float scale) {
     _gravityScale = scale;
-    if (_body) _body->body->SetGravityScale(scale);
+    if (_body) _body->ForEach([&](b2Body* x) { x->SetGravityScale(scale); });
 }
 
 void RigidBody2D::SetDrag(float drag) {
     _drag = drag;
-    if (_body) _body->body->SetLinearDamping(drag);
+    if (_body) _body->ForEach([&](b2Body* x) { x->SetLinearDamping(drag); });
 }
 
 void RigidBody2D::SetAngularDrag(float drag) {
     _angularDrag = drag;
-    if (_body) _body->body->SetAngularDamping(drag);
+    if (_body) _body->ForEach([&](b2Body* x) { x->SetAngularDamping(drag); });
 }
 
 void RigidBody2D::SetFreezeRotation(bool freeze) {
     _freezeRotation = freeze;
     if (!_body) return;
-    _body->body->SetFixedRotation(freeze); // resets the mass from the shapes
+    _body->ForEach([&](b2Body* x) { x->SetFixedRotation(freeze); }); // resets the mass from the shapes
     _physics->ApplyMass(_body);
 }
 
 void RigidBody2D::SetBullet(bool bullet) {
     _bullet = bullet;
-    if (_body) _body->body->SetBullet(bullet);
+    if (_body) _body->ForEach([&](b2Body* x) { x->SetBullet(bullet); });
 }
 
 Vector2 RigidBody2D::velocity() const {
@@ -81,7 +81,7 @@ void RigidBody2D::SetVelocity(Vector2 velocity) {
     if (_type == RigidbodyType2D::Static) return;
     if (!_body || _type == RigidbodyType2D::Kinematic) _velocity = velocity;
     // A kinematic body that follows its transform this step takes it up afterwards.
-    if (_body && !_body->driven) _body->body->SetLinearVelocity(b2Vec2(velocity.x, velocity.y));
+    if (_body && !_body->driven) _body->ForEach([&](b2Body* x) { x->SetLinearVelocity(b2Vec2(velocity.x, velocity.y)); });
 }
 
 float RigidBody2D::angularVelocity() const {
@@ -92,7 +92,7 @@ float RigidBody2D::angularVelocity() const {
 void RigidBody2D::SetAngularVelocity(float degreesPerSecond) {
     if (_type == RigidbodyType2D::Static) return;
     if (!_body || _type == RigidbodyType2D::Kinematic) _angularVelocity = degreesPerSecond;
-    if (_body && !_body->driven) _body->body->SetAngularVelocity(degreesPerSecond * Mathf::Deg2Rad);
+    if (_body && !_body->driven) _body->ForEach([&](b2Body* x) { x->SetAngularVelocity(degreesPerSecond * Mathf::Deg2Rad); });
 }
 
 void RigidBody2D::AddForce(Vector2 force, ForceMode2D mode) {
@@ -118,7 +118,7 @@ float RigidBody2D::rotation() const {
 bool RigidBody2D::IsAwake() const { return _body && _body->body->IsAwake(); }
 
 void RigidBody2D::WakeUp() {
-    if (_body) _body->body->SetAwake(true);
+    if (_body) _body->ForEach([](b2Body* x) { x->SetAwake(true); });
 }
 
 } // namespace Kestrune::Engine
