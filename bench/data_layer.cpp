@@ -1,6 +1,6 @@
 // links: kestrune_framework
 // The data layer's speed: table mapping against a bare JSON parse of the same text,
-// and a profile save plus load round trip (flushes included).
+// a profile save plus load round trip (flushes included) and the load alone.
 #include "engine/platform/DateTime.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Log.h"
@@ -116,7 +116,27 @@ void BM_ProfileSaveAndLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_ProfileSaveAndLoad)->Unit(benchmark::kMicrosecond);
 
-// The floor under the round trip: one durable replacement of a file of the same size.
+// The load alone: read the file once and decode it (no flush on this side).
+void BM_ProfileLoad(benchmark::State& state) {
+    std::string dir = (std::filesystem::temp_directory_path() / "kestrune-bench-XXXXXX").string();
+    if (!::mkdtemp(dir.data())) {
+        state.SkipWithError("no temp folder");
+        return;
+    }
+    Engine::Paths::SetPersistentDataPath(dir);
+    Core::User::ResetForTests();
+    Core::User::Init();
+    for (auto _ : state) {
+        auto loaded = Core::User::UserData::LoadFromLocal();
+        benchmark::DoNotOptimize(loaded);
+    }
+    Core::User::ResetForTests();
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_ProfileLoad)->Unit(benchmark::kMicrosecond);
+
+// One durable replacement through a new temp file (a new inode each time, two
+// flushes), for comparison: the profile's save reuses its backup's file instead.
 void BM_BareAtomicWrite(benchmark::State& state) {
     std::string dir = (std::filesystem::temp_directory_path() / "kestrune-bench-XXXXXX").string();
     if (!::mkdtemp(dir.data())) {

@@ -128,36 +128,6 @@ bool KeepAside(const std::string& path) {
     return false;
 }
 
-// The file steps of a profile save: the file about to be replaced is renamed to
-// the backup name right before the new one takes its place, so keeping the
-// backup costs one rename and no copy or extra flush (the folder flush that ends
-// the write covers both names). Should the new file fail to take its place, the
-// old one is moved back.
-class BackupOnReplace : public Engine::FileOps {
-public:
-    BackupOnReplace(Engine::FileOps& inner, std::string path) : _inner(inner), _path(std::move(path)), _backup(_path + ".bak") {}
-
-    int Open(const std::string& path) override { return _inner.Open(path); }
-    bool Write(int fd, std::string_view bytes) override { return _inner.Write(fd, bytes); }
-    bool Sync(int fd) override { return _inner.Sync(fd); }
-    bool Close(int fd) override { return _inner.Close(fd); }
-    bool SyncDirectory(const std::string& dir) override { return _inner.SyncDirectory(dir); }
-
-    bool Rename(const std::string& from, const std::string& to) override {
-        if (to != _path || !Engine::FileExists(to)) return _inner.Rename(from, to);
-        const bool backedUp = _inner.Rename(to, _backup);
-        if (!backedUp) Engine::Log::Warning("[User.SaveToLocal] 백업 파일을 만들지 못했습니다: " + _backup);
-        if (_inner.Rename(from, to)) return true;
-        if (backedUp) _inner.Rename(_backup, to);
-        return false;
-    }
-
-private:
-    Engine::FileOps& _inner;
-    std::string _path;
-    std::string _backup;
-};
-
 } // namespace
 
 // ---- UserData ---------------------------------------------------------------------
@@ -199,9 +169,12 @@ std::unique_ptr<User::UserData> User::UserData::LoadOrCreate(bool& writePending)
     const std::string path = User::FilePath();
     const std::string backup = path + ".bak";
     bool mayWrite = true;
-    if (Engine::FileExists(path)) {
+    // Read first and ask whether the file exists only when that fails: the usual
+    // load costs one open and one read.
+    auto text = Engine::ReadFile(path);
+    if (text || Engine::FileExists(path)) {
         std::string why = "cannot be read";
-        if (auto text = Engine::ReadFile(path)) {
+        if (text) {
             if (auto record = FromFileText(*text, &why)) return record;
         }
         Engine::Log::Error("[User.LoadFromLocal] 프로필 파일이 손상되었습니다 (" + why + ")");
@@ -210,10 +183,10 @@ std::unique_ptr<User::UserData> User::UserData::LoadOrCreate(bool& writePending)
     }
     if (Engine::FileExists(backup)) {
         std::string why = "cannot be read";
-        if (auto text = Engine::ReadFile(backup)) {
-            if (auto record = FromFileText(*text, &why)) {
+        if (auto backupText = Engine::ReadFile(backup)) {
+            if (auto record = FromFileText(*backupText, &why)) {
                 Engine::Log::Warning("[User.LoadFromLocal] 백업 파일에서 프로필을 복원했습니다.");
-                writePending = !(mayWrite && Engine::WriteFileAtomic(path, *text, Ops()));
+                writePending = !(mayWrite && Engine::WriteFileAtomic(path, *backupText, Ops()));
                 return record;
             }
         }
@@ -233,8 +206,7 @@ bool User::UserData::SaveToLocal() {
     updateTime = Timestamp();
     const std::string text = Util::ExtensionMethod::EncodeToBase64(ToJson());
     const std::string path = User::FilePath();
-    BackupOnReplace ops(Ops(), path);
-    if (!Engine::WriteFileAtomic(path, text, ops)) {
+    if (!Engine::ReplaceFileKeepingBackup(path, path + ".bak", text, Ops())) {
         Engine::Log::Error("[User.SaveToLocal] 프로필을 저장하지 못했습니다. 다음 저장 때 다시 시도합니다.");
         return false;
     }

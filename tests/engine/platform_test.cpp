@@ -14,6 +14,7 @@
 #include <climits>
 #include <fstream>
 #include <set>
+#include <sys/stat.h>
 #include <stdexcept>
 #include <thread>
 
@@ -131,6 +132,116 @@ TEST_F(PrefsTest, ANewDataFolderGetsItsOwnPrefs) {
     Paths::SetPersistentDataPath(other.path());
     EXPECT_EQ(Prefs::GetInt("BestPoint", 0), 1);
     Paths::SetPersistentDataPath(data.path());
+}
+
+// ---- replacing a file while keeping a backup ----
+
+using ReplaceWithBackupTest = EngineTest;
+
+ino_t InodeOf(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+TEST_F(ReplaceWithBackupTest, TheBackupIsRewrittenInPlaceAndSwappedIn) {
+    const std::string path = data.path() + "/profile", backup = path + ".bak";
+    ASSERT_TRUE(ReplaceFileKeepingBackup(path, backup, "first"));
+    EXPECT_FALSE(FileExists(backup)); // nothing was replaced, so nothing is kept
+    ASSERT_TRUE(ReplaceFileKeepingBackup(path, backup, "second"));
+    EXPECT_EQ(ReadFile(backup).value_or(""), "first");
+
+    // From now on every write reuses the backup's file: no new one, and a shorter
+    // or longer content leaves no stale bytes behind.
+    std::string previous = "second";
+    for (const std::string next : {"third!", "4", "a fifth, longer than the rest", "sixth"}) {
+        SCOPED_TRACE(next);
+        const ino_t backupFile = InodeOf(backup), mainFile = InodeOf(path);
+        ASSERT_TRUE(ReplaceFileKeepingBackup(path, backup, next));
+        EXPECT_EQ(ReadFile(path).value_or(""), next);
+        EXPECT_EQ(ReadFile(backup).value_or(""), previous);
+        EXPECT_EQ(InodeOf(path), backupFile);
+        EXPECT_EQ(InodeOf(backup), mainFile);
+        previous = next;
+    }
+    EXPECT_EQ(FilesIn(data.path()), (std::vector<std::string>{"profile", "profile.bak"}));
+    EXPECT_TRUE(log.OfType(LogType::Error).empty());
+}
+
+/// Counts the steps of a write and dies (throws) at the chosen one.
+class CrashAtStep : public FileOps {
+public:
+    explicit CrashAtStep(int step) : _crashAt(step) {}
+    int steps = 0;
+    int Open(const std::string& p) override { return Step(), FileOps::Open(p); }
+    int OpenExisting(const std::string& p) override { return Step(), FileOps::OpenExisting(p); }
+    bool Write(int fd, std::string_view b) override { return Step(), FileOps::Write(fd, b); }
+    bool SetSize(int fd, std::size_t n) override { return Step(), FileOps::SetSize(fd, n); }
+    bool Sync(int fd) override { return Step(), FileOps::Sync(fd); }
+    bool Close(int fd) override { return Step(), FileOps::Close(fd); }
+    bool Rename(const std::string& a, const std::string& b) override { return Step(), FileOps::Rename(a, b); }
+    bool Exchange(const std::string& a, const std::string& b) override { return Step(), FileOps::Exchange(a, b); }
+    bool SyncDirectory(const std::string& d) override { return Step(), FileOps::SyncDirectory(d); }
+
+private:
+    void Step() {
+        if (++steps == _crashAt) throw std::runtime_error("process died here");
+    }
+    int _crashAt;
+};
+
+TEST_F(ReplaceWithBackupTest, WithoutTheFileTheBackupIsTheOneCopyAndStaysUntouched) {
+    const std::string path = data.path() + "/profile", backup = path + ".bak";
+    for (int crashAt = 1;; ++crashAt) {
+        SCOPED_TRACE(crashAt);
+        for (const auto& name : FilesIn(data.path())) fs::remove(data.path() + "/" + name);
+        WriteRaw(backup, "the only copy");
+        CrashAtStep ops(crashAt);
+        bool crashed = false;
+        try {
+            EXPECT_TRUE(ReplaceFileKeepingBackup(path, backup, "new", ops));
+        } catch (const std::runtime_error&) {
+            crashed = true;
+        }
+        EXPECT_EQ(ReadFile(backup).value_or(""), "the only copy");
+        if (!crashed) break;
+        ASSERT_LT(crashAt, 20);
+    }
+    EXPECT_EQ(ReadFile(path).value_or(""), "new");
+}
+
+/// A file system that cannot swap two names.
+class NoExchange : public FileOps {
+public:
+    int inPlace = 0;
+    int OpenExisting(const std::string& p) override { return ++inPlace, FileOps::OpenExisting(p); }
+    bool Exchange(const std::string&, const std::string&) override { return errno = EINVAL, false; }
+};
+
+TEST_F(ReplaceWithBackupTest, WhereNamesCannotBeSwappedTempFilesAreUsedFromThenOn) {
+    const std::string path = data.path() + "/profile", backup = path + ".bak";
+    NoExchange ops;
+    // "one" makes the file, "two" the backup, "three" tries the swap and is refused.
+    for (const std::string next : {"one", "two", "three"}) ASSERT_TRUE(ReplaceFileKeepingBackup(path, backup, next, ops));
+    EXPECT_EQ(ops.inPlace, 2);
+    ASSERT_TRUE(ReplaceFileKeepingBackup(path, backup, "four", ops));
+    EXPECT_EQ(ops.inPlace, 2); // not tried again
+    EXPECT_EQ(ReadFile(path).value_or(""), "four");
+    EXPECT_EQ(ReadFile(backup).value_or(""), "three");
+    EXPECT_EQ(log.OfType(LogType::Warning).size(), 1u);
+    EXPECT_TRUE(log.OfType(LogType::Error).empty());
+    EXPECT_EQ(FilesIn(data.path()), (std::vector<std::string>{"profile", "profile.bak"}));
+}
+
+TEST_F(ReplaceWithBackupTest, ReadFileGivesTheWholeFileOrNothing) {
+    std::string big(300000, 'x');
+    big[123456] = '\0';
+    WriteRaw(data.path() + "/big", big);
+    WriteRaw(data.path() + "/empty", "");
+    EXPECT_EQ(ReadFile(data.path() + "/big"), big);
+    EXPECT_EQ(ReadFile(data.path() + "/empty"), std::string());
+    EXPECT_EQ(ReadFile(data.path() + "/missing"), std::nullopt);
+    EXPECT_EQ(ReadFile(data.path()), std::nullopt); // a folder
+    EXPECT_EQ(ReadFile("/proc/self/status").value_or("").find("Name:"), 0u); // reports no size
 }
 
 // ---- random ----

@@ -46,7 +46,8 @@ const char* Name(Fault f) {
 
 class FaultOps : public Engine::FileOps {
 public:
-    FaultOps(int faultAt, Fault fault) : _faultAt(faultAt), _fault(fault) {}
+    /// `canExchange` false: the file system refuses to swap two names, as some do.
+    FaultOps(int faultAt, Fault fault, bool canExchange = true) : _faultAt(faultAt), _fault(fault), _canExchange(canExchange) {}
 
     /// True once the faulted step was reached.
     bool fired = false;
@@ -62,6 +63,43 @@ public:
         }
         CrashIfAfter(f);
         return fd;
+    }
+
+    int OpenExisting(const std::string& path) override {
+        const Fault* f = Next();
+        if (Fails(f)) return errno = EIO, -1;
+        CrashIfBefore(f);
+        int fd = Engine::FileOps::OpenExisting(path);
+        if (fd >= 0) {
+            _paths[fd] = path;
+            _unsynced.insert(path);
+        }
+        CrashIfAfter(f);
+        return fd;
+    }
+
+    bool SetSize(int fd, std::size_t size) override {
+        const Fault* f = Next();
+        if (Fails(f)) return errno = EIO, false;
+        CrashIfBefore(f);
+        bool ok = Engine::FileOps::SetSize(fd, size);
+        CrashIfAfter(f);
+        return ok;
+    }
+
+    bool Exchange(const std::string& a, const std::string& b) override {
+        const Fault* f = Next();
+        if (Fails(f)) return errno = EIO, false;
+        CrashIfBefore(f);
+        bool ok = _canExchange ? Engine::FileOps::Exchange(a, b) : (errno = EINVAL, false);
+        if (ok) {
+            _renames.push_back(Pending{a, b, std::nullopt, true});
+            const bool aUnsynced = _unsynced.erase(a) > 0, bUnsynced = _unsynced.erase(b) > 0;
+            if (aUnsynced) _unsynced.insert(b);
+            if (bUnsynced) _unsynced.insert(a);
+        }
+        CrashIfAfter(f);
+        return ok;
     }
 
     bool Write(int fd, std::string_view bytes) override {
@@ -129,6 +167,10 @@ public:
             if (auto content = Engine::ReadFile(path)) WriteAll(path, content->substr(0, content->size() / 2));
         }
         for (auto it = _renames.rbegin(); it != _renames.rend(); ++it) {
+            if (it->exchange) {
+                ASSERT_TRUE(Engine::FileOps::Exchange(it->to, it->from));
+                continue;
+            }
             std::filesystem::rename(it->to, it->from);
             if (it->oldTo) WriteAll(it->to, *it->oldTo);
         }
@@ -138,6 +180,7 @@ private:
     struct Pending {
         std::string from, to;
         std::optional<std::string> oldTo;
+        bool exchange = false;
     };
 
     // Counts the step; the fault to apply to it, or null.
@@ -162,6 +205,7 @@ private:
     int _step = 0;
     int _faultAt;
     Fault _fault;
+    bool _canExchange;
     std::map<int, std::string> _paths;
     std::set<std::string> _unsynced;
     std::vector<Pending> _renames;
@@ -203,6 +247,27 @@ protected:
     DataTesting::LogCapture log;
 };
 
+// The paths a save can take, each faulted at every one of its steps.
+struct SavePath {
+    const char* name;
+    bool hasBackup;    // a backup from an earlier save exists
+    bool canExchange;  // the file system can swap two names at once
+    int steps;
+    bool mainIntact;   // the profile file is whole at every step, crash or not
+};
+
+const SavePath kSavePaths[] = {
+    // open the backup, write over it, set its size, sync, close, swap it with the
+    // profile, folder sync
+    {"backup rewritten in place", true, true, 7, true},
+    // the backup fails to open; then open a temp file, write, sync, close, rename the
+    // profile to the backup, rename the temp file, folder sync: the profile is
+    // missing between the two renames
+    {"first save with a backup", false, true, 8, false},
+    // the five in-place steps, the refused swap, then the seven above
+    {"file system without exchange", true, false, 13, false},
+};
+
 TEST_F(ProfileCrashTest, EveryFaultAtEveryStepLeavesTheOldOrTheNewProfile) {
     PrepareOld(dir / "reference");
     User::Save();
@@ -210,53 +275,61 @@ TEST_F(ProfileCrashTest, EveryFaultAtEveryStepLeavesTheOldOrTheNewProfile) {
     ASSERT_NE(newJson.find("\"stage\":6"), std::string::npos);
 
     int run = 0;
-    for (Fault fault : {Fault::Fail, Fault::ShortWrite, Fault::CrashBefore, Fault::CrashAfter, Fault::TornCrash}) {
-        const bool crashes = fault != Fault::Fail && fault != Fault::ShortWrite;
-        for (bool powerCut : {false, true}) {
-            if (powerCut && !crashes) continue;
-            int steps = 0;
-            for (int faultAt = 1; faultAt < 50; ++faultAt) {
-                SCOPED_TRACE(std::string(Name(fault)) + (powerCut ? " + power cut" : "") + " at step " + std::to_string(faultAt));
-                const std::string oldJson = PrepareOld(dir / ("run" + std::to_string(run++)));
-                FaultOps ops(faultAt, fault);
-                User::SetFileOpsForTests(&ops);
-                bool crashed = false;
-                try {
-                    User::Save();
-                } catch (const SimulatedCrash&) {
-                    crashed = true;
+    for (const SavePath& path : kSavePaths) {
+        for (Fault fault : {Fault::Fail, Fault::ShortWrite, Fault::CrashBefore, Fault::CrashAfter, Fault::TornCrash}) {
+            const bool crashes = fault != Fault::Fail && fault != Fault::ShortWrite;
+            for (bool powerCut : {false, true}) {
+                if (powerCut && !crashes) continue;
+                int steps = 0;
+                for (int faultAt = 1; faultAt < 50; ++faultAt) {
+                    SCOPED_TRACE(std::string(path.name) + ": " + Name(fault) + (powerCut ? " + power cut" : "") + " at step " +
+                                 std::to_string(faultAt));
+                    const std::string oldJson = PrepareOld(dir / ("run" + std::to_string(run++)));
+                    if (!path.hasBackup) std::filesystem::remove(ProfilePath() + ".bak");
+                    FaultOps ops(faultAt, fault, path.canExchange);
+                    User::SetFileOpsForTests(&ops);
+                    bool crashed = false;
+                    try {
+                        User::Save();
+                    } catch (const SimulatedCrash&) {
+                        crashed = true;
+                    }
+                    User::SetFileOpsForTests(nullptr);
+                    if (!ops.fired) {
+                        // Every step has had its fault: this save ran to the end.
+                        EXPECT_EQ(StoredJson(), newJson);
+                        EXPECT_EQ(EM::DecodeFromBase64(ReadAll(ProfilePath() + ".bak")), oldJson);
+                        steps = faultAt - 1;
+                        break;
+                    }
+                    EXPECT_EQ(crashed, crashes);
+                    if (powerCut) ops.CutPower();
+                    if (path.mainIntact) {
+                        const std::string now = StoredJson();
+                        EXPECT_TRUE(now == oldJson || now == newJson) << now;
+                    }
+                    if (!crashed) {
+                        // A reported failure leaves the old file or (a failed folder flush
+                        // after the rename) the new one, and keeps the change pending.
+                        const std::string now = StoredJson();
+                        EXPECT_TRUE(now == oldJson || now == newJson) << now;
+                        User::Save();
+                        EXPECT_EQ(StoredJson(), newJson);
+                        continue;
+                    }
+                    User::ResetForTests(); // the restart
+                    User::Init();
+                    const std::string reloaded = StoredJson();
+                    EXPECT_TRUE(reloaded == oldJson || reloaded == newJson) << reloaded;
+                    EXPECT_EQ(User::Stage(), reloaded == newJson ? 6 : 5);
+                    // Nothing the crash left behind stays, and nothing was set aside.
+                    for (const auto& entry : std::filesystem::directory_iterator(Engine::Paths::PersistentDataPath())) {
+                        const std::string name = entry.path().filename().string();
+                        EXPECT_TRUE(name == "VQBzAGUAcgBEAGEAdABhAA==" || name == "VQBzAGUAcgBEAGEAdABhAA==.bak") << name;
+                    }
                 }
-                User::SetFileOpsForTests(nullptr);
-                if (!ops.fired) {
-                    // Every step has had its fault: this save ran to the end.
-                    EXPECT_EQ(StoredJson(), newJson);
-                    steps = faultAt - 1;
-                    break;
-                }
-                EXPECT_EQ(crashed, crashes);
-                if (powerCut) ops.CutPower();
-                if (!crashed) {
-                    // A reported failure leaves the old file or (a failed folder flush
-                    // after the rename) the new one, and keeps the change pending.
-                    const std::string now = StoredJson();
-                    EXPECT_TRUE(now == oldJson || now == newJson) << now;
-                    User::Save();
-                    EXPECT_EQ(StoredJson(), newJson);
-                    continue;
-                }
-                User::ResetForTests(); // the restart
-                User::Init();
-                const std::string reloaded = StoredJson();
-                EXPECT_TRUE(reloaded == oldJson || reloaded == newJson) << reloaded;
-                EXPECT_EQ(User::Stage(), reloaded == newJson ? 6 : 5);
-                // Nothing the crash left behind stays, and nothing was set aside.
-                for (const auto& entry : std::filesystem::directory_iterator(Engine::Paths::PersistentDataPath())) {
-                    const std::string name = entry.path().filename().string();
-                    EXPECT_TRUE(name == "VQBzAGUAcgBEAGEAdABhAA==" || name == "VQBzAGUAcgBEAGEAdABhAA==.bak") << name;
-                }
+                EXPECT_EQ(steps, path.steps);
             }
-            // open, write, sync, close, backup rename, rename, folder sync
-            EXPECT_EQ(steps, 7);
         }
     }
 }

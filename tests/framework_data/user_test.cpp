@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -274,6 +275,93 @@ TEST_F(UserTest, MissingOrMistypedMembersTakeNewRecordValues) {
     EXPECT_EQ(saved["createTime"], "3/7/2021 4:05:09 PM");
 }
 
+TEST_F(UserTest, StoredMembersAreReadByTheirLastValueAndOnlyWhenTheirTypeFits) {
+    struct Case {
+        const char* json;
+        const char* mismatched; // the members the warning names, "" for no warning
+        std::function<void(const User::UserData&)> check;
+    };
+    const Case cases[] = {
+        {R"({"stage":3,"stage":9})", "", [](auto& d) { EXPECT_EQ(d.stage, 9); }},
+        {R"({"coin":5,"coin":"x"})", "coin", [](auto& d) { EXPECT_EQ(d.coin, 0); }},
+        {R"({"x":{"stage":99,"a":[1,{"coin":2}]},"stage":4,"y":[[1],{}]})", "",
+         [](auto& d) {
+             EXPECT_EQ(d.stage, 4);
+             EXPECT_EQ(d.coin, 0);
+         }},
+        {R"({"coin":2147483647,"key":2147483648,"stage":-2147483648,"color":-2147483649,"skin":1e2})", "color, skin, key",
+         [](auto& d) {
+             EXPECT_EQ(d.coin, 2147483647);
+             EXPECT_EQ(d.key, 0);
+             EXPECT_EQ(d.stage, -2147483647 - 1);
+             EXPECT_EQ(d.color, -1);
+             EXPECT_EQ(d.skin, -1);
+         }},
+        {R"({"skin_piece_cnt":[1,2.5],"skin_unlock":[true,1],"skin_find":[true,[false]]})", "skin_piece_cnt, skin_unlock, skin_find",
+         [](auto& d) {
+             EXPECT_EQ(d.skin_piece_cnt, std::vector<int>(101, 0));
+             EXPECT_EQ(d.skin_unlock.size(), 101u);
+             EXPECT_EQ(d.skin_find.size(), 101u);
+         }},
+        {R"({"skin_piece_cnt":[-3,0,7],"skin_unlock":[],"skin_find":[false,true]})", "",
+         [](auto& d) {
+             EXPECT_EQ(d.skin_piece_cnt, (std::vector<int>{-3, 0, 7}));
+             EXPECT_TRUE(d.skin_unlock.empty());
+             EXPECT_EQ(d.skin_find, (std::vector<bool>{false, true}));
+         }},
+        {R"({"skin_find":{"0":true},"stage":[1],"nick_name":null,"country":"K\"R\\\u00e9\ud83c\udf88"})",
+         "stage, nick_name, skin_find", [](auto& d) { EXPECT_EQ(d.country, "K\"R\\é🎈"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        DataTesting::LogCapture log;
+        auto record = User::UserData::FromFileText(EM::EncodeToBase64(c.json));
+        ASSERT_TRUE(record);
+        c.check(*record);
+        EXPECT_EQ(log.Count(Engine::LogType::Warning), *c.mismatched ? 1 : 0);
+        if (*c.mismatched) {
+            EXPECT_TRUE(log.Has(std::string(": ") + c.mismatched, Engine::LogType::Warning));
+        }
+    }
+    for (const char* notAnObject : {"[1]", "5", R"("s")", R"({"stage":1} x)", R"({"stage":)", "", "{\"stage\":1}{}"}) {
+        SCOPED_TRACE(notAnObject);
+        std::string why;
+        EXPECT_FALSE(User::UserData::FromFileText(EM::EncodeToBase64(notAnObject), &why));
+        EXPECT_EQ(why, "not a JSON object");
+    }
+}
+
+TEST_F(UserTest, TheRecordIsWrittenAsTheCompactTextOfItsJsonDocument) {
+    auto record = User::UserData::FromFileText(EM::EncodeToBase64(R"({"coin":-5,"skin_find":[true]})"));
+    ASSERT_TRUE(record);
+    const std::string names[] = {
+        "quote\" back\\ ctl\x01\x1f\x7f tab\t nl\n/", "", "bad \xff\xfe byte", "Zoë 漢🎈",
+        // the ends of each UTF-8 length and of the plane that UTF-16 holds without a pair
+        "\xC2\x80 \xDF\xBF \xE0\xA0\x80 \xED\x9F\xBF \xEE\x80\x80 \xEF\xBF\xBF \xF0\x90\x80\x80 \xF4\x8F\xBF\xBF",
+    };
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        record->nick_name = name;
+        ASSERT_TRUE(record->SaveToLocal());
+        const std::string text = record->ToJson();
+        // The file is the general encoder's text, and both decoders read it back.
+        const std::string file = ReadAll(ProfilePath());
+        EXPECT_EQ(file, EM::EncodeToBase64(text));
+        for (const std::string& stored : {file, file.substr(0, 8) + "\r\n" + file.substr(8)}) {
+            auto reread = User::UserData::FromFileText(stored);
+            ASSERT_TRUE(reread);
+            EXPECT_EQ(reread->ToJson(), text);
+        }
+        Json parsed = Json::parse(text);
+        EXPECT_EQ(parsed.dump(), text); // exactly the library's own compact form
+        EXPECT_EQ(parsed.size(), 15u);
+        EXPECT_EQ(parsed["coin"], -5);
+        EXPECT_EQ(parsed["skin_find"], Json::parse("[true]"));
+        const bool invalid = name.find('\xff') != std::string::npos;
+        EXPECT_EQ(parsed["nick_name"], invalid ? std::string("bad \xEF\xBF\xBD\xEF\xBF\xBD byte") : name);
+    }
+}
+
 // Refuses every write, as a full or read-only disk does.
 class RefusingOps : public Engine::FileOps {
 public:
@@ -315,16 +403,23 @@ TEST_F(UserTest, AFirstStartThatCannotWriteSavesLater) {
 }
 
 TEST_F(UserTest, ADamagedFileIsKeptAsideAndTheBackupLoads) {
-    const std::pair<const char*, std::string> damaged[] = {
-        {"not Base64", "this is !!! not base64"},
-        {"odd byte count", "Zm9v"},
-        {"unpaired surrogate", "ANg="},
-        {"a JSON array", EM::EncodeToBase64("[1,2]")},
-        {"cut-off JSON", EM::EncodeToBase64(R"({"stage":)")},
-        {"empty file", ""},
+    struct Damage {
+        const char* what;
+        std::string bytes;
+        const char* why; // as the error line gives it
+    };
+    const Damage damaged[] = {
+        {"not Base64", "this is !!! not base64", "not valid Base64"},
+        {"odd byte count", "Zm9v", "not UTF-16LE text (odd number of bytes)"},
+        {"unpaired surrogate", "ANg=", "not UTF-16LE text (unpaired surrogate)"},
+        {"low surrogate first", "ANx7AA==", "not UTF-16LE text (unpaired surrogate)"},
+        {"high surrogate before a brace", "ANh7AA==", "not UTF-16LE text (unpaired surrogate)"},
+        {"a JSON array", EM::EncodeToBase64("[1,2]"), "not a JSON object"},
+        {"cut-off JSON", EM::EncodeToBase64(R"({"stage":)"), "not a JSON object"},
+        {"empty file", "", "not a JSON object"},
     };
     int n = 0;
-    for (const auto& [what, bytes] : damaged) {
+    for (const auto& [what, bytes, why] : damaged) {
         SCOPED_TRACE(what);
         UseFolder(dir / ("case" + std::to_string(n++)));
         User::Init();
@@ -339,7 +434,7 @@ TEST_F(UserTest, ADamagedFileIsKeptAsideAndTheBackupLoads) {
         EXPECT_EQ(User::Stage(), 3); // the backup: the file before the last save
         EXPECT_EQ(ReadAll(ProfilePath() + ".corrupt"), bytes);
         EXPECT_EQ(Stored()["stage"], 3);
-        EXPECT_TRUE(log.Has("[User.LoadFromLocal]", Engine::LogType::Error));
+        EXPECT_TRUE(log.Has(std::string("[User.LoadFromLocal] 프로필 파일이 손상되었습니다 (") + why + ")", Engine::LogType::Error));
     }
 }
 
