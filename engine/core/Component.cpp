@@ -31,6 +31,10 @@ bool Behaviour::StartSequence(const std::string& name, Sequence sequence) {
 }
 void Behaviour::StopSequence(const std::string& name) { World::Current().StopSequences(this, name); }
 void Behaviour::StopAllSequences() { World::Current().StopAllSequences(this); }
+
+void Behaviour::FixedUpdate() { World::NoteBaseCallback(this); }
+void Behaviour::Update() { World::NoteBaseCallback(this); }
+void Behaviour::LateUpdate() { World::NoteBaseCallback(this); }
 bool Behaviour::IsSequenceRunning(const std::string& name) const { return World::Current().IsSequenceRunning(this, name); }
 void Behaviour::Invoke(const std::string& name, float seconds, std::function<void()> fn) {
     World::Current().Invoke(this, name, seconds, std::move(fn));

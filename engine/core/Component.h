@@ -3,6 +3,7 @@
 #include "engine/sequence/Sequence.h"
 
 #include <functional>
+#include <vector>
 #include <string>
 
 namespace Kestrune::Engine {
@@ -41,6 +42,8 @@ private:
 
 /// Game logic attached to an object. The host calls the callbacks in the order of
 /// the frame contract; none reaches a behaviour after Destroy.
+struct SequenceEntry;
+
 class Behaviour : public Component {
 public:
     /// Turns the behaviour on or off (OnEnable / OnDisable as it changes).
@@ -51,9 +54,12 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void FixedUpdate() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    /// The per-frame callbacks. A behaviour that does not override one is not
+    /// called for it again after the first time (its base version tells the
+    /// world so); an override should therefore not call these base versions.
+    virtual void FixedUpdate();
+    virtual void Update();
+    virtual void LateUpdate();
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
@@ -89,6 +95,8 @@ private:
     bool _awoken = false;
     bool _started = false;
     bool _enabledNotified = false;
+    /// This behaviour's entries in the world's list of sequences.
+    std::vector<SequenceEntry*> _sequenceEntries;
 };
 
 } // namespace Kestrune::Engine

@@ -130,6 +130,7 @@ void GameObject::PropagateActivation(bool nowActive) {
 void GameObject::AttachComponent(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->_gameObject = this;
+    if (!_hadBehaviour && dynamic_cast<Behaviour*>(c)) _hadBehaviour = true;
     _components.push_back(std::move(component));
     if (_destroyed) {
         // It goes with its object at the end of the frame and never runs.

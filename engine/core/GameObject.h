@@ -79,6 +79,9 @@ public:
     }
 
     const std::vector<std::unique_ptr<Component>>& components() const { return _components; }
+    /// False while no behaviour was ever added: callbacks to this object can be
+    /// skipped without looking at its components.
+    bool mayHaveBehaviours() const { return _hadBehaviour; }
 
     /// Finds a descendant by a "a/b/c" path of names (children only, not itself).
     GameObject* Find(const std::string& path) const;
@@ -94,6 +97,7 @@ private:
     bool _activeSelf = true;
     bool _keepAlive = false;
     bool _destroyed = false;
+    bool _hadBehaviour = false;
     int _scene = 0;
     GameObject* _parent = nullptr;
     std::vector<GameObject*> _children;

@@ -60,13 +60,15 @@ World::~World() {
     {
         auto sequences = std::move(_sequences);
         _sequences.clear();
-        _sequenceOwners.clear();
+        for (auto& e : sequences)
+            if (*e->ownerAlive) e->owner->_sequenceEntries.clear();
     }
     {
         auto delayed = std::move(_delayed);
         _delayed.clear();
     }
     _behaviours.clear();
+    _quiet.clear();
     _pendingStart.clear();
     _pendingActivation.clear();
     {
@@ -92,6 +94,7 @@ GameObject* World::Create(const std::string& name, GameObject* parent) {
 void World::Register(Component* c) {
     if (auto* b = dynamic_cast<Behaviour*>(c)) {
         _behaviours.push_back(b);
+        _quiet.push_back(0);
         _pendingStart.push_back(b);
     }
 }
@@ -126,6 +129,9 @@ void World::DestroyTree(GameObject* o) {
     }
     o->_destroyed = true;
     o->MarkDestroyed();
+    _destroyedObjects.push_back(o);
+    // A teardown callback may have moved this object under a live parent.
+    if (o->_parent && !o->_parent->_destroyed) _touched.push_back(o->_parent);
     std::vector<GameObject*> kids = o->_children;
     for (GameObject* k : kids) DestroyTree(k);
 }
@@ -144,6 +150,7 @@ void World::Destroy(Component* c) {
     if (!c || !c->IsAlive()) return;
     _anyDestroyed = true;
     GameObject* o = c->gameObject();
+    _touched.push_back(o);
     o->DeactivateComponent(c);
     if (auto* b = dynamic_cast<Behaviour*>(c); b && b->_awoken) b->OnDestroy();
     c->OnDestroyed();
@@ -173,44 +180,56 @@ void World::RunPendingStarts() {
 }
 
 namespace {
+constexpr std::uint8_t kQuietFixedUpdate = 1, kQuietUpdate = 2, kQuietLateUpdate = 4;
+const Behaviour* baseCallbackOf = nullptr; // main thread only, like every callback
+
+/// Calls `f` on every active, enabled behaviour of `list`, except those whose
+/// `quiet` entry has `bit` set; a behaviour whose call reached the base class's
+/// empty version gets the bit.
 template <class F>
-void ForEachActive(const std::vector<Behaviour*>& list, const char* callback, F&& f) {
+void ForEachActive(const std::vector<Behaviour*>& list, std::vector<std::uint8_t>* quiet, std::uint8_t bit, const char* callback,
+                   F&& f) {
     // Snapshot by count: behaviours added during the pass start next pass;
     // destroyed or inactive ones are skipped. Indexing (not iterators) because
-    // a callback may add behaviours and so grow the vector.
+    // a callback may add behaviours and so grow the vectors.
     const std::size_t n = list.size();
     for (std::size_t i = 0; i < n; ++i) {
+        if (quiet && ((*quiet)[i] & bit)) continue;
         Behaviour* b = list[i];
         if (!b->isActiveAndEnabled()) continue;
+        baseCallbackOf = nullptr;
         try {
             f(b);
         } catch (...) {
             LogEscaped(b, callback, std::current_exception());
         }
+        if (quiet && baseCallbackOf == b) (*quiet)[i] |= bit;
     }
 }
 } // namespace
 
+void World::NoteBaseCallback(const Behaviour* b) { baseCallbackOf = b; }
+
 void World::FixedUpdateAll() {
-    ForEachActive(_behaviours, "FixedUpdate", [](Behaviour* b) {
+    ForEachActive(_behaviours, &_quiet, kQuietFixedUpdate, "FixedUpdate", [](Behaviour* b) {
         if (b->_started) b->FixedUpdate();
     });
 }
 
 void World::UpdateAll() {
-    ForEachActive(_behaviours, "Update", [](Behaviour* b) {
+    ForEachActive(_behaviours, &_quiet, kQuietUpdate, "Update", [](Behaviour* b) {
         if (b->_started) b->Update();
     });
 }
 
 void World::LateUpdateAll() {
-    ForEachActive(_behaviours, "LateUpdate", [](Behaviour* b) {
+    ForEachActive(_behaviours, &_quiet, kQuietLateUpdate, "LateUpdate", [](Behaviour* b) {
         if (b->_started) b->LateUpdate();
     });
 }
 
 void World::BroadcastApplicationPause(bool paused) {
-    ForEachActive(_behaviours, "OnApplicationPause", [paused](Behaviour* b) {
+    ForEachActive(_behaviours, nullptr, 0, "OnApplicationPause", [paused](Behaviour* b) {
         if (b->_awoken) b->OnApplicationPause(paused);
     });
 }
@@ -248,25 +267,23 @@ bool World::StartSequence(Behaviour* owner, const std::string& name, Sequence se
     auto entry = std::make_unique<SequenceEntry>(SequenceEntry{owner, owner->LifeToken(), name, std::move(sequence)});
     SequenceEntry* e = entry.get();
     _sequences.push_back(std::move(entry));
-    _sequenceOwners.push_back(owner);
+    owner->_sequenceEntries.push_back(e);
     Step(*e);
     return !e->stopped;
 }
 
 void World::StopSequences(Behaviour* owner, const std::string& name) {
-    for (auto& e : _sequences)
-        if (e->owner == owner && e->name == name) e->stopped = true;
+    for (SequenceEntry* e : owner->_sequenceEntries)
+        if (e->name == name) e->stopped = true;
 }
 
 void World::StopAllSequences(Behaviour* owner) {
-    const std::size_t n = _sequenceOwners.size();
-    for (std::size_t i = 0; i < n; ++i)
-        if (_sequenceOwners[i] == owner) _sequences[i]->stopped = true;
+    for (SequenceEntry* e : owner->_sequenceEntries) e->stopped = true;
 }
 
 bool World::IsSequenceRunning(const Behaviour* owner, const std::string& name) const {
-    for (auto& e : _sequences)
-        if (e->owner == owner && e->name == name && !e->stopped && *e->ownerAlive) return true;
+    for (const SequenceEntry* e : owner->_sequenceEntries)
+        if (e->name == name && !e->stopped) return true;
     return false;
 }
 
@@ -309,18 +326,22 @@ void World::PruneSequences() {
     for (std::size_t i = 0; i < n; ++i) {
         auto& e = _sequences[i];
         if (e->stopped || !*e->ownerAlive) {
+            if (*e->ownerAlive) {
+                auto& mine = e->owner->_sequenceEntries;
+                auto at = std::find(mine.begin(), mine.end(), e.get());
+                if (at != mine.end()) {
+                    *at = mine.back();
+                    mine.pop_back();
+                }
+            }
             _finishedSequences.push_back(std::move(e));
         } else {
-            if (keep != i) {
-                _sequences[keep] = std::move(e);
-                _sequenceOwners[keep] = _sequenceOwners[i];
-            }
+            if (keep != i) _sequences[keep] = std::move(e);
             ++keep;
         }
     }
     if (keep == n) return;
     _sequences.erase(_sequences.begin() + static_cast<std::ptrdiff_t>(keep), _sequences.end());
-    _sequenceOwners.resize(keep);
     _finishedSequences.clear();
 }
 
@@ -384,18 +405,30 @@ void World::RunDelayedCalls() {
 void World::FlushDestroyed() {
     if (!_anyDestroyed) return;
     _anyDestroyed = false;
+    std::vector<GameObject*> destroyed, touched;
+    destroyed.swap(_destroyedObjects);
+    touched.swap(_touched);
     // A component added to an object while it was being torn down was never
     // marked; mark it now so that no list below keeps a pointer past the free.
-    for (auto& o : _objects)
-        if (o->_destroyed)
-            for (auto& c : o->_components)
-                if (c->IsAlive()) c->MarkDestroyed();
-    std::erase_if(_behaviours, [](Behaviour* b) { return !b->IsAlive(); });
+    for (GameObject* o : destroyed)
+        for (auto& c : o->_components)
+            if (c->IsAlive()) c->MarkDestroyed();
+    {
+        std::size_t keep = 0;
+        for (std::size_t i = 0; i < _behaviours.size(); ++i) {
+            if (!_behaviours[i]->IsAlive()) continue;
+            _behaviours[keep] = _behaviours[i];
+            _quiet[keep] = _quiet[i];
+            ++keep;
+        }
+        _behaviours.resize(keep);
+        _quiet.resize(keep);
+    }
     std::erase_if(_pendingStart, [](Behaviour* b) { return !b->IsAlive(); });
     std::erase_if(_pendingActivation, [](Component* c) { return !c->IsAlive(); });
     PruneSequences();
     std::erase_if(_delayed, [](const DelayedCall& d) { return !*d.ownerAlive; });
-    for (auto& o : _objects) {
+    for (GameObject* o : touched) {
         if (o->_destroyed) continue;
         // A child that a teardown callback moved under a live parent was still
         // destroyed with its old tree; its new parent must not keep it.

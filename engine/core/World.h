@@ -3,11 +3,22 @@
 #include "engine/sequence/Sequence.h"
 
 #include <functional>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace Kestrune::Engine {
+
+/// One running sequence. The world owns it; its owner lists it too while both
+/// live, so that stopping a behaviour's sequences looks only at its own.
+struct SequenceEntry {
+    Behaviour* owner;
+    std::shared_ptr<bool> ownerAlive;
+    std::string name;
+    Sequence sequence;
+    bool stopped = false;
+};
 
 /// Owns every game object of the running host, the list of behaviours in creation
 /// order, their sequences and their delayed calls. The host's frame function drives
@@ -21,6 +32,9 @@ public:
 
     /// The world of the running host.
     static World& Current();
+    /// Called by Behaviour's empty FixedUpdate, Update and LateUpdate: `b` does
+    /// not use that callback.
+    static void NoteBaseCallback(const Behaviour* b);
     static bool HasCurrent();
 
     /// Makes a new, active object at the top level (or under `parent`, local origin).
@@ -75,13 +89,6 @@ public:
 
 private:
     friend class GameObject;
-    struct SequenceEntry {
-        Behaviour* owner;
-        std::shared_ptr<bool> ownerAlive;
-        std::string name;
-        Sequence sequence;
-        bool stopped = false;
-    };
     struct DelayedCall {
         Behaviour* owner;
         std::shared_ptr<bool> ownerAlive;
@@ -99,14 +106,19 @@ private:
     void PruneSequences();
 
     std::vector<std::unique_ptr<GameObject>> _objects;
+    /// Since the last flush: objects destroyed, and live objects that may hold a
+    /// destroyed component or child. The flush looks at these, not at every object.
+    std::vector<GameObject*> _destroyedObjects;
+    std::vector<GameObject*> _touched;
     std::vector<Behaviour*> _behaviours;
+    /// Beside each behaviour: the per-frame callbacks (kQuiet* bits) it left to
+    /// the base class, found when the base version ran. They are not called again,
+    /// so a crowd of objects without an Update costs nothing in that pass.
+    std::vector<std::uint8_t> _quiet;
     std::vector<Behaviour*> _pendingStart;
     std::vector<Behaviour*> _startScratch; // reused by RunPendingStarts, no per-frame allocation
     std::vector<Component*> _pendingActivation;
     std::vector<std::unique_ptr<SequenceEntry>> _sequences;
-    /// The owner of each entry of `_sequences`, side by side: stopping a dying
-    /// behaviour's sequences scans this instead of every entry's memory.
-    std::vector<const Behaviour*> _sequenceOwners;
     std::vector<std::unique_ptr<SequenceEntry>> _finishedSequences;
     std::vector<DelayedCall> _delayed;
     int _buildDepth = 0;

@@ -140,6 +140,8 @@ void ContactTracker::Deliver(const Pair& pair, const Side& self, const Side& oth
 
 void ContactTracker::Send(GameObject* object, const std::shared_ptr<bool>* objectAlive, const Pair& pair, const Side& self, const Side& other,
                           Callback callback, bool needTouching) {
+    if (objectAlive && !**objectAlive) return;
+    if (!object->mayHaveBehaviours()) return; // a pin or a wall: nobody listens
     // Checked before the first call and again after every call: any callback may
     // destroy or deactivate either side, or end the contact.
     auto deliverable = [&] {

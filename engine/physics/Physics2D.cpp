@@ -189,6 +189,12 @@ void Physics2D::SetSplitLayer(std::uint16_t category, int bodiesPerWorld) {
 
 std::size_t Physics2D::touchingPairCount() const { return _contacts->touchingPairCount(); }
 
+std::size_t Physics2D::contactCount() const {
+    std::size_t n = 0;
+    for (const auto& w : _worlds) n += static_cast<std::size_t>(w->GetContactCount());
+    return n;
+}
+
 void Physics2D::Scan(GameObject* o) {
     if (!o->activeInHierarchy()) return;
     // Bodies first so that colliders find them; the hooks that come later for

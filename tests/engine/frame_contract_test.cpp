@@ -152,6 +152,38 @@ TEST_F(FrameContract, DestroyTakesEffectAtOnceAndFreesAtFrameEnd) {
     EXPECT_EQ(host->world().PendingDelayedCallCount(), 0u);
 }
 
+/// Counts its Update calls and leaves FixedUpdate and LateUpdate to the base class;
+/// it can also call another behaviour's base Update from its own.
+class OnlyUpdate : public Behaviour {
+public:
+    int updates = 0;
+    Behaviour* other = nullptr;
+    void Update() override {
+        ++updates;
+        if (other) other->Update();
+    }
+};
+
+TEST_F(FrameContract, CallbacksLeftToTheBaseClassAreNotCalledAgain) {
+    // The probe overrides every callback: it gets all of them, every frame, also
+    // after a behaviour listed before it (which left two of them to the base
+    // class) is destroyed and the lists close up.
+    auto* quiet = CreateGameObject("quiet")->AddComponent<OnlyUpdate>();
+    MakeProbe("P");
+    auto* caller = CreateGameObject("caller")->AddComponent<OnlyUpdate>();
+    caller->other = quiet; // another's base Update says nothing about the caller
+    Frames(2);
+    caller->other = nullptr;
+    Destroy(quiet->gameObject());
+    Frames(2);
+    EXPECT_EQ(caller->updates, 4);
+    rec.Take();
+    Frames(1);
+    EXPECT_THAT(rec.Take(), ElementsAreArray<std::string>({"#4", "P.FixedUpdate", "sys.FixedStep", "P.Update", "P.LateUpdate",
+                                                           "sys.LateFrame", "sys.Render", "sys.EndFrame"}));
+    EXPECT_EQ(caller->updates, 5);
+}
+
 TEST_F(FrameContract, DestroyingItselfEndsItsOwnFrame) {
     Probe* a = MakeProbe("A");
     a->onUpdate = [](Probe& p) {
