@@ -4,15 +4,22 @@
 // - a plain 2 x 2 average of float RGBA over the same source bytes, into a buffer
 //   made once, split into the same bands on the same number of threads: as close
 //   to the memory-bandwidth floor as a resampler of these buffers can get.
+// "Floor_Box2x2" starts its threads on every call, as the scaler once did;
+// "Floor_Box2x2_KeptThreads" runs the same bands on threads started once, as the
+// scaler does now, so it is the yardstick without the cost of starting threads.
 // "Workers" runs the bands alone into a reused buffer; "ChangeScale" is the whole
-// call on a texture (output allocation, Resize, SetPixels and Apply included), and
-// "Texture_ResizeAndSetPixels" the texture's own share of it.
+// call on a texture (output buffer, hand-over to the texture and Apply included),
+// and "Texture_ResizeAndSetPixels" what the texture's Resize + SetPixels would cost.
 #include "engine/platform/Device.h"
 #include "engine/platform/Log.h"
 #include "engine/render/Texture2D.h"
 #include "framework/util/TextureScaleUtil.h"
 
 #include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <barrier>
+#include <functional>
 
 #include <cstdint>
 #include <cstring>
@@ -183,6 +190,62 @@ void BM_Floor_Box2x2(benchmark::State& state) {
     Label(state, threads);
 }
 
+// The same bands on threads that wait at a barrier between calls.
+class KeptThreads {
+public:
+    explicit KeptThreads(int count) : _start(count), _done(count) {
+        for (int i = 0; i < count - 1; ++i)
+            _threads.emplace_back([this, i] {
+                for (;;) {
+                    _start.arrive_and_wait();
+                    if (_stop.load()) return;
+                    _band(i);
+                    _done.arrive_and_wait();
+                }
+            });
+    }
+    ~KeptThreads() {
+        _stop.store(true);
+        _start.arrive_and_wait();
+        for (auto& t : _threads) t.join();
+    }
+    /// Runs band(0) ... band(count - 2) on the threads and band(count - 1) here.
+    void Run(const std::function<void(int)>& band) {
+        _band = band;
+        _start.arrive_and_wait();
+        band(static_cast<int>(_threads.size()));
+        _done.arrive_and_wait();
+    }
+
+private:
+    std::barrier<> _start, _done;
+    std::atomic<bool> _stop{false};
+    std::function<void(int)> _band;
+    std::vector<std::thread> _threads;
+};
+
+void BM_Floor_Box2x2_KeptThreads(benchmark::State& state) {
+    const int from = static_cast<int>(state.range(0));
+    const int to = static_cast<int>(state.range(1));
+    const int threads = Threads(state);
+    const auto& src = Source(from);
+    std::vector<Color> out(static_cast<std::size_t>(to) * to);
+    std::vector<int> cols(static_cast<std::size_t>(to));
+    for (int x = 0; x < to; ++x) cols[x] = static_cast<int>(static_cast<std::int64_t>(x) * from / to);
+    const int bands = std::min(threads, to);
+    const int slice = to / bands;
+    KeptThreads pool(bands);
+    const std::function<void(int)> band = [&](int i) {
+        BoxBand(src.data(), from, from, out.data(), to, to, cols.data(), i * slice, i == bands - 1 ? to : (i + 1) * slice);
+    };
+    for (auto _ : state) {
+        pool.Run(band);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    Label(state, threads);
+}
+
 // Arguments: source edge, output edge, 1 = one thread / 0 = every processor.
 void Sizes(benchmark::internal::Benchmark* b) {
     for (auto [from, to] : {std::pair{2048, 1024}, std::pair{1024, 1024}})
@@ -197,6 +260,7 @@ void StbSizes(benchmark::internal::Benchmark* b) {
 } // namespace
 
 BENCHMARK(BM_Floor_Box2x2)->Apply(Sizes);
+BENCHMARK(BM_Floor_Box2x2_KeptThreads)->Apply(Sizes);
 BENCHMARK(BM_Workers_Bilinear)->Apply(Sizes);
 BENCHMARK(BM_Workers_Point)->Apply(Sizes);
 BENCHMARK(BM_ChangeScale_Bilinear)->Apply(Sizes);

@@ -10,10 +10,17 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <memory>
+#include <new>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <type_traits>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 // The resampling rules are defined as separate single-precision products and
 // sums; a fused multiply-add would round once instead of twice and change pixels.
@@ -44,6 +51,68 @@ namespace {
 int g_processorOverride = 0;
 std::function<void(const TextureScaleUtil::ThreadData&)> g_bandObserver;
 
+// Threads that run the bands. Starting and joining a dozen threads costs more than
+// a whole resize of a megapixel, so each thread, once started, stays for the
+// process and waits for its next band. Each has its own slot and lock; the list
+// itself is only touched by the thread that runs the resizes. Never destroyed: at
+// exit the threads are still waiting, and nothing they use goes away under them.
+class BandThreads {
+public:
+    using Worker = void (*)(const std::any&);
+
+    /// Hands `band` to thread `index` (started on first use). False when no thread
+    /// could be started; the caller then runs the band itself.
+    bool Post(std::size_t index, Worker worker, std::any band) {
+        while (_slots.size() <= index) {
+            try {
+                _slots.push_back(std::make_unique<Slot>());
+            } catch (const std::bad_alloc&) {
+                return false;
+            }
+            try {
+                std::thread(&BandThreads::Loop, _slots.back().get()).detach();
+            } catch (const std::system_error&) {
+                _slots.pop_back();
+                return false;
+            }
+        }
+        Slot& slot = *_slots[index];
+        {
+            std::lock_guard lock(slot.mutex);
+            slot.worker = worker;
+            slot.band = std::move(band);
+        }
+        slot.wake.notify_one();
+        return true;
+    }
+
+private:
+    struct Slot {
+        std::mutex mutex;
+        std::condition_variable wake;
+        Worker worker = nullptr; // set: a band is waiting to be run
+        std::any band;
+    };
+
+    static void Loop(Slot* slot) {
+        for (;;) {
+            Worker worker;
+            std::any band;
+            {
+                std::unique_lock lock(slot->mutex);
+                slot->wake.wait(lock, [slot] { return slot->worker != nullptr; });
+                worker = std::exchange(slot->worker, nullptr);
+                band = std::move(slot->band);
+            }
+            worker(band);
+        }
+    }
+
+    std::vector<std::unique_ptr<Slot>> _slots;
+};
+
+BandThreads* g_bandThreads = nullptr;
+
 // Four lanes of a colour. The lane-wise operations round exactly like the scalar
 // ones, so the vector form is the same arithmetic, only done four channels at once.
 using Lanes = float __attribute__((vector_size(16)));
@@ -57,8 +126,95 @@ inline Lanes Load(const Color& c) {
 
 inline void Store(Color& c, Lanes v) { std::memcpy(static_cast<void*>(&c), &v, sizeof v); }
 
-inline Lanes Lerp(Lanes a, Lanes b, float t) { return a + (b - a) * t; }
+// A large output is written past the caches: nothing reads it back during the
+// resize, and a normal store would first fetch every line it is about to
+// overwrite. The bits written are the same either way.
+template <bool Stream>
+inline void Put(Color& c, Lanes v) {
+#if defined(__SSE2__)
+    if constexpr (Stream) {
+        _mm_stream_ps(reinterpret_cast<float*>(&c), v);
+        return;
+    }
+#endif
+    Store(c, v);
+}
 
+// Outputs from this size on are streamed (a quarter of the shared cache, about).
+constexpr std::size_t kStreamBytes = std::size_t{8} << 20;
+
+// The previous pixels of a resized texture are kept for the next resize's output
+// up to this size: a buffer that is already there costs no allocation, no zero fill
+// and no page faults on the caller's thread. Larger ones are given back.
+constexpr std::size_t kSpareBytes = std::size_t{16} << 20;
+std::vector<Color> g_spare;
+
+bool Fits(const std::vector<Color>& buffer, std::size_t count) {
+    // Not when most of it would lie idle in the texture.
+    return buffer.capacity() >= count && buffer.capacity() / 2 <= count;
+}
+
+// Returning tens of megabytes to the system takes milliseconds; a short-lived
+// thread does it off the caller's path when there is one to be had.
+void Discard(std::vector<Color>&& pixels) {
+    if (pixels.capacity() < (std::size_t{1} << 20)) {
+        std::vector<Color>().swap(pixels);
+        return;
+    }
+    try {
+        std::thread([old = std::move(pixels)]() mutable { std::vector<Color>().swap(old); }).detach();
+    } catch (const std::system_error&) {
+        std::vector<Color>().swap(pixels); // no thread to spare: free them here
+    }
+}
+
+inline Lanes Lerp(Lanes a, Lanes b, float t) { return a + (b - a) * t; }
+inline Lanes Lerp(Lanes a, Lanes b, Lanes t) { return a + (b - a) * t; }
+
+// Which horizontal blends one output row has to work out from the source.
+enum class RowKind { Both, Lower, Neither };
+
+// One output row of the bilinear rule: top := blend of r0, bottom := blend of r1,
+// out := top + (bottom - top) * fy, each blend a + (b - a) * fx. Blends already
+// known are read from `upper` / `lower`; new ones are kept there when `keep`.
+template <bool Stream>
+void BilinearRow(RowKind kind, bool keep, const Color* r0, const Color* r1, const int* cols, const Lanes* fxs, float fy, Lanes* upper,
+                 Lanes* lower, Color* out, int width) {
+    switch (kind) {
+    case RowKind::Neither:
+        for (int x = 0; x < width; ++x) Put<Stream>(out[x], Lerp(upper[x], lower[x], fy));
+        return;
+    case RowKind::Lower:
+        for (int x = 0; x < width; ++x) {
+            const int x0 = cols[x];
+            const Lanes bottom = Lerp(Load(r1[x0]), Load(r1[x0 + 1]), fxs[x]);
+            lower[x] = bottom;
+            Put<Stream>(out[x], Lerp(upper[x], bottom, fy));
+        }
+        return;
+    case RowKind::Both:
+        if (!keep) {
+            for (int x = 0; x < width; ++x) {
+                const int x0 = cols[x];
+                const Lanes fx = fxs[x];
+                const Lanes top = Lerp(Load(r0[x0]), Load(r0[x0 + 1]), fx);
+                const Lanes bottom = Lerp(Load(r1[x0]), Load(r1[x0 + 1]), fx);
+                Put<Stream>(out[x], Lerp(top, bottom, fy));
+            }
+            return;
+        }
+        for (int x = 0; x < width; ++x) {
+            const int x0 = cols[x];
+            const Lanes fx = fxs[x];
+            const Lanes top = Lerp(Load(r0[x0]), Load(r0[x0 + 1]), fx);
+            const Lanes bottom = Lerp(Load(r1[x0]), Load(r1[x0 + 1]), fx);
+            upper[x] = top;
+            lower[x] = bottom;
+            Put<Stream>(out[x], Lerp(top, bottom, fy));
+        }
+        return;
+    }
+}
 } // namespace
 
 Color TextureScaleUtil::ColorLerpUnclamped(const Color& c1, const Color& c2, float value) {
@@ -96,18 +252,34 @@ void TextureScaleUtil::BilinearScale(const std::any& obj) {
     const int orgWidth = _orgWidth;
     const int targetWidth = _targetWidth;
     const Engine::Vector2 ratio = _ratio;
+    const std::size_t columnCount = static_cast<std::size_t>(std::max(targetWidth, 0));
 
-    // The column terms are the same for every row: work them out once per band.
-    std::vector<int> columns(static_cast<std::size_t>(targetWidth));
-    std::vector<float> fractions(static_cast<std::size_t>(targetWidth));
+    // The column terms are the same for every row: work them out once per band, the
+    // weight already spread over four lanes so the row loops only load it.
+    std::vector<int> columns(columnCount);
+    std::vector<Lanes> weights(columnCount);
     for (int x = 0; x < targetWidth; ++x) {
         const float px = ratio.x * static_cast<float>(x);
         const int x0 = static_cast<int>(std::floor(px));
+        const float fx = px - static_cast<float>(x0);
         columns[x] = x0;
-        fractions[x] = px - static_cast<float>(x0);
+        weights[x] = Lanes{fx, fx, fx, fx};
     }
     // x0 never decreases with x, so a row's furthest read is that of its last column.
     const int lastColumn = targetWidth > 0 ? columns[targetWidth - 1] : 0;
+
+    // The horizontal blend of a source row depends on that row alone, so the blends
+    // of the last two source rows are kept: when the output is not much lower than
+    // the source, the next output row reads one of them again (or both) and only
+    // blends the rows it has not seen. The values are the ones the rule computes
+    // anyway, in the same order, so keeping them changes no bit.
+    const bool keepRows = ratio.y < 2.f;
+    std::vector<Lanes> rowA(keepRows ? columnCount : 0);
+    std::vector<Lanes> rowB(keepRows ? columnCount : 0);
+    Lanes* upper = rowA.data(); // blend of source row `upperRow`
+    Lanes* lower = rowB.data(); // blend of source row `lowerRow`
+    int upperRow = -1;
+    int lowerRow = -1;
 
     // A read past the end of the source (a source narrower or lower than 2 pixels)
     // is announced once per resize and takes the nearest pixel inside the source
@@ -121,6 +293,10 @@ void TextureScaleUtil::BilinearScale(const std::any& obj) {
         return src[row * orgWidth + col];
     };
 
+    const int* cols = columns.data();
+    const Lanes* fxs = weights.data();
+    const bool stream = (reinterpret_cast<std::uintptr_t>(_newColors.data()) % alignof(Lanes)) == 0 &&
+                        _newColors.size() * sizeof(Color) >= kStreamBytes;
     for (int y = band->Start; y < band->End; ++y) {
         const float py = ratio.y * static_cast<float>(y);
         const int y0 = static_cast<int>(std::floor(py));
@@ -129,20 +305,10 @@ void TextureScaleUtil::BilinearScale(const std::any& obj) {
         const std::int64_t row1 = static_cast<std::int64_t>(orgWidth) * (y0 + 1);
         Color* out = _newColors.data() + static_cast<std::int64_t>(targetWidth) * y;
 
-        if (row0 >= 0 && row1 + lastColumn + 1 < length) {
-            const Color* r0 = src + row0;
-            const Color* r1 = src + row1;
+        if (row0 < 0 || row1 + lastColumn + 1 >= length) {
             for (int x = 0; x < targetWidth; ++x) {
-                const int x0 = columns[x];
-                const float fx = fractions[x];
-                const Lanes top = Lerp(Load(r0[x0]), Load(r0[x0 + 1]), fx);
-                const Lanes bottom = Lerp(Load(r1[x0]), Load(r1[x0 + 1]), fx);
-                Store(out[x], Lerp(top, bottom, fy));
-            }
-        } else {
-            for (int x = 0; x < targetWidth; ++x) {
-                const int x0 = columns[x];
-                const float fx = fractions[x];
+                const int x0 = cols[x];
+                const float fx = fxs[x][0];
                 // Read in the rule's order, so the first bad read is the one reported.
                 const Color& a = guarded(row0, x0, y0);
                 const Color& b = guarded(row0, x0 + 1, y0);
@@ -150,8 +316,33 @@ void TextureScaleUtil::BilinearScale(const std::any& obj) {
                 const Color& d = guarded(row1, x0 + 1, y0 + 1);
                 out[x] = ColorLerpUnclamped(ColorLerpUnclamped(a, b, fx), ColorLerpUnclamped(c, d, fx), fy);
             }
+            upperRow = lowerRow = -1;
+            continue;
         }
+
+        const Color* r0 = src + row0;
+        const Color* r1 = src + row1;
+        RowKind kind = RowKind::Both;
+        if (keepRows && upperRow == y0 && lowerRow == y0 + 1) {
+            kind = RowKind::Neither;
+        } else if (keepRows && lowerRow == y0) {
+            // One row down: the old lower row is the new upper one.
+            std::swap(upper, lower);
+            kind = RowKind::Lower;
+        }
+        if (keepRows) {
+            upperRow = y0;
+            lowerRow = y0 + 1;
+        }
+        if (stream)
+            BilinearRow<true>(kind, keepRows, r0, r1, cols, fxs, fy, upper, lower, out, targetWidth);
+        else
+            BilinearRow<false>(kind, keepRows, r0, r1, cols, fxs, fy, upper, lower, out, targetWidth);
     }
+#if defined(__SSE2__)
+    // Streamed stores are not ordered with the count below; they must land first.
+    if (stream) _mm_sfence();
+#endif
     FinishBand(band);
 }
 
@@ -208,16 +399,11 @@ void TextureScaleUtil::Run(int height, bool useBilinear) {
     }
 
     _finishCount.store(cores);
-    std::vector<std::thread> threads;
-    threads.reserve(static_cast<std::size_t>(cores - 1));
+    if (!g_bandThreads) g_bandThreads = new BandThreads(); // kept for the process
     for (int i = 0; i < cores - 1; ++i) {
         std::any band(ThreadData(i * slice, (i + 1) * slice));
-        try {
-            threads.emplace_back(worker, band);
-        } catch (const std::system_error&) {
-            // No thread to be had: the band still has to be done, so do it here.
-            worker(band);
-        }
+        // No thread to be had: the band still has to be done, so do it here.
+        if (!g_bandThreads->Post(static_cast<std::size_t>(i), worker, band)) worker(band);
     }
     // The last band also takes the rows left over by the integer division.
     worker(std::any(ThreadData((cores - 1) * slice, height)));
@@ -228,13 +414,20 @@ void TextureScaleUtil::Run(int height, bool useBilinear) {
         while (_finishCount.load(std::memory_order_acquire) > 0) _finished->wait_for(lock, std::chrono::milliseconds(1));
     }
     Log::Info("Scaleing Process End.");
-    // Every band has counted itself finished; joining only lets the threads go.
-    for (auto& t : threads) t.join();
 }
 
 bool TextureScaleUtil::Prepare(int width, int height) {
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    // Every output pixel is written by exactly one band, so a kept buffer needs no
+    // clearing; shrinking it writes nothing either.
+    if (Fits(g_spare, count)) {
+        _newColors.swap(g_spare);
+        g_spare = {};
+        _newColors.resize(count);
+        return true;
+    }
     try {
-        _newColors.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), Color(0.f, 0.f, 0.f, 0.f));
+        _newColors.assign(count, Color(0.f, 0.f, 0.f, 0.f));
     } catch (const std::exception&) { // bad_alloc, or length_error past the largest buffer
         _newColors = {};
         Log::Error("[TextureScaleUtil.ChangeScale] 메모리가 부족합니다.");
@@ -308,16 +501,11 @@ void TextureScaleUtil::ChangeScale(Engine::Texture2D* texture, int width, int he
     std::vector<Color> previous;
     texture->Reinitialize(width, height, std::move(_newColors), &previous);
     texture->Apply();
-    // Returning tens of megabytes to the system takes milliseconds; the old pixels
-    // are nobody's any more, so a short-lived thread frees them off the caller's path.
-    if (previous.size() >= (std::size_t{1} << 20)) {
-        try {
-            std::thread([old = std::move(previous)]() mutable { std::vector<Color>().swap(old); }).detach();
-        } catch (const std::system_error&) {
-            // No thread to spare: free them here.
-        }
-    }
     _newColors = {};
+    // The old pixels are nobody's any more: small enough, they become the next
+    // resize's output; else they go back to the system off the caller's path.
+    if (previous.capacity() * sizeof(Color) <= kSpareBytes && previous.capacity() >= g_spare.capacity()) std::swap(previous, g_spare);
+    Discard(std::move(previous));
 }
 
 } // namespace Kestrune::Util

@@ -18,7 +18,9 @@ namespace Kestrune::Util {
 /// Resizes textures in place with bilinear or point sampling. The output rows are
 /// split into one band per processor (never more bands than rows); every band but
 /// the last runs on a worker thread and the calling thread does the last one itself.
-/// Main thread only: the shared buffers below serve one resize at a time.
+/// The worker threads are started on first use and then wait for the next resize.
+/// Main thread only: the shared buffers below serve one resize at a time. The old
+/// pixels of a texture (up to 16 MB) are kept as the next resize's output buffer.
 class TextureScaleUtil {
 public:
     /// One band of output rows: [Start, End).

@@ -110,7 +110,9 @@ struct Size {
 
 TEST_F(TextureScaleTest, BothRulesMatchTheFormulasBitForBitOnAnyThreadCount) {
     LogCapture log;
-    const Size sizes[] = {{100, 100, 100, 100}, {64, 64, 17, 9}, {37, 23, 64, 50}, {5, 7, 3, 11}, {2, 2, 9, 9}, {300, 4, 120, 3}};
+    // The last one is large enough (about 17 MB out) for the output to be written past the caches.
+    const Size sizes[] = {{100, 100, 100, 100}, {64, 64, 17, 9}, {37, 23, 64, 50}, {5, 7, 3, 11},
+                          {2, 2, 9, 9},         {300, 4, 120, 3}, {1500, 1100, 1100, 1000}};
     for (const Size& s : sizes) {
         const auto src = Pattern(s.sw, s.sh, static_cast<std::uint32_t>(s.sw * 31 + s.sh));
         const auto bilinear = ReferenceBilinear(src, s.sw, s.sh, s.w, s.h);
@@ -193,6 +195,27 @@ TEST_F(TextureScaleTest, ChangeScaleResizesTheTextureInPlace) {
         EXPECT_EQ(texture.width(), 12);
         EXPECT_EQ(texture.height(), 40);
         EXPECT_TRUE(SameBits(bilinear ? ReferenceBilinear(src, 33, 21, 12, 40) : ReferencePoint(src, 33, 21, 12, 40), texture.pixels()));
+    }
+}
+
+TEST_F(TextureScaleTest, ResizesInARowReuseOldPixelBuffersWithoutLeakingTheirContent) {
+    // Old pixel buffers become later outputs: shrunk, grown within their room, or
+    // too small; none of their old content may survive into a result.
+    const std::pair<int, int> steps[] = {{24, 20}, {20, 20}, {18, 25}, {24, 25}, {40, 30}, {7, 7}};
+    Engine::Texture2D texture(33, 21);
+    ASSERT_TRUE(texture.SetPixels(Pattern(33, 21, 11)));
+    Engine::Texture2D other(16, 16);
+    TextureScaleUtil::SetProcessorCountForTests(3);
+    bool bilinear = true;
+    for (auto [w, h] : steps) {
+        SCOPED_TRACE(::testing::Message() << texture.width() << "x" << texture.height() << " -> " << w << "x" << h);
+        const std::vector<Color> before = texture.pixels();
+        const int sw = texture.width(), sh = texture.height();
+        TextureScaleUtil::ChangeScale(&texture, w, h, bilinear);
+        EXPECT_TRUE(SameBits(bilinear ? ReferenceBilinear(before, sw, sh, w, h) : ReferencePoint(before, sw, sh, w, h), texture.pixels()));
+        // Another texture in between takes its turn with the kept buffer.
+        TextureScaleUtil::ChangeScale(&other, 16, 16, false);
+        bilinear = !bilinear;
     }
 }
 
