@@ -56,8 +56,13 @@ void BM_GameFrame(benchmark::State& state) {
         gm->playball = count;
         gm->curBall = 1; // never game over
     };
-    refill();
-    for (int i = 0; i < 30; ++i) runtime.host().RunFrame();
+    // Ten seconds of play first: balls dropped at rest all fall together at the
+    // start, and only after that do they spread over the field as in a game
+    // (some riding the floor, some resting on pins, others falling).
+    for (int i = 0; i < 600; ++i) {
+        refill();
+        runtime.host().RunFrame();
+    }
     for (auto _ : state) {
         state.PauseTiming();
         refill();
