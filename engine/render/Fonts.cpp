@@ -1,11 +1,13 @@
 #include "engine/render/Fonts.h"
 
+#include "engine/platform/Files.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Paths.h"
 
 #include <SDL_ttf.h>
 
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -15,6 +17,9 @@ namespace {
 struct State {
     bool started = false;
     std::map<std::pair<int, bool>, TTF_Font*> fonts;
+    /// Each face's file, read once: every size opens from these bytes instead of
+    /// reading and parsing the file again. They outlive the fonts made from them.
+    std::optional<std::string> files[2];
     std::set<std::string> reported;
 };
 State& S() {
@@ -37,7 +42,15 @@ TTF_Font* Fonts::Get(int pixelSize, bool bold) {
     auto key = std::make_pair(pixelSize, bold);
     if (auto it = s.fonts.find(key); it != s.fonts.end()) return it->second;
     const std::string path = FilePath(bold);
-    TTF_Font* font = TTF_OpenFont(path.c_str(), pixelSize);
+    std::optional<std::string>& file = s.files[bold ? 1 : 0];
+    if (!file || file->empty()) file = ReadFile(path);
+    TTF_Font* font = nullptr;
+    if (file && !file->empty()) {
+        SDL_RWops* rw = SDL_RWFromConstMem(file->data(), static_cast<int>(file->size()));
+        font = rw ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
+    } else {
+        SDL_SetError("the file cannot be read");
+    }
     if (!font) {
         if (s.reported.insert(path).second) Log::Error("[Fonts] cannot open " + path + ": " + TTF_GetError());
         return nullptr;
@@ -50,6 +63,7 @@ void Fonts::CloseAll() {
     auto& s = S();
     for (auto& [key, font] : s.fonts) TTF_CloseFont(font);
     s.fonts.clear();
+    for (auto& file : s.files) file.reset();
     if (s.started) TTF_Quit();
     s.started = false;
 }
