@@ -95,15 +95,45 @@ void BM_MappingOverBareParse(benchmark::State& state) {
 }
 BENCHMARK(BM_MappingOverBareParse)->Unit(benchmark::kMillisecond);
 
+/// A fresh temp folder for one benchmark, gone with it; empty when none could be made.
+class TempFolder {
+public:
+    TempFolder() : _path((std::filesystem::temp_directory_path() / "kestrune-bench-XXXXXX").string()) {
+        if (!::mkdtemp(_path.data())) _path.clear();
+    }
+    ~TempFolder() {
+        if (!_path.empty()) std::filesystem::remove_all(_path);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::string& path() const { return _path; }
+
+private:
+    std::string _path;
+};
+
+/// A first start of the profile in a temp folder; the profile is reset again after.
+class TempProfile {
+public:
+    TempProfile() {
+        if (_folder.path().empty()) return;
+        Engine::Paths::SetPersistentDataPath(_folder.path());
+        Core::User::ResetForTests();
+        Core::User::Init();
+    }
+    ~TempProfile() { Core::User::ResetForTests(); }
+    bool ok() const { return !_folder.path().empty(); }
+
+private:
+    TempFolder _folder;
+};
+
 void BM_ProfileSaveAndLoad(benchmark::State& state) {
-    std::string dir = (std::filesystem::temp_directory_path() / "kestrune-bench-XXXXXX").string();
-    if (!::mkdtemp(dir.data())) {
+    TempProfile profile;
+    if (!profile.ok()) {
         state.SkipWithError("no temp folder");
         return;
     }
-    Engine::Paths::SetPersistentDataPath(dir);
-    Core::User::ResetForTests();
-    Core::User::Init();
     int stage = 1;
     for (auto _ : state) {
         Core::User::SetStage(++stage);
@@ -111,41 +141,33 @@ void BM_ProfileSaveAndLoad(benchmark::State& state) {
         auto loaded = Core::User::UserData::LoadFromLocal();
         benchmark::DoNotOptimize(loaded);
     }
-    Core::User::ResetForTests();
-    std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_ProfileSaveAndLoad)->Unit(benchmark::kMicrosecond);
 
 // The load alone: read the file once and decode it (no flush on this side).
 void BM_ProfileLoad(benchmark::State& state) {
-    std::string dir = (std::filesystem::temp_directory_path() / "kestrune-bench-XXXXXX").string();
-    if (!::mkdtemp(dir.data())) {
+    TempProfile profile;
+    if (!profile.ok()) {
         state.SkipWithError("no temp folder");
         return;
     }
-    Engine::Paths::SetPersistentDataPath(dir);
-    Core::User::ResetForTests();
-    Core::User::Init();
     for (auto _ : state) {
         auto loaded = Core::User::UserData::LoadFromLocal();
         benchmark::DoNotOptimize(loaded);
     }
-    Core::User::ResetForTests();
-    std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_ProfileLoad)->Unit(benchmark::kMicrosecond);
 
 // One durable replacement through a new temp file (a new inode each time, two
 // flushes), for comparison: the profile's save reuses its backup's file instead.
 void BM_BareAtomicWrite(benchmark::State& state) {
-    std::string dir = (std::filesystem::temp_directory_path() / "kestrune-bench-XXXXXX").string();
-    if (!::mkdtemp(dir.data())) {
+    TempFolder dir;
+    if (dir.path().empty()) {
         state.SkipWithError("no temp folder");
         return;
     }
     const std::string bytes(3300, 'A');
-    for (auto _ : state) benchmark::DoNotOptimize(Engine::WriteFileAtomic(dir + "/file", bytes));
-    std::filesystem::remove_all(dir);
+    for (auto _ : state) benchmark::DoNotOptimize(Engine::WriteFileAtomic(dir.path() + "/file", bytes));
 }
 BENCHMARK(BM_BareAtomicWrite)->Unit(benchmark::kMicrosecond);
 

@@ -168,26 +168,36 @@ void BoxBand(const Color* src, int sw, int sh, Color* dst, int w, int h, const i
     }
 }
 
+/// One floor case from the benchmark's arguments: source, output and the bands.
+struct BoxCase {
+    explicit BoxCase(benchmark::State& state)
+        : from(static_cast<int>(state.range(0))), to(static_cast<int>(state.range(1))), threads(Threads(state)), src(Source(from)),
+          out(static_cast<std::size_t>(to) * to), cols(static_cast<std::size_t>(to)), bands(std::min(threads, to)), slice(to / bands) {
+        for (int x = 0; x < to; ++x) cols[x] = static_cast<int>(static_cast<std::int64_t>(x) * from / to);
+    }
+    /// Band i of `bands`; the last takes the rows the division leaves over.
+    void Band(int i) {
+        BoxBand(src.data(), from, from, out.data(), to, to, cols.data(), i * slice, i == bands - 1 ? to : (i + 1) * slice);
+    }
+
+    const int from, to, threads;
+    const std::vector<Color>& src;
+    std::vector<Color> out;
+    std::vector<int> cols;
+    const int bands, slice;
+};
+
 void BM_Floor_Box2x2(benchmark::State& state) {
-    const int from = static_cast<int>(state.range(0));
-    const int to = static_cast<int>(state.range(1));
-    const int threads = Threads(state);
-    const auto& src = Source(from);
-    std::vector<Color> out(static_cast<std::size_t>(to) * to);
-    std::vector<int> cols(static_cast<std::size_t>(to));
-    for (int x = 0; x < to; ++x) cols[x] = static_cast<int>(static_cast<std::int64_t>(x) * from / to);
+    BoxCase box(state);
     for (auto _ : state) {
-        const int bands = std::min(threads, to);
-        const int slice = to / bands;
         std::vector<std::thread> pool;
-        for (int i = 0; i < bands - 1; ++i)
-            pool.emplace_back(BoxBand, src.data(), from, from, out.data(), to, to, cols.data(), i * slice, (i + 1) * slice);
-        BoxBand(src.data(), from, from, out.data(), to, to, cols.data(), (bands - 1) * slice, to);
+        for (int i = 0; i < box.bands - 1; ++i) pool.emplace_back([&box, i] { box.Band(i); });
+        box.Band(box.bands - 1);
         for (auto& t : pool) t.join();
-        benchmark::DoNotOptimize(out.data());
+        benchmark::DoNotOptimize(box.out.data());
         benchmark::ClobberMemory();
     }
-    Label(state, threads);
+    Label(state, box.threads);
 }
 
 // The same bands on threads that wait at a barrier between calls.
@@ -225,25 +235,15 @@ private:
 };
 
 void BM_Floor_Box2x2_KeptThreads(benchmark::State& state) {
-    const int from = static_cast<int>(state.range(0));
-    const int to = static_cast<int>(state.range(1));
-    const int threads = Threads(state);
-    const auto& src = Source(from);
-    std::vector<Color> out(static_cast<std::size_t>(to) * to);
-    std::vector<int> cols(static_cast<std::size_t>(to));
-    for (int x = 0; x < to; ++x) cols[x] = static_cast<int>(static_cast<std::int64_t>(x) * from / to);
-    const int bands = std::min(threads, to);
-    const int slice = to / bands;
-    KeptThreads pool(bands);
-    const std::function<void(int)> band = [&](int i) {
-        BoxBand(src.data(), from, from, out.data(), to, to, cols.data(), i * slice, i == bands - 1 ? to : (i + 1) * slice);
-    };
+    BoxCase box(state);
+    KeptThreads pool(box.bands);
+    const std::function<void(int)> band = [&box](int i) { box.Band(i); };
     for (auto _ : state) {
         pool.Run(band);
-        benchmark::DoNotOptimize(out.data());
+        benchmark::DoNotOptimize(box.out.data());
         benchmark::ClobberMemory();
     }
-    Label(state, threads);
+    Label(state, box.threads);
 }
 
 // Arguments: source edge, output edge, 1 = one thread / 0 = every processor.

@@ -31,10 +31,6 @@ bool Behaviour::StartSequence(const std::string& name, Sequence sequence) {
 }
 void Behaviour::StopSequence(const std::string& name) { World::Current().StopSequences(this, name); }
 void Behaviour::StopAllSequences() { World::Current().StopAllSequences(this); }
-
-void Behaviour::FixedUpdate() { World::NoteBaseCallback(this); }
-void Behaviour::Update() { World::NoteBaseCallback(this); }
-void Behaviour::LateUpdate() { World::NoteBaseCallback(this); }
 bool Behaviour::IsSequenceRunning(const std::string& name) const { return World::Current().IsSequenceRunning(this, name); }
 void Behaviour::Invoke(const std::string& name, float seconds, std::function<void()> fn) {
     World::Current().Invoke(this, name, seconds, std::move(fn));
@@ -42,5 +38,10 @@ void Behaviour::Invoke(const std::string& name, float seconds, std::function<voi
 void Behaviour::CancelInvoke(const std::string& name) { World::Current().CancelInvoke(this, name); }
 void Behaviour::CancelAllInvokes() { World::Current().CancelAllInvokes(this); }
 bool Behaviour::IsInvoking(const std::string& name) const { return World::Current().IsInvoking(this, name); }
+
+// The base versions only tell the world that the behaviour has no use for them.
+void Behaviour::FixedUpdate() { World::NoteBaseCallback(this); }
+void Behaviour::Update() { World::NoteBaseCallback(this); }
+void Behaviour::LateUpdate() { World::NoteBaseCallback(this); }
 
 } // namespace Kestrune::Engine

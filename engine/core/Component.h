@@ -3,8 +3,8 @@
 #include "engine/sequence/Sequence.h"
 
 #include <functional>
-#include <vector>
 #include <string>
+#include <vector>
 
 namespace Kestrune::Engine {
 
@@ -40,10 +40,10 @@ private:
     bool _activeNotified = false;
 };
 
-/// Game logic attached to an object. The host calls the callbacks in the order of
-/// the frame contract; none reaches a behaviour after Destroy.
 struct SequenceEntry;
 
+/// Game logic attached to an object. The host calls the callbacks in the order of
+/// the frame contract; none reaches a behaviour after Destroy.
 class Behaviour : public Component {
 public:
     /// Turns the behaviour on or off (OnEnable / OnDisable as it changes).

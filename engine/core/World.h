@@ -2,8 +2,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/sequence/Sequence.h"
 
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>

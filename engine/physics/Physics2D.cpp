@@ -52,6 +52,25 @@ Affine2D ToBodyFrame(const PhysicsBody& b, const Transform& shapeTransform) {
     return frame.Inverse() * shapeTransform.WorldMatrix();
 }
 
+/// A definition that makes another Box2D body in the state of `b`'s body now.
+b2BodyDef StateOf(const PhysicsBody& b) {
+    const b2Body& from = *b.body;
+    b2BodyDef def;
+    def.type = from.GetType();
+    def.position = from.GetPosition();
+    def.angle = from.GetAngle();
+    def.linearVelocity = from.GetLinearVelocity();
+    def.angularVelocity = from.GetAngularVelocity();
+    def.awake = from.IsAwake();
+    def.linearDamping = from.GetLinearDamping();
+    def.angularDamping = from.GetAngularDamping();
+    def.gravityScale = from.GetGravityScale();
+    def.fixedRotation = from.IsFixedRotation();
+    def.bullet = from.IsBullet();
+    def.userData.pointer = reinterpret_cast<uintptr_t>(&b);
+    return def;
+}
+
 RigidBody2D* FindRigidBody(GameObject* o) {
     for (; o; o = o->parent())
         if (auto* rb = o->GetComponent<RigidBody2D>()) return rb;
@@ -188,12 +207,6 @@ void Physics2D::SetSplitLayer(std::uint16_t category, int bodiesPerWorld) {
 }
 
 std::size_t Physics2D::touchingPairCount() const { return _contacts->touchingPairCount(); }
-
-std::size_t Physics2D::contactCount() const {
-    std::size_t n = 0;
-    for (const auto& w : _worlds) n += static_cast<std::size_t>(w->GetContactCount());
-    return n;
-}
 
 void Physics2D::Scan(GameObject* o) {
     if (!o->activeInHierarchy()) return;
@@ -487,15 +500,7 @@ void Physics2D::AddWorld() {
     // Every static and kinematic body, as it is now, with its shapes.
     for (PhysicsBody* b : _bodies) {
         if (b->placement != BodyPlacement::Shared) continue;
-        const b2Body* from = b->body;
-        b2BodyDef def;
-        def.type = from->GetType();
-        def.position = from->GetPosition();
-        def.angle = from->GetAngle();
-        def.linearVelocity = from->GetLinearVelocity();
-        def.angularVelocity = from->GetAngularVelocity();
-        def.awake = from->IsAwake();
-        def.userData.pointer = reinterpret_cast<uintptr_t>(b);
+        const b2BodyDef def = StateOf(*b);
         b2Body* copy = w->CreateBody(&def);
         b->copies.push_back(copy);
         for (Collider2D* c : b->colliders) BuildFixtures(c, copy);
@@ -508,20 +513,8 @@ void Physics2D::CheckPlacement(PhysicsBody* b) {
     // Box2D bodies cannot change worlds: make them again where they now belong,
     // in the same state. Their contacts end and begin again within the step, so
     // the game sees them go on.
-    const b2Body* old = b->body;
-    b2BodyDef def;
+    b2BodyDef def = StateOf(*b);
     def.type = b->rigidBody ? ToBox2D(b->rigidBody->_type) : b2_staticBody;
-    def.position = old->GetPosition();
-    def.angle = old->GetAngle();
-    def.linearVelocity = old->GetLinearVelocity();
-    def.angularVelocity = old->GetAngularVelocity();
-    def.awake = old->IsAwake();
-    def.linearDamping = old->GetLinearDamping();
-    def.angularDamping = old->GetAngularDamping();
-    def.gravityScale = old->GetGravityScale();
-    def.fixedRotation = old->IsFixedRotation();
-    def.bullet = old->IsBullet();
-    def.userData.pointer = reinterpret_cast<uintptr_t>(b);
     for (Collider2D* c : b->colliders) c->_fixtures.clear(); // freed with the bodies
     DestroyBox2DBodies(b);
     b->placement = want;

@@ -76,8 +76,6 @@ public:
 
     std::size_t bodyCount() const { return _bodies.size(); }
     std::size_t touchingPairCount() const;
-    /// Box2D contacts (pairs whose fattened bounds overlap) over every world.
-    std::size_t contactCount() const;
     long long stepCount() const { return _steps; }
 
 private:
