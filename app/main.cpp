@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <clocale>
+#include <cmath>
 #include <iostream>
 #include <locale>
 
@@ -56,6 +57,10 @@ int main(int argc, char** argv) {
         out["isGameStart"] = r.isGameStart;
         out["gameOver"] = r.gameOver;
         out["balls"] = r.balls;
+        out["timedOut"] = r.field.timedOut;
+        out["escaped"] = r.field.escaped;
+        out["maxStill"] = std::round(r.field.maxStill * 100.0) / 100.0;
+        out["peakBalls"] = r.field.peakBalls;
         if (opt.bot) out["games"] = r.games;
         std::cout << out.dump() << std::endl;
     }

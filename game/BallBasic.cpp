@@ -30,6 +30,7 @@ void BallBasic::Start() { StartSequence("BallDestroy", BallDestroy()); }
 
 Sequence BallBasic::BallDestroy() {
     co_await Wait::Seconds{15.f};
+    _timedOut = true;
     GameManager::instance->playball -= 1;
     Engine::Destroy(gameObject());
 }

@@ -21,6 +21,16 @@ constexpr float HalfWidth = 5.4f;
 constexpr float HalfHeight = 9.6f;
 constexpr float BallRadius = 0.14f;
 constexpr float FloorY = -7.2f;
+/// The walls' faces toward the field.
+constexpr float WallInner = HalfWidth - 0.1f;
+/// The dome over the field: a half circle of radius HalfWidth.
+constexpr Engine::Vector2 DomeCenter{0.f, 3.2f};
+/// The solid pieces of the bottom row that balls ride (left to right); between and
+/// beside them are the exits and the cup, where balls may go down.
+struct Span {
+    float from, to, top, bottom;
+};
+constexpr Span Floors[] = {{-4.3f, -1.0f, FloorY, FloorY - 0.3f}, {0.80f, 0.92f, FloorY + 0.4f, FloorY - 0.3f}, {0.9f, 4.2f, FloorY, FloorY - 0.3f}};
 } // namespace Field
 
 /// One pin-group layout as a designer writes it (assets/content/pin_groups/*.json),

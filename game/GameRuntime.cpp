@@ -87,6 +87,9 @@ GameRuntime::GameRuntime(const RunConfig& config) : _config(config) {
     // Balls pass through each other; in one broad phase a crowd of them would
     // still cost pair tests among themselves, more per ball the more there are.
     _physics->SetSplitLayer(Layers::Ball, 256);
+    // Right after the physics, so that it sees each step as its contacts left it.
+    _watch = std::make_unique<FieldWatch>();
+    _host->AddSystem(_watch.get());
     _fx = std::make_unique<FxSystem>();
     if (config.startupTiming) {
         // Ahead of every other system, so it sees the request before the frame is drawn.
@@ -168,6 +171,7 @@ RunResult GameRuntime::Result() const {
     r.balls = BallBasic::CountLive();
     r.games = _bot ? _bot->gamesFinished : 0;
     r.seconds = Time::realtimeSinceStartup();
+    r.field = _watch->report();
     return r;
 }
 

@@ -1,12 +1,16 @@
 // kestrune-balance: plays seeded bot games headless at several gauge values and
 // prints the balance table (median and 90th-percentile points, the share of games
-// that reach the first layout change at 30 points, the mean game length).
+// that reach the first layout change at 30 points, the mean game length, and what
+// the field failed to do: balls removed by the 15 s rule, balls that left it, the
+// longest still ball, the peak ball count and speed), then the points by layout.
 //
-//   kestrune-balance [--games N] [--jobs J] [--gauges 0,0.5,1] [--seed-base S]
+//   kestrune-balance [--games N] [--jobs J] [--gauges 0,0.1,...,1] [--seed-base S]
 #include "engine/platform/Log.h"
 #include "engine/platform/Paths.h"
 #include "game/GameRuntime.h"
+#include "game/GameAssets.h"
 #include "game/GameScene.h"
+#include "tools/balance/BalanceReport.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,10 +27,7 @@ using namespace Kestrune;
 
 namespace {
 
-struct Sample {
-    int points;
-    double seconds;
-};
+using Sample = Balance::GameSample;
 
 Sample PlayOne(float gauge, unsigned seed) {
     Game::RunConfig rc;
@@ -38,7 +39,7 @@ Sample PlayOne(float gauge, unsigned seed) {
     rc.frames = 60 * 60 * 30; // a game that runs past half an hour is cut there
     Game::GameRuntime runtime(rc);
     Game::RunResult r = runtime.Run(Game::kGameSceneIndex);
-    return {r.point, r.seconds};
+    return Balance::SampleOf(r);
 }
 
 // Plays seeds [from, to) in a child process and returns its samples through a pipe.
@@ -59,8 +60,7 @@ std::vector<Sample> PlayRange(float gauge, unsigned from, unsigned to, int jobs)
             Engine::Log::SetMuted(true);
             std::ostringstream out;
             for (unsigned s = a; s < b; ++s) {
-                Sample x = PlayOne(gauge, s);
-                out << x.points << ' ' << x.seconds << '\n';
+                out << Balance::Encode(PlayOne(gauge, s));
             }
             std::string text = out.str();
             if (write(fds[1], text.data(), text.size()) < 0) _exit(1);
@@ -81,18 +81,9 @@ std::vector<Sample> PlayRange(float gauge, unsigned from, unsigned to, int jobs)
         waitpid(pid, nullptr, 0);
         std::istringstream in(text);
         Sample x;
-        while (in >> x.points >> x.seconds) all.push_back(x);
+        while (Balance::Decode(in, x)) all.push_back(x);
     }
     return all;
-}
-
-double Percentile(std::vector<int> v, double p) {
-    if (v.empty()) return 0.0;
-    std::sort(v.begin(), v.end());
-    double idx = p * static_cast<double>(v.size() - 1);
-    std::size_t lo = static_cast<std::size_t>(idx);
-    std::size_t hi = std::min(lo + 1, v.size() - 1);
-    return v[lo] + (v[hi] - v[lo]) * (idx - static_cast<double>(lo));
 }
 
 } // namespace
@@ -108,28 +99,23 @@ int main(int argc, char** argv) {
         else if (a == "--jobs") jobs = std::max(1, std::atoi(v.c_str()));
         else if (a == "--seed-base") seedBase = static_cast<unsigned>(std::atoi(v.c_str()));
         else if (a == "--gauges") {
-            gauges.clear();
-            std::stringstream ss(v);
-            std::string item;
-            while (std::getline(ss, item, ',')) gauges.push_back(std::stof(item));
+            auto list = Balance::ParseGauges(v);
+            if (!list) {
+                std::fprintf(stderr, "kestrune-balance: --gauges wants numbers separated by commas, e.g. 0,0.1,...,1\n");
+                return 2;
+            }
+            gauges = *list;
         }
     }
-    std::printf("| gauge | games | median points | p90 points | reach 30 | mean length (s) |\n");
-    std::printf("|---|---|---|---|---|---|\n");
+    Balance::PrintHeader();
+    std::vector<std::vector<Sample>> results;
     for (float g : gauges) {
-        auto samples = PlayRange(g, seedBase, seedBase + static_cast<unsigned>(games), jobs);
-        std::vector<int> pts;
-        double secs = 0.0;
-        int reach = 0;
-        for (auto& s : samples) {
-            pts.push_back(s.points);
-            secs += s.seconds;
-            reach += s.points >= 30 ? 1 : 0;
-        }
-        double n = samples.empty() ? 1.0 : static_cast<double>(samples.size());
-        std::printf("| %.2f | %zu | %.1f | %.1f | %.1f%% | %.1f |\n", g, samples.size(), Percentile(pts, 0.5), Percentile(pts, 0.9),
-                    100.0 * reach / n, secs / n);
-        std::fflush(stdout);
+        results.push_back(PlayRange(g, seedBase, seedBase + static_cast<unsigned>(games), jobs));
+        Balance::PrintRow(g, results.back());
     }
+    std::vector<std::string> names;
+    Engine::Log::SetMuted(true);
+    for (const auto& t : Game::GameAssets::Get().pinGroups) names.push_back(t.name());
+    Balance::PrintByTemplate(gauges, results, names);
     return 0;
 }
