@@ -22,7 +22,7 @@ namespace {
 bool PastWall(Vector2 p) {
     const float r = Field::BallRadius;
     if (std::fabs(p.x) > Field::WallInner + r) return true;
-    return p.y > Field::DomeCenter.y && (p - Field::DomeCenter).Length() > Field::HalfWidth + r;
+    return p.y > Field::DomeCenter.y && (p - Field::DomeCenter).Length() > Field::DomeRadius + r;
 }
 
 /// The floor whose top the ball went below since the last step, within its span

@@ -15,6 +15,7 @@
 #include "game/Effects.h"
 #include "game/MovePin.h"
 #include "game/Palette.h"
+#include "game/RestBreaker.h"
 #include "game/ZoneLabel.h"
 
 #include <nlohmann/json.hpp>
@@ -168,14 +169,19 @@ GameAssets::GameAssets() {
         b->transform.localScale = Vector3{d, d, 1.f};
         AddSprite(b, GeneratedSprites::Circle, Palette::Ball, 10);
         auto* body = b->AddComponent<RigidBody2D>();
-        body->SetMass(1.f);
+        // The mass sets how far the launch impulses carry a ball along the dome:
+        // the gauge's whole range comes down over the pin field.
+        body->SetMass(1.15f);
         body->SetAngularDrag(0.5f);
         auto* c = b->AddComponent<CircleCollider2D>();
         c->SetRadius(0.5f);
-        c->SetBounciness(0.35f);
-        c->SetFriction(0.05f);
+        // Balls knock each other with little bounce, so a crowd settles into a
+        // heap that flows instead of fizzing; pins keep their own spring.
+        c->SetBounciness(0.15f);
+        c->SetFriction(0.2f);
         c->SetCollisionLayers(Layers::Ball, Layers::BallMask);
         b->AddComponent<BallBasic>();
+        b->AddComponent<RestBreaker>();
         return b;
     });
     floatingText = Prefab("FloatingText", [](GameObject* parent) {

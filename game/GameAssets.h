@@ -7,12 +7,13 @@
 
 namespace Kestrune::Game {
 
-/// Collision layers of the field. Balls do not meet each other (see the frame-cost
-/// measurements in the notes); everything else meets balls.
+/// Collision layers of the field. Balls meet everything, each other included.
 namespace Layers {
 constexpr std::uint16_t Field = 0x0001;
 constexpr std::uint16_t Ball = 0x0002;
-constexpr std::uint16_t BallMask = 0xFFFF & ~Ball;
+constexpr std::uint16_t BallMask = 0xFFFF;
+/// For measurements only: balls that pass through each other.
+constexpr std::uint16_t BallMaskWithoutBalls = 0xFFFF & ~Ball;
 } // namespace Layers
 
 /// Sizes of the field in world units (metres): the screen is 10.8 x 19.2.
@@ -23,8 +24,15 @@ constexpr float BallRadius = 0.14f;
 constexpr float FloorY = -7.2f;
 /// The walls' faces toward the field.
 constexpr float WallInner = HalfWidth - 0.1f;
-/// The dome over the field: a half circle of radius HalfWidth.
-constexpr Engine::Vector2 DomeCenter{0.f, 3.2f};
+/// The dome over the field: a half circle, upright at its ends, set in from the
+/// walls a little so that a ball rising along it does not rub a wall.
+constexpr Engine::Vector2 DomeCenter{0.f, 3.6f};
+constexpr float DomeRadius = WallInner - 0.05f;
+/// Where balls are launched: under the dome's left end, on the circle that a
+/// ball's centre follows along the dome's face (its radius less the ball's and
+/// Box2D's skin of 0.01 m), a centimetre inside it, so that a rising ball meets
+/// the dome at a few degrees, far too gently for a bounce, and then rides it.
+constexpr Engine::Vector2 Launcher{-(DomeRadius - 0.01f - BallRadius) + 0.01f, 3.4f};
 /// The solid pieces of the bottom row that balls ride (left to right); between and
 /// beside them are the exits and the cup, where balls may go down.
 struct Span {

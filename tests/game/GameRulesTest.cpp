@@ -63,15 +63,16 @@ TEST_F(GameFixture, LaunchImpulseLiesBetweenPowerPlusThreeAndNineHundredths) {
         int before = gm().playball;
         Frames(1);
         ASSERT_EQ(gm().playball, before + 1);
-        // The newest ball: its upward speed is the impulse over its mass (1 kg),
-        // less what one physics step of gravity took at most.
+        // The newest ball: its upward momentum is the impulse, less what one
+        // physics step of gravity took at most.
         RigidBody2D* newest = nullptr;
         for (GameObject* child : spawner().gameObject()->children())
             if (auto* rb = child->GetComponent<RigidBody2D>()) newest = rb;
         ASSERT_NE(newest, nullptr);
-        float v = newest->velocity().y;
-        EXPECT_GE(v, spawner().ballPower + 0.03f - 9.81f * 0.02f - 1e-3f);
-        EXPECT_LE(v, spawner().ballPower + 0.09f + 1e-3f);
+        float p = newest->velocity().y * newest->mass();
+        EXPECT_GE(p, spawner().ballPower + 0.03f - 9.81f * 0.02f * newest->mass() - 1e-3f);
+        EXPECT_LE(p, spawner().ballPower + 0.09f + 1e-3f);
+        Frames(12); // clear of the launcher before the next one, since balls meet
     }
 }
 
