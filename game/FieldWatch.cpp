@@ -17,11 +17,11 @@ using namespace Engine;
 
 namespace {
 
-/// Past a wall's inner face by a radius, or above the dome by a radius: no path
-/// through an exit, the cup or the strip below it goes there.
+/// Past a wall's inner face by a radius (above the walls' lower ends), or above
+/// the dome by a radius: no path through an exit, the cup or the strip below goes there.
 bool PastWall(Vector2 p) {
     const float r = Field::BallRadius;
-    if (std::fabs(p.x) > Field::WallInner + r) return true;
+    if (std::fabs(p.x) > Field::WallInner + r && p.y > Field::WallBottom) return true;
     return p.y > Field::DomeCenter.y && (p - Field::DomeCenter).Length() > Field::DomeRadius + r;
 }
 

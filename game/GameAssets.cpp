@@ -171,7 +171,7 @@ GameAssets::GameAssets() {
         auto* body = b->AddComponent<RigidBody2D>();
         // The mass sets how far the launch impulses carry a ball along the dome:
         // the gauge's whole range comes down over the pin field.
-        body->SetMass(1.15f);
+        body->SetMass(1.17f);
         body->SetAngularDrag(0.5f);
         auto* c = b->AddComponent<CircleCollider2D>();
         c->SetRadius(0.5f);
@@ -211,6 +211,12 @@ GameAssets::GameAssets() {
         return e;
     });
     LoadLayouts();
+    // Turnstiles 1.25 m apart: each reaches 0.46 m from its hub, so a ball passes
+    // between two of them, or between the outer ones and the walls, freely.
+    PinGroupLayout gateLayout;
+    gateLayout.name = "Gate";
+    for (int i = 0; i < 8; ++i) gateLayout.wheels.push_back({-437.5f + 125.f * static_cast<float>(i), 0.f, 36.f, 3});
+    gate = Prefab("Gate", [gateLayout](GameObject* parent) { return BuildPinGroup(gateLayout, parent); });
 }
 
 void GameAssets::LoadLayouts() {

@@ -91,7 +91,7 @@ void BuildGuide() {
 // ball that lands on it rolls off into the cup or onto the floor.
 void BuildCupWall() {
     constexpr float width = 0.12f;
-    const Field::Span& post = Field::Floors[1];
+    const Field::Span& post = Field::CupPost;
     GameObject* o = CreateGameObject("CupWall");
     o->transform.localPosition = Vector3{(post.from + post.to) * 0.5f, 0.f, 0.f};
     const float straightTop = post.top - width * 0.5f;
@@ -120,19 +120,35 @@ BallSpawner* BuildField() {
 
     Decor(GeneratedSprites::RoundedRect, {0.f, -0.6f}, {10.6f, 16.4f}, Palette::FieldPanel, -10);
 
-    Solid("LeftBorder", "LeftBorder", {-Field::HalfWidth - 0.1f, 0.8f}, {0.4f, 17.6f}, Palette::Wall);
-    Solid("RightBorder", "RightBorder", {Field::HalfWidth + 0.1f, 0.8f}, {0.4f, 17.6f}, Palette::Wall);
+    constexpr float wallTop = 9.6f;
+    constexpr Vector2 wall{0.4f, wallTop - Field::WallBottom};
+    const float wallY = (wallTop + Field::WallBottom) * 0.5f;
+    Solid("LeftBorder", "LeftBorder", {-Field::WallInner - wall.x * 0.5f, wallY}, wall, Palette::Wall);
+    Solid("RightBorder", "RightBorder", {Field::WallInner + wall.x * 0.5f, wallY}, wall, Palette::Wall);
     BuildGuide();
 
-    // The bottom row, left to right: an exit, a floor that carries balls right into
-    // the cup, the cup, a floor that carries balls right into the other exit.
+    // The bottom row (Field::Floors): the gutter, the cup, its post, the last floor
+    // and the right exit.
     const float y = Field::FloorY;
-    Solid("ExitLeft", "Out", {-4.85f, y - 0.35f}, {1.1f, 0.7f}, Color(Palette::Exit.r, Palette::Exit.g, Palette::Exit.b, 0.85f), true);
-    Solid("FloorLeft", "Bottom", {-2.65f, y - 0.15f}, {3.3f, 0.3f}, Palette::Floor);
-    Solid("Cup", "In", {-0.1f, y - 0.45f}, {1.8f, 0.5f}, Color(Palette::Cup.r, Palette::Cup.g, Palette::Cup.b, 0.85f), true);
+    const Color exit(Palette::Exit.r, Palette::Exit.g, Palette::Exit.b, 0.85f);
+    auto floor = [](const char* name, const Field::Span& s) {
+        Solid(name, "Bottom", {(s.from + s.to) * 0.5f, (s.top + s.bottom) * 0.5f}, {s.to - s.from, s.top - s.bottom}, Palette::Floor);
+    };
+    // A gap's exit sits a little below the floor, so a ball hopping the gap
+    // misses it and only one that drops in is lost.
+    auto gap = [&](float from, float to) { Solid("Exit", "Out", {(from + to) * 0.5f, y - 0.35f}, {to - from, 0.5f}, exit, true); };
+    gap(-Field::HalfWidth - 0.1f, Field::GutterFrom);
+    for (int i = 0; i < Field::GutterPieces; ++i) {
+        const Field::Span& piece = Field::Floors[static_cast<std::size_t>(i)];
+        floor("Floor", piece);
+        if (i + 1 < Field::GutterPieces) gap(piece.to, Field::Floors[static_cast<std::size_t>(i + 1)].from);
+    }
+    Solid("Cup", "In", {(Field::CupFrom + Field::CupTo) * 0.5f, y - 0.45f}, {Field::CupTo - Field::CupFrom, 0.5f},
+          Color(Palette::Cup.r, Palette::Cup.g, Palette::Cup.b, 0.85f), true);
     BuildCupWall();
-    Solid("FloorRight", "Bottom", {2.55f, y - 0.15f}, {3.3f, 0.3f}, Palette::Floor);
-    Solid("ExitRight", "Out", {4.85f, y - 0.35f}, {1.1f, 0.7f}, Color(Palette::Exit.r, Palette::Exit.g, Palette::Exit.b, 0.85f), true);
+    floor("FloorRight", Field::FloorRight);
+    const float right = Field::HalfWidth + 0.1f;
+    Solid("ExitRight", "Out", {(Field::ExitRightFrom + right) * 0.5f, y - 0.35f}, {right - Field::ExitRightFrom, 0.7f}, exit, true);
     Solid("BottomBorder", "BottomBorder", {0.f, -9.0f}, {Field::HalfWidth * 2.f + 1.f, 0.6f}, Color::Clear(), true);
 
     // The launcher sits against the left wall just under the dome's end.
@@ -149,6 +165,8 @@ BallSpawner* BuildField() {
     GameObject* buffObject = CreateGameObject("BuffManager");
     auto* buff = buffObject->AddComponent<BuffManager>();
     buff->frontCanvas = front;
+    GameObject* gate = Instantiate(GameAssets::Get().gate, front);
+    gate->transform.localPosition = Vector3{0.f, Field::GateY * 100.f, 0.f};
     for (const auto& p : GameAssets::Get().pinGroups) buff->pinGroupPref.push_back(&p);
     buff->pinGroupPos = GameAssets::Get().slots;
     CreateGameObject("PinManager")->AddComponent<PinManager>();
