@@ -80,12 +80,12 @@ void BM_GameFrame(benchmark::State& state) {
     state.counters["balls"] = count;
     state.counters["contacts"] = contacts ? 1 : 0;
 }
-// With contacts: the game's peak of live balls, four times it, and beyond.
-// Without: the stress case.
+// With contacts: the most balls alive at once over the balance runs (55, in 3,100
+// seeded games), four times that, and 500. Without: 500 and the stress case.
 BENCHMARK(BM_GameFrame)
     ->ArgNames({"balls", "contacts"})
-    ->Args({35, 1})
-    ->Args({140, 1})
+    ->Args({55, 1})
+    ->Args({220, 1})
     ->Args({500, 1})
     ->Args({500, 0})
     ->Args({2000, 0})

@@ -58,15 +58,20 @@ void FieldWatch::Scan(float dt) {
     const Vector2 launcher = spawner->transform().position().xy();
     int live = 0;
     for (GameObject* child : spawner->gameObject()->children()) {
-        auto* ball = child->GetComponent<BallBasic>();
-        auto* body = child->GetComponent<RigidBody2D>();
-        if (!ball || !body || !ball->IsAlive()) continue;
-        ++live;
-        auto [it, fresh] = _balls.try_emplace(child->GetInstanceID());
+        auto [it, fresh] = _balls.try_emplace(child);
         Tracked& t = it->second;
+        if (fresh) {
+            t.ball = child->GetComponent<BallBasic>();
+            t.body = child->GetComponent<RigidBody2D>();
+        }
+        if (!t.ball || !t.body) { // not a ball
+            _balls.erase(it);
+            continue;
+        }
+        RigidBody2D* body = t.body;
+        ++live;
         const Vector2 p = body->position();
         if (fresh) {
-            t.ball = ball;
             t.last = p;
             // A launch starts at the launcher; a burst's balls start at a buff zone.
             if ((p - launcher).Length() < 0.5f && _lastTop >= 0) ++Top(_lastTop).launches;

@@ -6,6 +6,11 @@
 #include <unordered_map>
 #include <vector>
 
+namespace Kestrune::Engine {
+class GameObject;
+class RigidBody2D;
+} // namespace Kestrune::Engine
+
 namespace Kestrune::Game {
 
 class BallBasic;
@@ -54,6 +59,7 @@ public:
 private:
     struct Tracked {
         BallBasic* ball = nullptr; ///< valid until the end of the frame it is destroyed in
+        Engine::RigidBody2D* body = nullptr;
         Engine::Vector2 last; ///< position after the step before
         double still = 0.0;
         bool escaped = false;
@@ -65,7 +71,9 @@ private:
     FieldReport::ByTemplate& Top(int templateIndex);
 
     FieldReport _report;
-    std::unordered_map<int, Tracked> _balls;
+    /// By object: an entry goes at the end of the frame its ball is destroyed in,
+    /// before the object's memory can be reused.
+    std::unordered_map<const Engine::GameObject*, Tracked> _balls;
     int _lastPoint = 0;
     int _lastTop = -1;
     const void* _lastLayout = nullptr;

@@ -125,6 +125,15 @@ GameObject* BuildPinGroup(const PinGroupLayout& layout, GameObject* parent) {
 
 } // namespace
 
+PinGroupLayout GateLayout() {
+    // Turnstiles 1.25 m apart: each reaches 0.46 m from its hub, so a ball passes
+    // between two of them, or between the outer ones and the walls, freely.
+    PinGroupLayout gate;
+    gate.name = "Gate";
+    for (int i = 0; i < 8; ++i) gate.wheels.push_back({-437.5f + 125.f * static_cast<float>(i), 0.f, 36.f, 3});
+    return gate;
+}
+
 bool ParsePinGroupLayout(const std::string& text, PinGroupLayout& out) {
     json j = json::parse(text, nullptr, false);
     if (!j.is_object() || !j.contains("zones") || !j["zones"].is_array() || j["zones"].empty()) {
@@ -211,12 +220,7 @@ GameAssets::GameAssets() {
         return e;
     });
     LoadLayouts();
-    // Turnstiles 1.25 m apart: each reaches 0.46 m from its hub, so a ball passes
-    // between two of them, or between the outer ones and the walls, freely.
-    PinGroupLayout gateLayout;
-    gateLayout.name = "Gate";
-    for (int i = 0; i < 8; ++i) gateLayout.wheels.push_back({-437.5f + 125.f * static_cast<float>(i), 0.f, 36.f, 3});
-    gate = Prefab("Gate", [gateLayout](GameObject* parent) { return BuildPinGroup(gateLayout, parent); });
+    gate = Prefab("Gate", [layout = GateLayout()](GameObject* parent) { return BuildPinGroup(layout, parent); });
 }
 
 void GameAssets::LoadLayouts() {

@@ -94,6 +94,9 @@ struct PinGroupLayout {
     std::vector<Wheel> wheels;
 };
 
+/// The row of turnstiles under the dome (GameAssets::gate), in the same units.
+PinGroupLayout GateLayout();
+
 /// Parses one layout; false (with an error line) when the text is not a layout.
 bool ParsePinGroupLayout(const std::string& json, PinGroupLayout& out);
 

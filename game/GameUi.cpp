@@ -129,7 +129,7 @@ GameUi BuildGameUi() {
     GameObject* title = Node("Title", startPanel, {0.5f, 0.5f}, {1000.f, 520.f}, {0.f, 330.f});
     AddText(Node("Name", title, {0.5f, 1.f}, {1000.f, 200.f}, {0.f, -100.f}), "KESTRUNE", 150, Palette::Buff, TextAnchor::MiddleCenter, true);
     AddText(Node("Hint", title, {0.5f, 0.f}, {900.f, 260.f}, {0.f, 150.f}),
-            "Hold the POWER gauge to launch harder.\nBalls in the cup come back.\nLit zones release extra balls.", 44, Palette::Text);
+            "Hold POWER to launch harder:\nballs come down further right.\nAim at a lit zone for extra balls.\nBalls in the cup come back.", 44, Palette::Text);
     ui.startButton = MakeButton(startPanel, "StartButton", "TAP TO START", {0.5f, 0.5f}, {640.f, 170.f}, {0.f, -180.f}, Palette::ButtonGreen, 64);
 
     GameObject* finalPanel = FillNode("FinalPanel", ui.startCanvas);

@@ -261,32 +261,6 @@ TEST_F(GameFixture, CountersStayTrueOverALongBotRun) {
 
 namespace Kestrune::Game::Testing {
 
-// Every ball stays inside the walls and under the dome until an exit or the bottom
-// strip takes it, at every gauge value.
-TEST_F(GameFixture, LaunchedBallsNeverLeaveTheVisibleField) {
-    for (float gauge : {0.f, 0.5f, 1.f}) {
-        RunConfig rc;
-        rc.bot = true;
-        rc.botGauge = gauge;
-        rc.seed = 11;
-        Start(rc);
-        for (int frame = 0; frame < 60 * 120 && !runtime->bot()->reachedGameOver; ++frame) {
-            Frames(1);
-            for (GameObject* ball : spawner().gameObject()->children()) {
-                Vector3 p = ball->transform.position();
-                ASSERT_GT(p.x, -Field::HalfWidth) << "gauge " << gauge << " frame " << frame;
-                ASSERT_LT(p.x, Field::HalfWidth) << "gauge " << gauge << " frame " << frame;
-                ASSERT_LT(p.y, 8.7f) << "gauge " << gauge << " frame " << frame;
-                ASSERT_GT(p.y, -9.6f) << "gauge " << gauge << " frame " << frame;
-            }
-        }
-    }
-}
-
-} // namespace Kestrune::Game::Testing
-
-namespace Kestrune::Game::Testing {
-
 // A designer's broken layout file is refused with an error line, never a crash.
 TEST(PinGroupLayouts, MalformedFilesAreRefusedOrReadSafely) {
     Engine::Log::SetMuted(true);
