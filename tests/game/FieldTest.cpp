@@ -37,7 +37,7 @@ constexpr bool kSanitized = false;
 // it, and none stands still long enough to be noticed.
 TEST_F(GameFixture, ShortGamesAcrossTheGaugeKeepEveryBallInTheFieldAndMoving) {
     // Fewer under the sanitizers, which run the same games several times slower.
-    const int seeds = kSanitized ? 8 : 30;
+    const int seeds = kSanitized ? 12 : 30;
     int games = 0, balls = 0;
     for (int g = 0; g <= 10; ++g) {
         for (int seed = 1; seed <= seeds; ++seed) {
