@@ -96,6 +96,8 @@ GameRuntime::GameRuntime(const RunConfig& config) : _config(config) {
     if (!config.headless || config.canRender) {
         RenderConfig rc;
         rc.headless = config.headless;
+        rc.fitToDisplay = true;
+        rc.fullscreen = config.fullscreen;
         _render = std::make_unique<RenderSystem>(rc);
         // Headless runs draw only the picture they are asked for, so balance runs
         // and tests go at simulation speed; a window draws every frame.

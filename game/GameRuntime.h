@@ -36,6 +36,8 @@ struct RunConfig {
     /// Prints to stderr, once the game scene has finished its first frame, the real
     /// milliseconds since the loading scene asked for it (--startup-timing).
     bool startupTiming = false;
+    /// Window: open fullscreen (--fullscreen).
+    bool fullscreen = false;
 };
 
 struct RunResult {
