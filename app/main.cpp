@@ -5,10 +5,12 @@
 #include "framework/buildtools/BuildSetting.h"
 #include "game/GameRuntime.h"
 #include "game/GameScene.h"
+#include "engine/render/RenderSystem.h"
 
 #include <nlohmann/json.hpp>
 
 #include <clocale>
+#include <cstdio>
 #include <iostream>
 #include <locale>
 
@@ -39,7 +41,17 @@ int main(int argc, char** argv) {
     rc.games = opt.games;
     rc.adsOff = opt.adsOff;
     rc.startupTiming = opt.startupTiming;
+    rc.fullscreen = opt.fullscreen;
+    rc.keys = opt.keys;
+    rc.drawOverlays = !opt.screenshot.empty();
     Game::GameRuntime runtime(rc);
+    if (!opt.headless && runtime.render() && runtime.render()->headless()) {
+        // Running on in a window that nobody sees helps no one.
+        std::fprintf(stderr,
+                     "kestrune: no window could be opened (no display?). Run with --headless for a run without a display,\n"
+                     "or set DISPLAY to a running X server.\n");
+        return 1;
+    }
     Game::RunResult r = runtime.Run(Game::kLoadingSceneIndex);
     int status = 0;
     if (!opt.screenshot.empty() && !runtime.SaveScreenshot(opt.screenshot)) status = 1;
