@@ -101,12 +101,18 @@ std::unique_ptr<PlatformWindow> PlatformWindow::Open(const WindowSpec& spec) {
         Log::Error(std::string("[PlatformWindow] cannot open the window: ") + SDL_GetError());
         return nullptr;
     }
+    w->_spec = spec;
     if (spec.fitToDisplay) w->FitToDisplay(spec);
-    SDL_ShowWindow(w->_window);
-    if (spec.fitToDisplay) w->FitToDisplay(spec); // again, now that the frame is known
-    w->_focused = (SDL_GetWindowFlags(w->_window) & SDL_WINDOW_INPUT_FOCUS) != 0;
-    if (spec.fullscreen) w->SetFullscreen(true);
     return w;
+}
+
+void PlatformWindow::Show() {
+    if (_shown) return;
+    _shown = true;
+    SDL_ShowWindow(_window);
+    if (_spec.fitToDisplay) FitToDisplay(_spec); // again, now that the frame is known
+    _focused = (SDL_GetWindowFlags(_window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    if (_spec.fullscreen) SetFullscreen(true);
 }
 
 void PlatformWindow::FitToDisplay(const WindowSpec& spec) {
@@ -184,14 +190,12 @@ void PlatformWindow::PollEvents(Listener& listener) {
             switch (e.window.event) {
             case SDL_WINDOWEVENT_CLOSE: listener.OnWindowEvent(WindowEvent::CloseRequested); break;
             case SDL_WINDOWEVENT_MINIMIZED:
-            case SDL_WINDOWEVENT_HIDDEN:
                 if (!_minimised) {
                     _minimised = true;
                     listener.OnWindowEvent(WindowEvent::Minimised);
                 }
                 break;
             case SDL_WINDOWEVENT_RESTORED:
-            case SDL_WINDOWEVENT_SHOWN:
             case SDL_WINDOWEVENT_MAXIMIZED:
                 if (_minimised) {
                     _minimised = false;

@@ -69,7 +69,7 @@ public:
         virtual Vector2 WindowToScreen(Vector2 window) const = 0;
     };
 
-    /// Opens and shows the window; null with an error line when the video system
+    /// Opens the window, hidden until Show; null with an error line when the video system
     /// or the window cannot start. A display that only draws off screen (SDL's
     /// "offscreen" and "dummy" drivers) is refused unless it was asked for by name
     /// (SDL_VIDEODRIVER), so that an app on a machine without a display says so
@@ -80,6 +80,9 @@ public:
     PlatformWindow& operator=(const PlatformWindow&) = delete;
 
     SDL_Window* handle() const { return _window; }
+    /// Shows the window, where the spec puts it (after its renderer is made: a
+    /// renderer may remake the window it draws into, which would show twice).
+    void Show();
 
     /// Handles every queued event.
     void PollEvents(Listener& listener);
@@ -101,6 +104,8 @@ private:
     void KeepPlacement();
 
     SDL_Window* _window = nullptr;
+    WindowSpec _spec;
+    bool _shown = false;
     bool _videoStarted = false;
     bool _fullscreen = false;
     bool _minimised = false;

@@ -52,7 +52,12 @@ RenderSystem::RenderSystem(RenderConfig config) : _config(std::move(config)) {
             w.height = _config.height;
             w.vsync = _config.vsync;
             _renderer = CreateWindowRenderer(_window->handle(), w);
-            if (!_renderer) _window.reset();
+            if (_renderer) {
+                _window->Show();
+                _renderer->OnWindowResized();
+            } else {
+                _window.reset();
+            }
         }
         if (!_renderer) Log::Error("[RenderSystem] no window; drawing headless instead");
     }
