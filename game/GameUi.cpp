@@ -125,12 +125,12 @@ void BuildFinalPanel(GameUi& ui) {
     Counter(finalPanel, "ScoreGroup", "SCORE", {0.5f, 0.5f}, {-200.f, 360.f}, 96);
     Counter(finalPanel, "BestGroup", "BEST", {0.5f, 0.5f}, {200.f, 360.f}, 96);
 
-    GameObject* retryPanel = Node("RetryPanel", finalPanel, {0.5f, 0.5f}, {900.f, 400.f}, {0.f, -110.f});
+    GameObject* retryPanel = Node("RetryPanel", finalPanel, {0.5f, 0.5f}, {900.f, 400.f}, {0.f, -160.f});
     ui.retryButton = MakeButton(retryPanel, "RetryButton", "RETRY", {0.5f, 0.5f}, {560.f, 170.f}, {}, Palette::Button, 64, 0);
 
-    GameObject* continuePanel = Node("ContinuePanel", finalPanel, {0.5f, 0.5f}, {900.f, 560.f}, {0.f, -110.f});
+    GameObject* continuePanel = Node("ContinuePanel", finalPanel, {0.5f, 0.5f}, {900.f, 560.f}, {0.f, -200.f});
     ui.continueButton = MakeButton(continuePanel, "ContinueButton", "CONTINUE  +9 BALLS", {0.5f, 1.f}, {820.f, 190.f}, {0.f, -95.f},
-                                   Palette::ButtonGreen, 52, 0);
+                                   Palette::ButtonGreen, 50, 0);
     ui.continueButton->disabledColor = Color(0.55f, 0.55f, 0.6f, 0.75f);
     GameObject* cont = ui.continueButton->gameObject();
     // The label moves right and up: the video icon sits at the left, "Watch a video" below.
@@ -149,11 +149,12 @@ void BuildFinalPanel(GameUi& ui) {
             TextAnchor::MiddleCenter, true);
     Spinner::Make(loadingPanel, {0.f, 120.f}, 70.f, 10, Palette::Buff);
 
-    ui.newBest = Node("NewBest", finalPanel, {0.5f, 0.5f}, {440.f, 88.f}, {0.f, 215.f});
+    // On the card, so that the loading panel covers it like the rest.
+    ui.newBest = Node("NewBest", card, {0.5f, 0.5f}, {440.f, 88.f}, {0.f, 155.f});
     AddImage(ui.newBest, Palette::Buff)->raycastTarget = false;
     AddText(FillNode("Label", ui.newBest), "NEW BEST!", 56, Palette::Background, TextAnchor::MiddleCenter, true);
 
-    ui.rewardBanner = Node("RewardBanner", finalPanel, {0.5f, 0.5f}, {820.f, 300.f}, {0.f, -140.f});
+    ui.rewardBanner = Node("RewardBanner", finalPanel, {0.5f, 0.5f}, {840.f, 300.f}, {0.f, -45.f});
     AddImage(ui.rewardBanner, Palette::ButtonGreen)->raycastTarget = false;
     AddText(Node("Label", ui.rewardBanner, {0.5f, 0.5f}, {800.f, 140.f}, {0.f, 40.f}), "+9 BALLS!", 100, Palette::Text, TextAnchor::MiddleCenter,
             true);
