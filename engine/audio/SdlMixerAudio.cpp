@@ -1,6 +1,7 @@
 #include "engine/audio/AudioService.h"
 
 #include "engine/platform/Log.h"
+#include "engine/platform/QuietStandardError.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -121,15 +122,20 @@ private:
 } // namespace
 
 std::unique_ptr<AudioService> OpenSdlMixerAudio(std::string& error) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        error = SDL_GetError();
-        return nullptr;
+    bool opened = false;
+    {
+        // Sound systems print lines of their own for every device they try.
+        QuietStandardError quiet;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            error = SDL_GetError();
+        } else if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+            error = Mix_GetError();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        } else {
+            opened = true;
+        }
     }
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        error = Mix_GetError();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return nullptr;
-    }
+    if (!opened) return nullptr;
     Mix_AllocateChannels(kChannels);
     return std::make_unique<SdlMixerAudio>();
 }
