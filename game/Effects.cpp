@@ -123,7 +123,7 @@ Prefab MakeFloatingTextPrefab() {
         text->SetSortingOrder(31);
         // A dark oval under the text: it reads over the green cup, the pins and the balls.
         GameObject* badge = CreateGameObject("Badge", t);
-        badge->transform.localScale = Vector3{0.95f, 0.62f, 1.f};
+        badge->transform.localScale = Vector3{1.2f, 0.72f, 1.f};
         auto* r = badge->AddComponent<SpriteRenderer>();
         r->SetSprite(GeneratedSprites::Get(GeneratedSprites::Circle));
         r->SetColor(Color(0.04f, 0.06f, 0.14f, 0.82f));

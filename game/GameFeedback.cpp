@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/loop/Time.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "framework/ads/AdManager.h"
 #include "game/GameAudio.h"
@@ -41,7 +42,14 @@ void GameFeedback::GameOverFrame(bool newBest) {
 }
 
 void GameFeedback::ContinueRefused(std::int32_t code) {
-    if (ui.continueButton) ui.continueButton->SetInteractable(false);
+    if (ui.continueButton) {
+        ui.continueButton->SetInteractable(false);
+        // Its words and icon fade with it: it reads as switched off, not as pressed.
+        for (GameObject* child : ui.continueButton->gameObject()->children()) {
+            if (auto* t = child->GetComponent<Text>()) t->SetColor(Color(1.f, 1.f, 1.f, 0.45f));
+            if (auto* i = child->GetComponent<Image>(); i && child->name == "VideoIcon") i->SetColor(Color(1.f, 1.f, 1.f, 0.35f));
+        }
+    }
     if (ui.continueReason) ui.continueReason->SetText(RefusalReason(code));
 }
 

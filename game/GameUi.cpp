@@ -131,7 +131,7 @@ void BuildFinalPanel(GameUi& ui) {
     GameObject* continuePanel = Node("ContinuePanel", finalPanel, {0.5f, 0.5f}, {900.f, 560.f}, {0.f, -200.f});
     ui.continueButton = MakeButton(continuePanel, "ContinueButton", "CONTINUE  +9 BALLS", {0.5f, 1.f}, {820.f, 190.f}, {0.f, -95.f},
                                    Palette::ButtonGreen, 50, 0);
-    ui.continueButton->disabledColor = Color(0.55f, 0.55f, 0.6f, 0.75f);
+    ui.continueButton->disabledColor = Color(0.42f, 0.45f, 0.5f, 0.8f);
     GameObject* cont = ui.continueButton->gameObject();
     // The label moves right and up: the video icon sits at the left, "Watch a video" below.
     auto* label = RectTransform::Of(cont->Find("Label"));

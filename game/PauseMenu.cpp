@@ -34,6 +34,8 @@ bool WindowAway() {
     return w && (w->minimised() || !w->focused());
 }
 
+constexpr int kPausedFrameRate = 30;
+
 std::string OnOff(const char* what, bool on) { return std::string(what) + (on ? ": ON" : ": OFF"); }
 } // namespace
 
@@ -78,7 +80,7 @@ void PauseMenu::Build(bool showKeys) {
                 "Space/Enter: press  \xC2\xB7  Esc/P: pause\nM: sound  \xC2\xB7  F11: full screen", 32, Palette::TextDim);
     _panel->SetActive(false);
 
-    _toast = Node("Toast", root, {0.5f, 1.f}, {560.f, 100.f}, {0.f, -330.f});
+    _toast = Node("Toast", root, {0.5f, 1.f}, {560.f, 100.f}, {0.f, -200.f});
     AddImage(_toast, Palette::Shadow)->raycastTarget = false;
     _toastText = AddText(FillNode("Label", _toast), "", 46, Palette::Text, TextAnchor::MiddleCenter, true);
     _toast->SetActive(false);
@@ -118,6 +120,15 @@ void PauseMenu::Toast(const std::string& text) {
 
 void PauseMenu::OnApplicationPause(bool paused) {
     GameSounds::SetPaused(paused);
+    // A still picture needs fewer frames: half the rate while paused saves the
+    // drawing of half of them.
+    if (paused) {
+        _playRate = Application::targetFrameRate();
+        if (_playRate > kPausedFrameRate) Application::SetTargetFrameRate(kPausedFrameRate);
+    } else if (_playRate > 0) {
+        Application::SetTargetFrameRate(_playRate);
+        _playRate = 0;
+    }
     Refresh();
 }
 

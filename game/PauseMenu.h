@@ -18,7 +18,8 @@ namespace Kestrune::Game {
 /// whenever the host is paused, also after a minimise or a focus loss, and offers
 /// resume, sound, music, haptics and quit. Over a full-screen ad or a prompt the
 /// game does not pause from the keyboard (the ad holds the screen); a pause that
-/// came from the window ends there when the window comes back.
+/// came from the window ends there when the window comes back. While paused the
+/// frame-rate cap is halved.
 class PauseMenu : public Engine::Behaviour {
 public:
     static Engine::Ref<PauseMenu> instance;
@@ -49,6 +50,7 @@ private:
     Engine::GameObject* _toast = nullptr;
     Engine::Text* _toastText = nullptr;
     float _toastLeft = 0.f;
+    int _playRate = 0; ///< the frame-rate cap before the pause, given back at resume
 };
 
 } // namespace Kestrune::Game

@@ -86,7 +86,7 @@ void ScreenFade::Show(float alpha) {
     veil->SetColor(c);
     if (label) {
         Color t = Palette::Text;
-        t.a = std::clamp(alpha * 2.f - 1.f, 0.f, 1.f);
+        t.a = std::clamp((alpha - 0.7f) / 0.3f, 0.f, 1.f); // only once what is below has gone
         label->SetColor(t);
     }
     if (spinner) spinner->gameObject()->SetActive(alpha > 0.6f);
