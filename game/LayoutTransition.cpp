@@ -14,9 +14,10 @@ using namespace Engine;
 
 namespace {
 
-constexpr float kOutSeconds = 0.35f;
+constexpr float kOutSeconds = 0.3f;
 constexpr float kInSeconds = 0.3f;
-constexpr float kSweepSeconds = 0.45f; // the top row comes first, the bottom row this much later
+constexpr float kInStart = 0.1f;       // the new pins start coming while the old ones still go
+constexpr float kSweepSeconds = 0.3f;  // the top row comes first, the bottom row this much later
 constexpr float kTopY = 8.f;
 constexpr float kBottomY = -7.f;
 
@@ -61,7 +62,7 @@ void LayoutTransition::BringIn(const std::vector<GameObject*>& newGroups) {
         if (!group || !group->IsAlive()) continue;
         ForEachPicture(group, [fade](SpriteRenderer* s) {
             const Color c = s->color();
-            fade->items.push_back({Ref<SpriteRenderer>(s), c, kOutSeconds * 0.5f + RowDelay(s->transform().position().y)});
+            fade->items.push_back({Ref<SpriteRenderer>(s), c, kInStart + RowDelay(s->transform().position().y)});
             s->SetColor(Color(c.r, c.g, c.b, 0.f));
         });
     }
