@@ -4,6 +4,9 @@
 #include "sdk/analytics/LocalAppAnalytics.h"
 
 #include <gmock/gmock.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <future>
 #include <thread>
@@ -193,9 +196,8 @@ TEST_F(AppAnalyticsTest, FailingWritesLoseEventsWithOneWarningAndRecover) {
     EXPECT_EQ(app.eventFile().failedWrites(), 3u);
     EXPECT_EQ(app.crashFile().lostLines(), 3u);
     auto warnings = log.Of(Engine::LogType::Warning);
-    ASSERT_EQ(warnings.size(), 2u) << "one warning per file for the whole run of failures";
-    EXPECT_THAT(warnings[0], testing::HasSubstr("analytics/app.jsonl"));
-    EXPECT_THAT(warnings[1], testing::HasSubstr("crash.log"));
+    EXPECT_THAT(warnings, testing::UnorderedElementsAre(testing::HasSubstr("analytics/app.jsonl"), testing::HasSubstr("crash.log")))
+        << "one warning per file for the whole run of failures";
     EXPECT_TRUE(log.Of(Engine::LogType::Error).empty());
 
     std::filesystem::remove(dir.path + "/analytics");
@@ -207,15 +209,31 @@ TEST_F(AppAnalyticsTest, FailingWritesLoseEventsWithOneWarningAndRecover) {
     EXPECT_EQ(app.eventFile().writtenLines(), 1u);
 }
 
+// A write cut short: the file-size limit stands in for a disk that fills up in the
+// middle of a batch.
 TEST_F(AppAnalyticsTest, FullDiskLosesTheBatchAndLeavesNoHalfLine) {
-    std::filesystem::create_directories(dir.path + "/analytics");
-    std::filesystem::create_symlink("/dev/full", eventsFile());
-    LocalAppAnalytics app;
+    LocalAppAnalytics app(LocalAppAnalytics::Options{.flushBytes = 1 << 20});
     app.LogEvent("level_start", "level_name", 1);
     app.Flush();
-    EXPECT_EQ(app.eventFile().lostLines(), 1u);
-    EXPECT_EQ(log.Of(Engine::LogType::Warning).size(), 1u);
-    EXPECT_THAT(log.Of(Engine::LogType::Warning)[0], testing::HasSubstr("No space left"));
+    const auto before = std::filesystem::file_size(eventsFile());
+    for (int i = 0; i < 20; ++i) app.LogEvent("level_start", "level_name", i);
+    {
+        struct sigaction ignore {}, previous {};
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGXFSZ, &ignore, &previous);
+        rlimit old{};
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        rlimit cap = old;
+        cap.rlim_cur = static_cast<rlim_t>(before + 40);
+        ::setrlimit(RLIMIT_FSIZE, &cap);
+        app.Flush();
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        ::sigaction(SIGXFSZ, &previous, nullptr);
+    }
+    EXPECT_EQ(app.eventFile().lostLines(), 20u);
+    EXPECT_EQ(std::filesystem::file_size(eventsFile()), before) << "cut back to the last whole line";
+    ASSERT_EQ(log.Of(Engine::LogType::Warning).size(), 1u);
+    EXPECT_THAT(log.Of(Engine::LogType::Warning)[0], testing::HasSubstr("too large"));
 }
 
 TEST_F(AppAnalyticsTest, DependencyCheckCompletesOnAWorkerThreadWithItsStatus) {
