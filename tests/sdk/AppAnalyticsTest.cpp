@@ -90,6 +90,26 @@ TEST_F(AppAnalyticsTest, EventsBreakingTheLimitsAreDroppedOrTrimmedWithAWarning)
          {Reason::TextTooLong}},
         {"100 two-byte characters", "e7", {Parameter::Text("t", Repeat("\xC3\xA9", 100))}, true, {"t"}, {}},
         {"null text", "e8", {Parameter::NoText("t")}, true, {"t"}, {}},
+        {"reserved ad_reward", "ad_reward", {}, false, {}, {Reason::ReservedEventName}},
+        {"reserved ad_click", "ad_click", {}, false, {}, {Reason::ReservedEventName}},
+        {"reserved error", "error", {}, false, {}, {Reason::ReservedEventName}},
+        {"reserved first_open", "first_open", {}, false, {}, {Reason::ReservedEventName}},
+        {"reserved session_start", "session_start", {}, false, {}, {Reason::ReservedEventName}},
+        {"reserved app_exception", "app_exception", {}, false, {}, {Reason::ReservedEventName}},
+        {"reserved os_update", "os_update", {}, false, {}, {Reason::ReservedEventName}},
+        {"predefined ad_impression", "ad_impression", {Parameter::Text("ad_platform", "x")}, true, {"ad_platform"}, {}},
+        // 25 unique parameters per event type over all its calls, not only per call
+        {"20 parameters", "e9", Many(20), true, ManyNames(20), {}},
+        {"then 10 more names", "e9",
+         [] {
+             std::vector<Parameter> out;
+             for (int i = 15; i < 30; ++i) out.push_back(Parameter::Integer("p" + std::to_string(i), i));
+             return out;
+         }(),
+         true,
+         {"p15", "p16", "p17", "p18", "p19", "p20", "p21", "p22", "p23", "p24"},
+         std::vector<Reason>(5, Reason::TooManyParameters)},
+        {"known names still go", "e9", Many(2), true, ManyNames(2), {}},
     };
     LocalAppAnalytics app;
     std::vector<std::string> expectedEvents;
