@@ -5,6 +5,8 @@
 
 #include <gmock/gmock.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -267,6 +269,56 @@ TEST_F(AppAnalyticsTest, DependencyCheckCompletesOnAWorkerThreadWithItsStatus) {
     }
     EXPECT_STREQ(DependencyStatusName(DependencyStatus::Missing), "Missing");
     EXPECT_EQ(static_cast<int>(DependencyStatus::Available), 0);
+}
+
+// The crash log holds what happened right up to a crash: every line is on disk
+// when CrashLog returns, and a fatal signal adds its own line.
+TEST_F(AppAnalyticsTest, CrashLinesAreOnDiskAtOnceAndAFatalSignalLeavesALine) {
+    for (int sig : {SIGSEGV, SIGABRT}) {
+        SCOPED_TRACE(sig);
+        std::filesystem::remove(dir.path + "/crash.log");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            LocalAppAnalytics app(LocalAppAnalytics::Options{.fatalSignals = true});
+            app.CrashLog("[Exception] last words\nat Frame()\n");
+            if (sig == SIGABRT) std::abort();
+            ::raise(SIGSEGV);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the signal still ends the process";
+        const auto lines = Testing::ReadLines(dir.path + "/crash.log");
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_EQ(lines[0], "[Exception] last words");
+        EXPECT_EQ(lines[2], std::string("[Fatal] ") + (sig == SIGSEGV ? "SIGSEGV" : "SIGABRT") + ": the process is ending");
+    }
+}
+
+// A table of 20,000 duplicate rows logs 20,000 errors with one stack trace, and a
+// loop may log the same error every frame: the file stays small and bounded.
+TEST_F(AppAnalyticsTest, RepeatedCrashLinesAreCountedSharedTracesNamedAndTheFileRotated) {
+    const std::string trace = "at DataBase::Parse\nat Helper::Load\nat Loader::Start\n";
+    {
+        LocalAppAnalytics app;
+        for (int i = 0; i < 1000; ++i) app.CrashLog("[Error] the same\n" + trace);
+        app.CrashLog("[Error] something else\n" + trace);
+        auto lines = Testing::ReadLines(dir.path + "/crash.log");
+        ASSERT_GE(lines.size(), 6u);
+        EXPECT_EQ(lines[0], "[Error] the same");
+        EXPECT_EQ(lines[4], "  (the entry above repeated 999 more time(s))");
+        EXPECT_EQ(lines[5], "[Error] something else");
+        EXPECT_EQ(lines[6], "  (the same stack trace as an earlier entry)");
+        for (int i = 0; i < 20000; ++i) app.CrashLog("[Error] duplicate id " + std::to_string(i) + " in RemoteConfig\n" + trace);
+    }
+    const auto size = std::filesystem::file_size(dir.path + "/crash.log");
+    EXPECT_LE(size, LocalAppAnalytics::CrashLogBytes);
+    EXPECT_LE(std::filesystem::file_size(dir.path + "/crash.log.1"), LocalAppAnalytics::CrashLogBytes);
+    EXPECT_FALSE(std::filesystem::exists(dir.path + "/crash.log.2"));
+    auto lines = Testing::ReadLines(dir.path + "/crash.log");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "[Error] duplicate id 19999 in RemoteConfig") << "the newest lines are kept";
 }
 
 // Crash lines come from whatever thread logged; none may be lost or torn.
