@@ -42,7 +42,7 @@ class Tally:
 
     def row(self):
         return "| %s | %d | %d | %d | %d | %d | %s |" % (self.name, self.runs, self.crashes, self.hangs, self.lost, self.outside,
-                                                      "; ".join(self.notes[:3]))
+                                                      "; ".join(self.notes[:12]))
 
 
 class Sandbox:
@@ -274,14 +274,17 @@ def two_instances_scenario(args):
     box = Sandbox(args.work, "two")
     play(args.binary, box.data, seed=1)
     lost_increments = 0
+    warnings = 0
     for i in range(5 if args.quick else 20):
         before = progress(box.data)
         e = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
         procs = [subprocess.Popen([args.binary, "--headless", "--bot", "--games", "3", "--seed", str(10 * i + k), "--data-dir",
-                                   box.data], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=e) for k in (1, 2)]
+                                   box.data], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=e) for k in (1, 2)]
         for p in procs:
             try:
-                rc = p.wait(timeout=TIMEOUT)
+                _, err = p.communicate(timeout=TIMEOUT)
+                rc = p.returncode
+                warnings += 1 if b"[User.Init]" in err else 0  # the other-instance warning
                 count(t, "ok" if rc in (0, 3) else "crash", rc)
             except subprocess.TimeoutExpired:
                 p.kill()
@@ -297,6 +300,7 @@ def two_instances_scenario(args):
     count(t, outcome, rc)
     leftovers_after = [n for n in os.listdir(box.data) if ".tmp" in n]
     t.notes.append("increments lost: %d of %d" % (lost_increments, 6 * (5 if args.quick else 20)))
+    t.notes.append("runs warned of the other instance: %d" % warnings)
     t.notes.append("temp files left: %d, after one more start: %d" % (len(leftovers), len(leftovers_after)))
     if box.outside_changed():
         t.outside += 1

@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -319,6 +320,24 @@ int RemoveStaleTemps(const std::string& path) {
     }
     ::closedir(d);
     return removed;
+}
+
+bool ClaimFolder(const std::string& dir) {
+    static std::mutex mutex;
+    static std::string claimed;
+    static int fd = -1;
+    std::lock_guard lock(mutex);
+    if (fd >= 0 && claimed == dir) return true;
+    const int next = RegularOnly(::open((dir + "/.lock").c_str(), O_RDWR | O_CREAT | kDataOpenFlags, 0644));
+    if (next < 0) return true; // no lock to be had (a read-only folder): nothing to report on it
+    if (::flock(next, LOCK_EX | LOCK_NB) != 0) {
+        ::close(next);
+        return false;
+    }
+    if (fd >= 0) ::close(fd);
+    fd = next;
+    claimed = dir;
+    return true;
 }
 
 std::optional<std::string> KeepAside(const std::string& path, FileOps& ops) {

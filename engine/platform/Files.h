@@ -117,6 +117,12 @@ int OpenForAppend(const std::string& path);
 /// second instance on the same folder may be writing one). Returns how many went.
 int RemoveStaleTemps(const std::string& path);
 
+/// Claims the data folder `dir` for this process (an advisory lock on "<dir>/.lock",
+/// held until the process ends); false when another live process holds it. Two
+/// instances on one folder do not tear a file, but the last save wins: each keeps
+/// its own record in memory.
+bool ClaimFolder(const std::string& dir);
+
 /// Moves `path` aside as "<path>.corrupt", or "<path>.corrupt.2", ".3", ... when
 /// older copies are there, so no kept copy is ever replaced. The new name, or none
 /// when the rename failed.

@@ -228,6 +228,8 @@ void User::StartClass() {
 void User::Init() {
     StartClass();
     if (_data) return;
+    if (!Engine::ClaimFolder(Engine::Paths::PersistentDataPath()))
+        Engine::Log::Warning("[User.Init] 다른 실행 중인 게임이 같은 데이터 폴더를 쓰고 있습니다. 마지막에 저장한 쪽의 진행만 남습니다.");
     Engine::RemoveStaleTemps(FilePath());
     bool writePending = false;
     _data = UserData::LoadOrCreate(writePending);
