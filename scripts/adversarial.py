@@ -32,7 +32,7 @@ import time
 
 PROFILE = "VQBzAGUAcgBEAGEAdABhAA=="
 NAMES = [PROFILE, PROFILE + ".bak", "prefs.json", "prefs.json.bak", "analytics/app.jsonl", "analytics/game.jsonl",
-         "crash.log", "versions.txt"]
+         "crash.log", "versions.txt", ".lock", "Static/RemoteConfig_1.txt"]
 TIMEOUT = 60
 
 

@@ -253,7 +253,11 @@ std::optional<std::string> ReadOpened(int fd, std::size_t maxBytes, ReadStatus* 
 std::optional<std::string> ReadWithFlags(const std::string& path, int flags, std::size_t maxBytes, ReadStatus* status) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | flags);
     if (fd < 0) {
-        if (status) *status = errno == ENOENT ? ReadStatus::Missing : errno == ELOOP ? ReadStatus::NotRegular : ReadStatus::Failed;
+        // ENOTDIR: a part of the path is a file, so nothing can be at the name either.
+        if (status)
+            *status = errno == ENOENT || errno == ENOTDIR ? ReadStatus::Missing
+                      : errno == ELOOP                    ? ReadStatus::NotRegular
+                                                          : ReadStatus::Failed;
         return std::nullopt;
     }
     return ReadOpened(fd, maxBytes, status);

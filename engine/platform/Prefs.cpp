@@ -53,7 +53,7 @@ const char* WhyUnreadable(ReadStatus status) {
     switch (status) {
     case ReadStatus::NotRegular: return "not a regular file";
     case ReadStatus::TooLarge: return "too large";
-    case ReadStatus::Failed: return "cannot be read";
+    case ReadStatus::Failed: return "unreadable";
     default: return "not a prefs file";
     }
 }

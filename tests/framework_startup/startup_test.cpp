@@ -85,7 +85,8 @@ TEST_F(StartUp, SlowLoadingOpensTheGameSceneInTheFrameItIsReady) {
     Statics::Helper::SetVersionsAllowanceForTests(0);
     ASSERT_EQ(SceneManager::activeSceneBuildIndex(), 1);
     ASSERT_EQ(RecordingParser::calls().size(), 1u) << "the package served the tables after the allowance";
-    EXPECT_GT(frames, 140) << "past the 2.2 s minimum of 132 frames";
+    EXPECT_GT(frames, 3);
+    EXPECT_GE(Engine::Time::timeAsDouble(), 2.4) << "the loading outlasted the 2.2 s minimum";
     // The callback came in frame N (with the tables); the scene was replaced at the
     // end of that same frame.
     EXPECT_EQ(RecordingParser::calls()[0].frame, Engine::Time::frameCount() - 1);
