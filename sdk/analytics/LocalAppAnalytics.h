@@ -21,7 +21,7 @@ namespace Kestrune::Sdk {
 ///
 /// Limits, as the service's reference documents them: event and parameter names are
 /// 1 to 40 letters, digits or "_", start with a letter and do not start with
-/// "firebase_", "google_" or "ga_"; the reserved event names (ReservedEventNames)
+/// "firebase_", "google_" or "ga_"; the reserved event names (IsReservedEventName)
 /// cannot be logged; an event type has at most 25 unique parameters (over all its
 /// calls, not only one call); text values at most 100 characters; at most 500
 /// distinct event names. A bad or reserved event name or a 501st name drops the
