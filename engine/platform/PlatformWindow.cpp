@@ -80,7 +80,7 @@ DesktopRect UsableArea(int display) {
 
 } // namespace
 
-std::unique_ptr<PlatformWindow> PlatformWindow::Open(const WindowSpec& spec) {
+std::unique_ptr<PlatformWindow> PlatformWindow::Open(const WindowSetup& setup) {
     std::unique_ptr<PlatformWindow> w(new PlatformWindow());
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         Log::Error(std::string("[PlatformWindow] SDL video cannot start: ") + SDL_GetError());
@@ -93,16 +93,16 @@ std::unique_ptr<PlatformWindow> PlatformWindow::Open(const WindowSpec& spec) {
                    "\" video driver, which shows nothing)");
         return nullptr;
     }
-    w->_aspectW = spec.width > 0 ? spec.width : 540;
-    w->_aspectH = spec.height > 0 ? spec.height : 960;
-    const Uint32 flags = SDL_WINDOW_HIDDEN | (spec.resizable ? SDL_WINDOW_RESIZABLE : 0);
-    w->_window = SDL_CreateWindow(spec.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w->_aspectW, w->_aspectH, flags);
+    w->_aspectW = setup.width > 0 ? setup.width : 540;
+    w->_aspectH = setup.height > 0 ? setup.height : 960;
+    const Uint32 flags = SDL_WINDOW_HIDDEN | (setup.resizable ? SDL_WINDOW_RESIZABLE : 0);
+    w->_window = SDL_CreateWindow(setup.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w->_aspectW, w->_aspectH, flags);
     if (!w->_window) {
         Log::Error(std::string("[PlatformWindow] cannot open the window: ") + SDL_GetError());
         return nullptr;
     }
-    w->_spec = spec;
-    if (spec.fitToDisplay) w->FitToDisplay(spec);
+    w->_setup = setup;
+    if (setup.fitToDisplay) w->FitToDisplay(setup);
     return w;
 }
 
@@ -110,12 +110,12 @@ void PlatformWindow::Show() {
     if (_shown) return;
     _shown = true;
     SDL_ShowWindow(_window);
-    if (_spec.fitToDisplay) FitToDisplay(_spec); // again, now that the frame is known
+    if (_setup.fitToDisplay) FitToDisplay(_setup); // again, now that the frame is known
     _focused = (SDL_GetWindowFlags(_window) & SDL_WINDOW_INPUT_FOCUS) != 0;
-    if (_spec.fullscreen) SetFullscreen(true);
+    if (_setup.fullscreen) SetFullscreen(true);
 }
 
-void PlatformWindow::FitToDisplay(const WindowSpec& spec) {
+void PlatformWindow::FitToDisplay(const WindowSetup& setup) {
     const int display = std::max(0, SDL_GetWindowDisplayIndex(_window));
     WindowFrame frame;
     const bool shown = (SDL_GetWindowFlags(_window) & SDL_WINDOW_SHOWN) != 0;
@@ -136,7 +136,7 @@ void PlatformWindow::FitToDisplay(const WindowSpec& spec) {
         frame.top = 32; // a title bar, until the real frame is known
     }
     const DesktopRect usable = UsableArea(display);
-    const DesktopRect fit = FitWindowToDisplay(usable, frame, spec.width, spec.height);
+    const DesktopRect fit = FitWindowToDisplay(usable, frame, setup.width, setup.height);
     SDL_SetWindowSize(_window, fit.width, fit.height);
     SDL_SetWindowPosition(_window, fit.x, fit.y);
     _wanted = fit;

@@ -25,7 +25,7 @@ struct WindowFrame {
 DesktopRect FitWindowToDisplay(DesktopRect usable, WindowFrame frame, int aspectW, int aspectH);
 
 /// How the window opens.
-struct WindowSpec {
+struct WindowSetup {
     std::string title = "Kestrune";
     /// Client size when not fitted to the display.
     int width = 540;
@@ -74,13 +74,13 @@ public:
     /// "offscreen" and "dummy" drivers) is refused unless it was asked for by name
     /// (SDL_VIDEODRIVER), so that an app on a machine without a display says so
     /// instead of running invisibly.
-    static std::unique_ptr<PlatformWindow> Open(const WindowSpec& spec);
+    static std::unique_ptr<PlatformWindow> Open(const WindowSetup& setup);
     ~PlatformWindow();
     PlatformWindow(const PlatformWindow&) = delete;
     PlatformWindow& operator=(const PlatformWindow&) = delete;
 
     SDL_Window* handle() const { return _window; }
-    /// Shows the window, where the spec puts it (after its renderer is made: a
+    /// Shows the window, where the setup puts it (after its renderer is made: a
     /// renderer may remake the window it draws into, which would show twice).
     void Show();
 
@@ -100,11 +100,11 @@ public:
 
 private:
     PlatformWindow() = default;
-    void FitToDisplay(const WindowSpec& spec);
+    void FitToDisplay(const WindowSetup& setup);
     void KeepPlacement();
 
     SDL_Window* _window = nullptr;
-    WindowSpec _spec;
+    WindowSetup _setup;
     bool _shown = false;
     bool _videoStarted = false;
     bool _fullscreen = false;

@@ -39,13 +39,13 @@ constexpr int kMinimisedWaitMs = 250;
 
 RenderSystem::RenderSystem(RenderConfig config) : _config(std::move(config)) {
     if (!_config.headless) {
-        WindowSpec spec;
-        spec.title = _config.title;
-        spec.width = _config.width;
-        spec.height = _config.height;
-        spec.fitToDisplay = _config.fitToDisplay;
-        spec.fullscreen = _config.fullscreen;
-        _window = PlatformWindow::Open(spec);
+        WindowSetup setup;
+        setup.title = _config.title;
+        setup.width = _config.width;
+        setup.height = _config.height;
+        setup.fitToDisplay = _config.fitToDisplay;
+        setup.fullscreen = _config.fullscreen;
+        _window = PlatformWindow::Open(setup);
         if (_window) {
             WindowOptions w;
             w.width = _config.width;
