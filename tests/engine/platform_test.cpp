@@ -369,6 +369,56 @@ TEST(ResourcesTest, FindsFilesWithoutExtensionAndNeverLeavesThePackage) {
     Paths::SetAssetsPath(previous);
 }
 
+TEST(PathsTest, APackageIsFoundBesideTheExecutableElseInTheInstalledShareFolder) {
+    struct Layout {
+        const char* name;
+        std::vector<std::string> folders; // made under the temp root
+        std::string found;                // relative to bin/, empty for none
+    };
+    const Layout layouts[] = {
+        {"build tree", {"bin/assets"}, "assets"},
+        {"installed", {"share/game"}, "../share/game"},
+        {"both: the folder beside wins", {"bin/assets", "share/game"}, "assets"},
+        {"another game's share folder only", {"share/other"}, ""},
+        {"nothing", {}, ""},
+    };
+    for (const auto& layout : layouts) {
+        TempDir root;
+        fs::create_directories(root.path() + "/bin");
+        for (const auto& f : layout.folders) fs::create_directories(root.path() + "/" + f);
+        const std::string expected = layout.found.empty() ? "" : root.path() + "/bin/" + layout.found;
+        EXPECT_EQ(Paths::FindPackagedAssets(root.path() + "/bin/", "game"), expected) << layout.name;
+        EXPECT_EQ(Paths::FindPackagedAssets(root.path() + "/bin", "game"), expected) << layout.name << ", folder without '/'";
+    }
+    TempDir root;
+    fs::create_directories(root.path() + "/share");
+    EXPECT_EQ(Paths::FindPackagedAssets(root.path() + "/bin/", ""), "") << "no name: share/ itself is no package";
+}
+
+TEST(PathsTest, TheEnvironmentOverridesThePackageBesideTheTestProgram) {
+    const std::string previous = Paths::AssetsPath();
+    const char* env = std::getenv("KESTRUNE_ASSETS_DIR");
+    const std::string previousEnv = env ? env : "";
+    ::unsetenv("KESTRUNE_ASSETS_DIR");
+    Paths::SetAssetsPath("");
+    // The build copies the package beside every test program.
+    const std::string found = Paths::AssetsPath();
+    EXPECT_TRUE(found.ends_with("/assets")) << found;
+    EXPECT_TRUE(FileExists(found + "/fonts/DejaVuSans.ttf")) << found;
+
+    TempDir other;
+    ::setenv("KESTRUNE_ASSETS_DIR", (other.path() + "/").c_str(), 1);
+    Paths::SetAssetsPath("");
+    EXPECT_EQ(Paths::AssetsPath(), other.path());
+    ::setenv("KESTRUNE_ASSETS_DIR", "", 1);
+    Paths::SetAssetsPath("");
+    EXPECT_EQ(Paths::AssetsPath(), found) << "an empty value counts as unset";
+
+    if (previousEnv.empty()) ::unsetenv("KESTRUNE_ASSETS_DIR");
+    else ::setenv("KESTRUNE_ASSETS_DIR", previousEnv.c_str(), 1);
+    Paths::SetAssetsPath(previous);
+}
+
 // ---- log ----
 
 TEST(LogTest, AListenerIsNotReenteredButHearsOtherThreads) {
