@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sys/stat.h>
@@ -106,7 +107,7 @@ TEST_P(CorruptPrefs, AreKeptAsideAndStartEmpty) {
     EXPECT_EQ(Prefs::GetInt("BestPoint", -1), -1);
     auto errors = log.OfType(LogType::Error);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_THAT(errors[0].condition, HasSubstr("prefs.json.corrupt"));
+    EXPECT_THAT(errors[0].text, HasSubstr("prefs.json.corrupt"));
     EXPECT_EQ(ReadFile(path + ".corrupt").value_or("<none>"), GetParam()); // nothing lost
 
     Prefs::SetInt("BestPoint", 5);
@@ -477,7 +478,7 @@ TEST(MainThreadTest, AFailingItemIsLoggedAndTheRestStillRun) {
     EXPECT_EQ(MainThread::Drain(), 1);
     EXPECT_EQ(ran, (std::vector<int>{1, 3, 4}));
     ASSERT_EQ(capture.OfType(LogType::Exception).size(), 1u);
-    EXPECT_THAT(capture.OfType(LogType::Exception)[0].condition, HasSubstr("posted work broke"));
+    EXPECT_THAT(capture.OfType(LogType::Exception)[0].text, HasSubstr("posted work broke"));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "framework/util/ScreenShotUtil.h"
 
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 #include "UtilTestSupport.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
@@ -24,8 +24,8 @@ namespace Kestrune::Util {
 namespace {
 
 using namespace Kestrune::Engine;
-using Tests::LogCapture;
-using Tests::TempDir;
+using Kestrune::Testing::LogCapture;
+using Kestrune::Testing::TempDir;
 using Tests::TestHost;
 
 const std::string kSaved = "<color=#00ff55>화면 저장을 완료했습니다.</color>\n";

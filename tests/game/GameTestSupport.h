@@ -11,33 +11,15 @@
 #include "game/GameManager.h"
 #include "game/GameRuntime.h"
 #include "game/GameScene.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 namespace Kestrune::Game::Testing {
 
-/// A fresh data directory per test, removed afterwards.
-class TempDataDir {
-public:
-    TempDataDir() {
-        path = std::filesystem::temp_directory_path() / ("kestrune-game-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
-        Engine::Paths::SetPersistentDataPath(path.string());
-        Engine::Prefs::Reload();
-    }
-    ~TempDataDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::filesystem::path path;
-
-private:
-    static inline int counter = 0;
-};
+using Kestrune::Testing::TempDataDir;
 
 /// The game scene in a headless host, stepped by hand.
 struct GameFixture : ::testing::Test {

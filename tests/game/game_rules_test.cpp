@@ -10,6 +10,7 @@
 #include "game/Effects.h"
 #include "game/GameAssets.h"
 
+#include <filesystem>
 #include <locale>
 
 namespace Kestrune::Game::Testing {

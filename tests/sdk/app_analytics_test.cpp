@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
 #include <future>
 #include <thread>
 
@@ -18,9 +19,9 @@ namespace {
 
 class AppAnalyticsTest : public testing::Test {
 protected:
-    Testing::TempDataDir dir;
-    Testing::LogCapture log;
-    std::string eventsFile() const { return dir.path + "/analytics/app.jsonl"; }
+    Sdk::Testing::TempDataDir dir;
+    Sdk::Testing::LogCapture log;
+    std::string eventsFile() const { return dir.path() + "/analytics/app.jsonl"; }
 };
 
 std::vector<Reason> ReasonsOf(const std::vector<LocalAppAnalytics::Rejection>& rejections) {
@@ -101,11 +102,11 @@ TEST_F(AppAnalyticsTest, EventsBreakingTheLimitsAreDroppedOrTrimmedWithAWarning)
         expectedRejections += c.reasons.size();
     }
     // Every outcome is also a warning line, and nothing worse.
-    EXPECT_EQ(log.Of(Engine::LogType::Warning).size(), expectedRejections);
-    EXPECT_TRUE(log.Of(Engine::LogType::Error).empty());
+    EXPECT_EQ(log.Texts(Engine::LogType::Warning).size(), expectedRejections);
+    EXPECT_TRUE(log.Texts(Engine::LogType::Error).empty());
 
     app.Flush();
-    auto lines = Testing::ReadJsonLines(eventsFile());
+    auto lines = Sdk::Testing::ReadJsonLines(eventsFile());
     ASSERT_EQ(lines.size(), expectedEvents.size());
     std::size_t line = 0;
     for (const auto& c : cases) {
@@ -124,7 +125,7 @@ TEST_F(AppAnalyticsTest, OnlyFiveHundredDistinctEventNamesAreKept) {
     app.LogEvent("event_7"); // a name already known still goes through
     EXPECT_THAT(ReasonsOf(app.rejections()), ElementsAre(Reason::TooManyEventNames));
     EXPECT_EQ(app.acceptedEvents(), 501u);
-    EXPECT_EQ(log.Of(Engine::LogType::Warning).size(), 1u);
+    EXPECT_EQ(log.Texts(Engine::LogType::Warning).size(), 1u);
 }
 
 TEST_F(AppAnalyticsTest, AcceptedEventsAreJsonLinesInOrderWithTypedParameters) {
@@ -141,7 +142,7 @@ TEST_F(AppAnalyticsTest, AcceptedEventsAreJsonLinesInOrderWithTypedParameters) {
     EXPECT_FALSE(std::filesystem::exists(eventsFile()));
     app.Flush();
 
-    auto lines = Testing::ReadJsonLines(eventsFile());
+    auto lines = Sdk::Testing::ReadJsonLines(eventsFile());
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0]["event"], "level_start");
     EXPECT_DOUBLE_EQ(lines[0]["time"].get<double>(), 0.1);
@@ -163,21 +164,21 @@ TEST_F(AppAnalyticsTest, BufferIsWrittenWhenItPassesItsLimitAndOnDestruction) {
     {
         LocalAppAnalytics app(LocalAppAnalytics::Options{.flushBytes = 200});
         for (int i = 0; i < 5; ++i) app.LogEvent("event_" + std::to_string(i), "n", i);
-        EXPECT_GT(Testing::ReadLines(eventsFile()).size(), 0u) << "past the limit the buffer goes out by itself";
-        EXPECT_LT(Testing::ReadLines(eventsFile()).size(), 5u);
+        EXPECT_GT(Sdk::Testing::ReadLines(eventsFile()).size(), 0u) << "past the limit the buffer goes out by itself";
+        EXPECT_LT(Sdk::Testing::ReadLines(eventsFile()).size(), 5u);
         app.CrashLog("boom\nstack\n");
     }
-    auto lines = Testing::ReadJsonLines(eventsFile());
+    auto lines = Sdk::Testing::ReadJsonLines(eventsFile());
     ASSERT_EQ(lines.size(), 5u);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(lines[static_cast<std::size_t>(i)]["event"], "event_" + std::to_string(i));
-    EXPECT_THAT(Testing::ReadLines(dir.path + "/crash.log"), ElementsAre("boom", "stack"));
+    EXPECT_THAT(Sdk::Testing::ReadLines(dir.path() + "/crash.log"), ElementsAre("boom", "stack"));
 }
 
 // The app forwards error lines into the crash log; a write failure must not feed
 // that loop, must not stop the game, and must not flood the log.
 TEST_F(AppAnalyticsTest, FailingWritesLoseEventsWithOneWarningAndRecover) {
-    std::ofstream(dir.path + "/analytics") << "a file where the folder should be";
-    std::filesystem::create_directory(dir.path + "/crash.log");
+    std::ofstream(dir.path() + "/analytics") << "a file where the folder should be";
+    std::filesystem::create_directory(dir.path() + "/crash.log");
     LocalAppAnalytics app;
     const std::size_t forwarder = Engine::Log::AddListener([&app](const std::string& c, const std::string& s, Engine::LogType t) {
         if (t == Engine::LogType::Error || t == Engine::LogType::Exception) app.CrashLog(c + s);
@@ -192,30 +193,30 @@ TEST_F(AppAnalyticsTest, FailingWritesLoseEventsWithOneWarningAndRecover) {
     EXPECT_EQ(app.eventFile().lostLines(), 3u);
     EXPECT_EQ(app.eventFile().failedWrites(), 3u);
     EXPECT_EQ(app.crashFile().lostLines(), 3u);
-    auto warnings = log.Of(Engine::LogType::Warning);
+    auto warnings = log.Texts(Engine::LogType::Warning);
     ASSERT_EQ(warnings.size(), 2u) << "one warning per file for the whole run of failures";
     EXPECT_THAT(warnings[0], testing::HasSubstr("analytics/app.jsonl"));
     EXPECT_THAT(warnings[1], testing::HasSubstr("crash.log"));
-    EXPECT_TRUE(log.Of(Engine::LogType::Error).empty());
+    EXPECT_TRUE(log.Texts(Engine::LogType::Error).empty());
 
-    std::filesystem::remove(dir.path + "/analytics");
+    std::filesystem::remove(dir.path() + "/analytics");
     app.LogEvent("level_end");
     app.Flush();
-    auto lines = Testing::ReadJsonLines(eventsFile());
+    auto lines = Sdk::Testing::ReadJsonLines(eventsFile());
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0]["event"], "level_end");
     EXPECT_EQ(app.eventFile().writtenLines(), 1u);
 }
 
 TEST_F(AppAnalyticsTest, FullDiskLosesTheBatchAndLeavesNoHalfLine) {
-    std::filesystem::create_directories(dir.path + "/analytics");
+    std::filesystem::create_directories(dir.path() + "/analytics");
     std::filesystem::create_symlink("/dev/full", eventsFile());
     LocalAppAnalytics app;
     app.LogEvent("level_start", "level_name", 1);
     app.Flush();
     EXPECT_EQ(app.eventFile().lostLines(), 1u);
-    EXPECT_EQ(log.Of(Engine::LogType::Warning).size(), 1u);
-    EXPECT_THAT(log.Of(Engine::LogType::Warning)[0], testing::HasSubstr("No space left"));
+    EXPECT_EQ(log.Texts(Engine::LogType::Warning).size(), 1u);
+    EXPECT_THAT(log.Texts(Engine::LogType::Warning)[0], testing::HasSubstr("No space left"));
 }
 
 TEST_F(AppAnalyticsTest, DependencyCheckCompletesOnAWorkerThreadWithItsStatus) {
@@ -242,7 +243,7 @@ TEST_F(AppAnalyticsTest, CrashLinesFromSeveralThreadsAllArrive) {
             });
         for (auto& th : threads) th.join();
     }
-    auto lines = Testing::ReadLines(dir.path + "/crash.log");
+    auto lines = Sdk::Testing::ReadLines(dir.path() + "/crash.log");
     EXPECT_EQ(lines.size(), 400u);
     for (const auto& l : lines) EXPECT_THAT(l, testing::MatchesRegex("t[0-3] line [0-9]+"));
 }

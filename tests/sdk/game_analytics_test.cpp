@@ -19,9 +19,9 @@ GameAnalyticsSettings Declared() { return {{"coin"}, {"buy", "reward"}}; }
 
 class GameAnalyticsTest : public testing::Test {
 protected:
-    Testing::TempDataDir dir;
-    Testing::LogCapture log;
-    std::string eventsFile() const { return dir.path + "/analytics/game.jsonl"; }
+    Sdk::Testing::TempDataDir dir;
+    Sdk::Testing::LogCapture log;
+    std::string eventsFile() const { return dir.path() + "/analytics/game.jsonl"; }
     LocalGameAnalytics::Options Options() const { return {.settings = Declared()}; }
 };
 
@@ -78,10 +78,10 @@ TEST_F(GameAnalyticsTest, InvalidEventsAreDroppedWithAWarningAndValidOnesWritten
         EXPECT_EQ(game.rejections().size() == before, c.accepted) << c.label;
         if (c.accepted) acceptedLabels.push_back(c.label);
     }
-    EXPECT_EQ(log.Of(Engine::LogType::Warning).size(), game.rejections().size());
+    EXPECT_EQ(log.Texts(Engine::LogType::Warning).size(), game.rejections().size());
     game.Flush();
 
-    auto lines = Testing::ReadJsonLines(eventsFile());
+    auto lines = Sdk::Testing::ReadJsonLines(eventsFile());
     ASSERT_EQ(lines.size(), acceptedLabels.size());
     EXPECT_EQ(lines[1]["event"], "progression");
     EXPECT_EQ(lines[1]["params"], nlohmann::json::parse(R"([
@@ -109,7 +109,7 @@ TEST_F(GameAnalyticsTest, PackagedSettingsDeclareTheGamesCurrencyAndItemTypes) {
     game.Initialize();
     EXPECT_EQ(game.settings().currencies, std::vector<std::string>{"coin"});
     EXPECT_EQ(game.settings().itemTypes, (std::vector<std::string>{"buy", "reward"}));
-    EXPECT_TRUE(log.Of(Engine::LogType::Error).empty());
+    EXPECT_TRUE(log.Texts(Engine::LogType::Error).empty());
 
     std::string why;
     for (const char* broken : {"", "[]", R"({"currencies":["coin"]})", R"({"currencies":"coin","itemTypes":[]})",
@@ -156,7 +156,7 @@ TEST_F(GameAnalyticsTest, SubscribedServiceRecordsImpressionsAsAdRevenue) {
     EXPECT_EQ(ImpressionFeed::ListenerCount(), listenersBefore) << "a destroyed service leaves the feed";
     ImpressionFeed::Publish({"network", "unit", "instance", 1.0}); // must not reach the dead service
 
-    auto lines = Testing::ReadJsonLines(eventsFile());
+    auto lines = Sdk::Testing::ReadJsonLines(eventsFile());
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0]["event"], "impression");
     EXPECT_EQ(lines[0]["params"][3]["value"], 0.0125);

@@ -31,8 +31,8 @@ protected:
         ReviewPrompt::Reset();
         Services::Reset();
     }
-    Testing::TempDataDir dir;
-    Testing::LogCapture log;
+    Sdk::Testing::TempDataDir dir;
+    Sdk::Testing::LogCapture log;
 };
 
 } // namespace
@@ -41,7 +41,7 @@ TEST_F(LocalServicesTest, SocialComesUpOnTheMainThreadAndCountsActivationsOnlyOn
     LocalSocial social;
     social.ActivateApp();
     EXPECT_EQ(social.refusedActivations(), 1);
-    EXPECT_EQ(log.Of(Engine::LogType::Warning).size(), 1u);
+    EXPECT_EQ(log.Texts(Engine::LogType::Warning).size(), 1u);
 
     int completions = 0;
     social.Init([&] {
@@ -78,7 +78,7 @@ TEST_F(LocalServicesTest, HeadlessReviewFlowCompletesByItself) {
     EXPECT_THAT(launches, testing::ElementsAre(ReviewErrorCode::NoError, ReviewErrorCode::InvalidRequest, ReviewErrorCode::InvalidRequest));
     EXPECT_EQ(ReviewPrompt::RequestCount(), 1);
     EXPECT_FALSE(ReviewPrompt::Visible());
-    EXPECT_EQ(log.Of(Engine::LogType::Warning).size(), 2u);
+    EXPECT_EQ(log.Texts(Engine::LogType::Warning).size(), 2u);
 }
 
 TEST_F(LocalServicesTest, WindowedReviewPromptStaysUntilTheUserAnswers) {
@@ -147,10 +147,10 @@ TEST_F(LocalServicesTest, PausingTheAppWritesBufferedEvents) {
     Services::Reset(); // a fresh local service in this test's data directory
     Services::AppAnalytics().LogEvent("level_start", "level_name", 1);
     Services::GameAnalytics().StartTimer("x"); // made, so it is flushed too
-    const std::string file = dir.path + "/analytics/app.jsonl";
-    EXPECT_TRUE(Testing::ReadLines(file).empty());
+    const std::string file = dir.path() + "/analytics/app.jsonl";
+    EXPECT_TRUE(Sdk::Testing::ReadLines(file).empty());
     Services::OnApplicationPause(false);
-    EXPECT_TRUE(Testing::ReadLines(file).empty()) << "resuming writes nothing";
+    EXPECT_TRUE(Sdk::Testing::ReadLines(file).empty()) << "resuming writes nothing";
     Services::OnApplicationPause(true);
-    EXPECT_EQ(Testing::ReadJsonLines(file).size(), 1u);
+    EXPECT_EQ(Sdk::Testing::ReadJsonLines(file).size(), 1u);
 }
