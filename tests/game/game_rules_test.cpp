@@ -95,7 +95,7 @@ TEST_F(GameFixture, ABallFallingIntoTheCupScoresOnceAndIsNotLostThroughAnExitAft
     GameObject* ball = Drop(Over("Cup"));
     ASSERT_TRUE(RunUntil([&] { return gm().point == 1; })) << "the ball fell past the cup without scoring";
     EXPECT_EQ(gm().curBall, 21) << "the cup gives the ball back";
-    EXPECT_TRUE(ball->IsAlive()) << "a scored ball stays in play";
+    ASSERT_EQ(BallBasic::CountLive(), 1) << "a scored ball stays in play";
 
     // The same ball falls into the cup again: no second point.
     ball->transform.localPosition = Vector3{Over("Cup").x, Over("Cup").y, 0.f};
@@ -106,7 +106,7 @@ TEST_F(GameFixture, ABallFallingIntoTheCupScoresOnceAndIsNotLostThroughAnExitAft
     ball->transform.localPosition = Vector3{Over("ExitLeft").x, Over("ExitLeft").y, 0.f};
     ASSERT_TRUE(RunUntil([&] { return ball->transform.position().y < PlaceOf("ExitLeft").y - 0.5f; }));
     EXPECT_EQ(gm().playball, 1);
-    EXPECT_TRUE(ball->IsAlive());
+    EXPECT_EQ(BallBasic::CountLive(), 1);
 }
 
 TEST_F(GameFixture, ABallFallingIntoEitherExitIsLostAndRemoved) {
@@ -144,13 +144,21 @@ TEST_F(GameFixture, ThePaceDropsByATenthEverySixtyPointsAndNeverBelowSevenTenths
 }
 
 TEST_F(GameFixture, LayoutChangesAtEveryMultipleOfThirtyBeforeTheIntervalDrop) {
-    std::vector<GameObject*> firstLayout = BuffManager::instance->buffZones1;
+    // The old layout is freed within the frame that scores, so it is known by name
+    // afterwards, not by pointer.
+    std::vector<std::string> firstLayout;
+    for (GameObject* g : BuffManager::instance->buffZones1) {
+        g->name = "OldLayout" + std::to_string(firstLayout.size());
+        firstLayout.push_back(g->name);
+        ASSERT_EQ(World::Current().FindByName(g->name), g);
+    }
+    ASSERT_FALSE(firstLayout.empty());
     gm().point = 59;
     float before = spawner().maxTime;
     Drop(Over("Cup"));
     ASSERT_TRUE(RunUntil([&] { return gm().point == 60; }));
     EXPECT_LT(spawner().maxTime, before);
-    for (GameObject* g : firstLayout) EXPECT_FALSE(g->IsAlive()) << "the old layout is destroyed";
+    for (const std::string& name : firstLayout) EXPECT_EQ(World::Current().FindByName(name), nullptr) << "the old layout is destroyed";
     EXPECT_EQ(BuffManager::instance->buffZones1.size(), BuffManager::instance->pinGroupPref.size());
 }
 
