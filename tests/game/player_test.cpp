@@ -78,14 +78,21 @@ TEST_F(PlayerFixture, AScriptedGamePlaysItsSoundsInOrder) {
     ball->GetComponent<RigidBody2D>()->SetVelocity({0.f, -0.3f});
     basic->OnCollisionEnter2D(pin->GetComponent<Collider2D>()); // too soft
 
-    basic->OnTriggerEnter2D(Tagged("In"));                          // cup
-    Ball({1.f, 0.f})->GetComponent<BallBasic>()->OnTriggerEnter2D(Tagged("Out")); // exit
+    Engine::Destroy(ball);
+    gm().playball = 0;
+
+    // Through the field's own sensors: into the cup, out through an exit.
+    Ball(Over("Cup"));
+    ASSERT_TRUE(RunUntil([this] { return gm().point == 1; })); // cup
+    GameObject* lost = Ball(Over("ExitLeft"));
+    ASSERT_TRUE(RunUntil([lost] { return !lost->IsAlive(); })); // exit
     Collider2D* zone = LitZoneTrigger();
     ASSERT_NE(zone, nullptr);
     Ball({2.f, 0.f})->GetComponent<BallBasic>()->OnTriggerEnter2D(zone); // buff
     spawner().StopAllSequences(); // the burst's balls would fall and tick on pins
     gm().point = 29;
-    Ball({3.f, 0.f})->GetComponent<BallBasic>()->OnTriggerEnter2D(Tagged("In")); // layout, then cup
+    Ball(Over("Cup"));
+    ASSERT_TRUE(RunUntil([this] { return gm().point == 30; })); // layout, then cup
 
     // Game over: its sound once, however many frames it lasts.
     for (GameObject* b : spawner().gameObject()->children()) Engine::Destroy(b);
