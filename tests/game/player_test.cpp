@@ -84,8 +84,8 @@ TEST_F(PlayerFixture, AScriptedGamePlaysItsSoundsInOrder) {
     // Through the field's own sensors: into the cup, out through an exit.
     Ball(Over("Cup"));
     ASSERT_TRUE(RunUntil([this] { return gm().point == 1; })); // cup
-    GameObject* lost = Ball(Over("ExitLeft"));
-    ASSERT_TRUE(RunUntil([lost] { return !lost->IsAlive(); })); // exit
+    Ref<GameObject> lost(Ball(Over("ExitLeft")));
+    ASSERT_TRUE(RunUntil([&lost] { return !lost; })); // exit
     Collider2D* zone = LitZoneTrigger();
     ASSERT_NE(zone, nullptr);
     Ball({2.f, 0.f})->GetComponent<BallBasic>()->OnTriggerEnter2D(zone); // buff
