@@ -12,6 +12,7 @@
 #include "game/BuffManager.h"
 #include "game/Effects.h"
 #include "game/GameAssets.h"
+#include "game/GameFeedback.h"
 #include "game/GameManager.h"
 #include "game/GameUi.h"
 #include "game/Palette.h"
@@ -137,7 +138,7 @@ BallSpawner* BuildField() {
     // A gap's exit sits a little below the floor, so a ball hopping the gap
     // misses it and only one that drops in is lost.
     auto gap = [&](float from, float to) { Solid("Exit", "Out", {(from + to) * 0.5f, y - 0.35f}, {to - from, 0.5f}, exit, true); };
-    gap(-Field::HalfWidth - 0.1f, Field::GutterFrom);
+    Solid("ExitLeft", "Out", {(-Field::HalfWidth - 0.1f + Field::GutterFrom) * 0.5f, y - 0.35f}, {Field::GutterFrom + Field::HalfWidth + 0.1f, 0.5f}, exit, true);
     for (int i = 0; i < Field::GutterPieces; ++i) {
         const Field::Span& piece = Field::Floors[static_cast<std::size_t>(i)];
         floor("Floor", piece);
@@ -188,10 +189,12 @@ void BuildGameScene() {
     gm->balltxt = ui.balls;
     gm->Pointtxt = ui.points;
     gm->besttxt = ui.best;
+    gm->playtxt = ui.inPlay;
     gm->startCanvas = ui.startCanvas;
     gm->changePanel = ui.changePanel;
     gm->gaugeSlider = ui.gauge;
     BindGameUi(ui, gm, spawner);
+    managerObject->AddComponent<GameFeedback>()->ui = ui;
 }
 
 void RegisterGameScene() { SceneManager::Register(kGameSceneIndex, "Game", [] { BuildGameScene(); }); }
