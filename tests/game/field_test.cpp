@@ -63,6 +63,19 @@ TEST_F(GameFixture, ShortGamesAcrossTheGaugeKeepEveryBallInTheFieldAndMoving) {
     EXPECT_GT(balls, 5) << "the games should have put balls in play";
 }
 
+// The bot, like a finger, holds the gauge at the value asked of it, small values
+// under the handle's resting place included, so the balance tables mean what they say.
+TEST_F(GameFixture, TheBotHoldsTheGaugeAtItsValue) {
+    for (float gauge : {0.05f, 0.3f, 0.95f}) {
+        RunConfig rc;
+        rc.bot = true;
+        rc.botGauge = gauge;
+        Start(rc);
+        ASSERT_TRUE(RunUntil([&] { return gm().curBall < 20; }, 600)) << gauge;
+        EXPECT_NEAR(spawner().p_value, gauge, 0.005f);
+    }
+}
+
 // Where a launch comes down moves steadily with the gauge: further right the
 // harder, and a tenth of the gauge never moves it by more than about a metre.
 TEST_F(GameFixture, LaunchPowerMovesTheLandingPointSteadily) {
