@@ -1,6 +1,7 @@
 #include "engine/core/World.h"
 
 #include "engine/loop/Time.h"
+#include "engine/platform/HostContext.h"
 #include "engine/platform/Log.h"
 
 #include <algorithm>
@@ -12,10 +13,11 @@
 namespace Kestrune::Engine {
 
 namespace {
-World*& CurrentSlot() {
-    static World* current = nullptr;
-    return current;
-}
+struct CurrentWorld {
+    World* world = nullptr;
+};
+constinit ContextLocal<CurrentWorld> gCurrent; // a host's world is current in its context
+World*& CurrentSlot() { return gCurrent.Get().world; }
 
 // Game time is a sum of float frame times and a wait is now + a float number of
 // seconds, so "the frame the clock reaches t" can land a rounding error short of

@@ -1,11 +1,14 @@
 #include "engine/loop/Time.h"
 
+#include "engine/platform/HostContext.h"
+
 namespace Kestrune::Engine {
 
-Time::State& Time::Mutable() {
-    static State state;
-    return state;
-}
+namespace {
+constinit ContextLocal<Time::State> gTime;
+} // namespace
+
+Time::State& Time::Mutable() { return gTime.Get(); }
 
 float Time::deltaTime() { return Mutable().inFixedStep ? Mutable().fixedDeltaTime : Mutable().deltaTime; }
 float Time::fixedDeltaTime() { return Mutable().fixedDeltaTime; }

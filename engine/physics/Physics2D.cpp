@@ -7,6 +7,7 @@
 #include "engine/physics/ContactTracker.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/RigidBody2D.h"
+#include "engine/platform/HostContext.h"
 #include "engine/platform/Log.h"
 
 #include <box2d/box2d.h>
@@ -18,10 +19,11 @@ namespace Kestrune::Engine {
 
 namespace {
 
-Physics2D*& CurrentSlot() {
-    static Physics2D* current = nullptr;
-    return current;
-}
+struct CurrentPhysics {
+    Physics2D* physics = nullptr;
+};
+constinit ContextLocal<CurrentPhysics> gCurrent; // per host
+Physics2D*& CurrentSlot() { return gCurrent.Get().physics; }
 
 b2BodyType ToBox2D(RigidbodyType2D type) {
     switch (type) {

@@ -1,5 +1,7 @@
 #include "engine/platform/Input.h"
 
+#include "engine/platform/HostContext.h"
+
 namespace Kestrune::Engine {
 
 namespace {
@@ -8,20 +10,25 @@ struct State {
     Vector2 pos{};
     std::vector<std::pair<int, Vector2>> raw; // 0 down, 1 up, 2 move
     std::multimap<long long, std::pair<int, Vector2>> script;
+};
+constinit ContextLocal<State> gInput;
+State& S() { return gInput.Get(); }
+// Set by the render system, which may serve several hosts of one environment.
+struct Mapping {
     Input::ScreenToWorld toWorld = nullptr;
 };
-State& S() {
-    static State s;
-    return s;
-}
+constinit ContextLocal<Mapping, ContextScope::Environment> gMapping;
 } // namespace
 
 bool Input::GetPointerDown() { return S().down; }
 bool Input::GetPointerUp() { return S().up; }
 bool Input::GetPointerHeld() { return S().held; }
 Vector2 Input::pointerPosition() { return S().pos; }
-Vector2 Input::pointerWorldPosition() { return S().toWorld ? S().toWorld(S().pos) : S().pos; }
-void Input::SetScreenToWorld(ScreenToWorld fn) { S().toWorld = fn; }
+Vector2 Input::pointerWorldPosition() {
+    const ScreenToWorld toWorld = gMapping.Get().toWorld;
+    return toWorld ? toWorld(S().pos) : S().pos;
+}
+void Input::SetScreenToWorld(ScreenToWorld fn) { gMapping.Get().toWorld = fn; }
 
 void Input::FeedDown(Vector2 p) { S().raw.push_back({0, p}); }
 void Input::FeedUp(Vector2 p) { S().raw.push_back({1, p}); }

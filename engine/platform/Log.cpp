@@ -1,5 +1,7 @@
 #include "engine/platform/Log.h"
 
+#include "engine/platform/HostContext.h"
+
 #include <cxxabi.h>
 #include <execinfo.h>
 
@@ -18,6 +20,9 @@ namespace {
 struct ListenerEntry {
     std::size_t id;
     Log::Listener fn;
+    /// The environment that was current where the listener was added.
+    HostContext* environment = nullptr;
+    std::uint64_t environmentId = 0;
 };
 
 // Listeners running on this thread. Per thread, so that a line logged by a
@@ -98,10 +103,24 @@ void Log::Write(LogType type, std::string_view message, std::string_view stackTr
         std::lock_guard lock(state.mutex);
         snapshot = state.listeners;
     }
+    // A line belongs to the environment of the thread's context, and reaches
+    // only the listeners added in that environment: two hosts on two threads do not
+    // hear each other. A thread that never used a context (a worker computing for
+    // someone) reaches every listener, each called inside its own environment, so
+    // that what it does there (a crash line into its services) lands where it
+    // belongs.
+    const HostContext* here = HostContext::CurrentOrNull();
+    const std::uint64_t hereId = here ? here->environment().id() : 0;
     for (auto& entry : snapshot) {
+        if (here && entry->environmentId != hereId) continue;
         if (std::find(tRunning.begin(), tRunning.end(), entry->id) != tRunning.end()) continue;
         RunningMark mark(entry->id);
-        entry->fn(condition, trace, type);
+        if (here) {
+            entry->fn(condition, trace, type);
+        } else {
+            HostContext::Bind inside(*entry->environment);
+            entry->fn(condition, trace, type);
+        }
     }
 }
 
@@ -117,6 +136,8 @@ std::size_t Log::AddListener(Listener listener) {
     auto entry = std::make_shared<ListenerEntry>();
     entry->id = state.nextId++;
     entry->fn = std::move(listener);
+    entry->environment = &HostContext::Current().environment();
+    entry->environmentId = entry->environment->id();
     state.listeners.push_back(entry);
     return entry->id;
 }
@@ -125,6 +146,12 @@ void Log::RemoveListener(std::size_t id) {
     auto& state = State();
     std::lock_guard lock(state.mutex);
     std::erase_if(state.listeners, [id](const auto& e) { return e->id == id; });
+}
+
+void Log::ForgetEnvironment(std::uint64_t environmentId) {
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    std::erase_if(state.listeners, [environmentId](const auto& e) { return e->environmentId == environmentId; });
 }
 
 void Log::ClearListeners() {

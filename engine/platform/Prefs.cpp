@@ -1,6 +1,7 @@
 #include "engine/platform/Prefs.h"
 
 #include "engine/platform/Files.h"
+#include "engine/platform/HostContext.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Paths.h"
 
@@ -20,10 +21,9 @@ struct PrefsState {
     nlohmann::ordered_json values = nlohmann::ordered_json::object();
 };
 
-PrefsState& State() {
-    static PrefsState state;
-    return state;
-}
+// A cache of a file in the data folder, which belongs to the environment.
+constinit ContextLocal<PrefsState, ContextScope::Environment> gPrefs;
+PrefsState& State() { return gPrefs.Get(); }
 
 bool SaveTo(PrefsState& s) {
     if (!WriteFileAtomic(s.path, s.values.dump())) return false;

@@ -7,7 +7,8 @@ namespace Kestrune::Engine {
 /// directory. Loaded on first use; changes are written atomically by `Save`, which
 /// the host also calls at the end of every frame in which something changed.
 /// A missing key reads as the given default. A file that cannot be read as prefs is
-/// kept aside as "prefs.json.corrupt" and the prefs start empty.
+/// kept aside as "prefs.json.corrupt" and the prefs start empty. The values in memory
+/// belong to the environment of the current context (see HostContext).
 class Prefs {
 public:
     static int GetInt(const std::string& key, int defaultValue = 0);

@@ -51,6 +51,7 @@ bool App::IsInitialized() {
 void App::Awake() {
     _isInitialized = false;
     _mainThread = std::this_thread::get_id();
+    _mainQueue = Engine::MainThread::Here();
     Engine::Application::SetTargetFrameRate(60);
 
     auto& r = R();
@@ -143,7 +144,7 @@ void App::LogMessageReceiver(const std::string& condition, const std::string& st
         } else {
             // Reports run as sequences of the main thread; a line from a worker
             // (the dependency check's continuation) is handed over between frames.
-            Engine::MainThread::Post([condition, stackTrace] { ForwardToReporter(condition, stackTrace); });
+            _mainQueue.Post([condition, stackTrace] { ForwardToReporter(condition, stackTrace); });
         }
     }
     Sdk::Services::AppAnalytics().CrashLog(condition + stackTrace);
