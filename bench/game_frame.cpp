@@ -44,7 +44,7 @@ void BM_GameFrame(benchmark::State& state) {
     Game::GameRuntime runtime(rc);
     runtime.Start(Game::kGameSceneIndex);
     runtime.host().RunFrame();
-    auto* gm = Game::GameManager::instance;
+    Game::GameManager* gm = Game::GameManager::instance;
     gm->ClickToStart();
     gm->curBall = 0; // no launches: the bench places the balls itself
     auto refill = [&] {

@@ -12,8 +12,6 @@ namespace Kestrune::Game {
 
 using namespace Engine;
 
-TextManager* TextManager::instance = nullptr;
-Ref<PSManager> PSManager::instance;
 
 void TextManager::FloatingText(Vector2 Pos, const std::string& txt) {
     GameObject* copy = Instantiate(*textPref, Vector3{Pos.x, Pos.y, 0.f}, std::nullopt, gameObject());
@@ -39,7 +37,7 @@ void TextPref::Update() {
 void TextPref::DestroyText() { Engine::Destroy(gameObject()); }
 
 void PSManager::Awake() {
-    if (instance && instance.get() != this) {
+    if (instance && instance.value().get() != this) {
         Engine::Destroy(gameObject());
         return;
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/platform/HostContext.h"
 #include "engine/core/Math.h"
 #include "engine/core/Prefab.h"
 #include "engine/sequence/Sequence.h"
@@ -15,7 +16,7 @@ namespace Kestrune::Game {
 /// Spawns the floating texts ("+1") as its own children.
 class TextManager : public Engine::Behaviour {
 public:
-    static TextManager* instance;
+    static inline Engine::ContextValue<TextManager*> instance; ///< per host (see Engine::HostContext)
     const Engine::Prefab* textPref = nullptr;
 
     void Awake() override { instance = this; }
@@ -44,7 +45,7 @@ private:
 /// process; the copies that come with reloaded scenes remove themselves.
 class PSManager : public Engine::Behaviour {
 public:
-    static Engine::Ref<PSManager> instance;
+    static inline Engine::ContextValue<Engine::Ref<PSManager>> instance; ///< per host (see Engine::HostContext)
     std::vector<const Engine::Prefab*> ps;
 
     void Awake() override;

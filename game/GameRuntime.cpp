@@ -157,7 +157,7 @@ RunResult GameRuntime::Result() const {
     RunResult r;
     r.frames = Time::frameCount();
     r.scene = SceneManager::activeSceneBuildIndex();
-    if (auto* gm = GameManager::instance) {
+    if (GameManager* gm = GameManager::instance) {
         r.point = gm->point;
         r.curBall = gm->curBall;
         r.playball = gm->playball;

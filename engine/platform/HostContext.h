@@ -148,34 +148,45 @@ public:
     constexpr ContextValue() = default;
     ContextValue(const ContextValue&) = delete;
 
-    T& get() const { return _local.Get(); }
-    operator T&() const { return get(); }
+    /// The current context's value.
+    T& value() const { return _local.Get(); }
+    operator T&() const { return value(); }
     template <class U>
         requires std::is_assignable_v<T&, U&&>
-    ContextValue& operator=(U&& value) {
-        get() = std::forward<U>(value);
+    ContextValue& operator=(U&& v) {
+        value() = std::forward<U>(v);
         return *this;
     }
     ContextValue& operator=(const ContextValue& other) {
-        get() = other.get();
+        value() = other.value();
         return *this;
     }
     /// A pointer, or a handle with its own `->` (a Ref), is passed through; any
     /// other value is reached by address.
     decltype(auto) operator->() const {
         if constexpr (std::is_pointer_v<T> || requires(T& t) { t.operator->(); })
-            return get();
+            return value();
         else
-            return &get();
+            return &value();
     }
     template <class K>
     decltype(auto) operator[](K&& key) const {
-        return get()[std::forward<K>(key)];
+        return value()[std::forward<K>(key)];
+    }
+    template <class... A>
+        requires std::is_invocable_v<T&, A&&...>
+    decltype(auto) operator()(A&&... args) const {
+        return value()(std::forward<A>(args)...);
+    }
+    explicit operator bool() const
+        requires requires(const T& t) { static_cast<bool>(t); }
+    {
+        return static_cast<bool>(value());
     }
     template <class U>
         requires requires(const T& t, const U& u) { t == u; }
     bool operator==(const U& other) const {
-        return get() == other;
+        return value() == other;
     }
 
 private:

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/platform/HostContext.h"
 #include "framework/core/AnalyticsString.h"
 #include "sdk/analytics/GameAnalytics.h"
 #include "sdk/analytics/ImpressionData.h"
@@ -129,8 +130,8 @@ private:
                           const std::string& itemType, const std::string& itemID);
 
     static constexpr const char* SDK_NAME = "ironsource";
-    static inline int latestRewardedVideoError = 0;
-    static inline int latestInterstitialError = 0;
+    static inline Engine::ContextValue<int, Engine::ContextScope::Environment> latestRewardedVideoError;
+    static inline Engine::ContextValue<int, Engine::ContextScope::Environment> latestInterstitialError;
 };
 
 /// The member's name ("level_name", "prompt"); a value that names no member gives

@@ -4,6 +4,7 @@
 #include "engine/core/World.h"
 #include "engine/loop/Application.h"
 #include "engine/platform/Device.h"
+#include "engine/platform/HostContext.h"
 #include "engine/platform/MainThread.h"
 #include "framework/ads/AdManager.h"
 #include "framework/buildtools/BuildSetting.h"
@@ -19,10 +20,8 @@ struct Registry {
     Engine::Ref<App> singleton;
 };
 
-Registry& R() {
-    static Registry r;
-    return r;
-}
+constinit Engine::ContextLocal<Registry> gRegistry; // per host: the bootstrap object of its world
+Registry& R() { return gRegistry.Get(); }
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/platform/HostContext.h"
 #include "engine/platform/DateTime.h"
 
 #include <boost/describe/class.hpp>
@@ -121,11 +122,11 @@ public:
     static void SetSkinUnlockedAll();
 
     /// Runs after every assignment to Coin; a coin display may attach to it.
-    static std::function<void()> RefreshCoinHud;
-    static int LastRank;
+    static inline Engine::ContextValue<std::function<void()>, Engine::ContextScope::Environment> RefreshCoinHud;
+    static inline Engine::ContextValue<int, Engine::ContextScope::Environment> LastRank;
     /// When the last advertisement closed (never stored). The first use of User in
-    /// the process sets it to the current local time unless it was assigned before.
-    static Engine::DateTime LastAdTime;
+    /// an environment sets it to the current local time unless it was assigned before.
+    static inline Engine::ContextValue<Engine::DateTime, Engine::ContextScope::Environment> LastAdTime;
 
     /// The profile file's full path.
     static std::string FilePath();
@@ -139,10 +140,7 @@ private:
     static constexpr int SKIN_ID_MAX = 100;
     static void StartClass();
     static UserData* Loaded(const char* operation);
-    static void MarkChanged() { _dirty = true; }
-
-    static std::unique_ptr<UserData> _data;
-    static bool _dirty;
+    static void MarkChanged();
 };
 
 } // namespace Kestrune::Core

@@ -2,6 +2,7 @@
 
 #include "engine/loop/Time.h"
 #include "engine/platform/Files.h"
+#include "engine/platform/HostContext.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Resources.h"
@@ -12,18 +13,14 @@
 
 namespace Kestrune::Statics {
 
-Util::JsonNode Helper::staticVersionSet;
-
 namespace {
 
 struct HelperState {
     std::shared_ptr<Helper> singleton;
 };
 
-HelperState& S() {
-    static HelperState s;
-    return s;
-}
+constinit Engine::ContextLocal<HelperState, Engine::ContextScope::Environment> gHelper;
+HelperState& S() { return gHelper.Get(); }
 
 /// Frame time the versions request is given before the package is used instead.
 constexpr float kVersionsAllowanceSeconds = 15.f;
@@ -58,7 +55,7 @@ bool SkipUnsafe(const std::string& name) {
 
 std::string Helper::URL() { return BuildTools::BuildSetting::FIREBASE_URL() + "/" + BuildTools::BuildSetting::CODE(); }
 
-std::string Helper::staticVersions() { return staticVersionSet.IsAbsent() ? std::string() : staticVersionSet.Dump(); }
+std::string Helper::staticVersions() { return staticVersionSet->IsAbsent() ? std::string() : staticVersionSet->Dump(); }
 
 std::string Helper::STATIC_PATH() { return Engine::Paths::PersistentDataPath() + "/Static/"; }
 
@@ -195,7 +192,7 @@ Engine::Sequence Helper::Co_LoadFromServer(std::shared_ptr<Helper> self, Loading
         staticVersionSet = reply;
         Engine::Log::Info("path " + VersionsCopyPath());
         Engine::WriteFileAtomic(VersionsCopyPath(), versions->Body());
-    } else if (!staticVersionSet.IsObject()) {
+    } else if (!staticVersionSet->IsObject()) {
         // The server gave nothing usable and no set is held: the packaged versions
         // file names the tables, and nothing is downloaded from a server that just failed.
         bool ok = self->LoadFromResources();
