@@ -3,6 +3,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/loop/Application.h"
 #include "engine/loop/Time.h"
+#include "engine/platform/Assert.h"
 #include "engine/platform/DateTime.h"
 #include "engine/platform/Http.h"
 #include "engine/platform/Input.h"
@@ -12,7 +13,6 @@
 #include "engine/platform/Random.h"
 
 #include <algorithm>
-#include <cassert>
 #include <thread>
 
 namespace Kestrune::Engine {
@@ -47,7 +47,7 @@ Host::~Host() {
 
 Host& Host::Current() {
     Host* host = gCurrent.Get().host;
-    assert(host && "Host::Current() outside a host");
+    KESTRUNE_ASSERT(host, "Host::Current() outside a host");
     return *host;
 }
 bool Host::HasCurrent() { return gCurrent.Get().host != nullptr; }

@@ -1,8 +1,10 @@
 #include "engine/platform/HostContext.h"
 
+#include "engine/platform/Assert.h"
 #include "engine/platform/Log.h"
 
-#include <cassert>
+#include <SDL_thread.h>
+
 #include <memory>
 #include <thread>
 
@@ -46,6 +48,20 @@ struct StandbyOwner {
     }
 };
 
+/// SDL keeps per-thread data (its error text) that it frees only for threads it
+/// made itself. A thread that bound a context may have used SDL through the
+/// platform services; what SDL kept for it goes when the thread ends.
+struct ThreadEnd {
+    ~ThreadEnd() {
+        if (std::this_thread::get_id() != gMainThread) SDL_TLSCleanup();
+    }
+};
+
+void NoteThreadUsesContexts() {
+    thread_local ThreadEnd end;
+    (void)end;
+}
+
 } // namespace
 
 HostContext::HostContext() : _id(gNextContextId.fetch_add(1)), _environment(this) {}
@@ -71,14 +87,14 @@ HostContext::~HostContext() {
         }
         if (object && destroy) destroy(object);
     }
-    assert(_order.empty() && "context state keeps making itself again while it is torn down");
+    KESTRUNE_ASSERT(_order.empty(), "context state keeps making itself again while it is torn down");
     // A listener left behind would be called inside an environment that is gone.
     if (isEnvironment()) Log::ForgetEnvironment(_id);
 }
 
 int HostContext::NewSlotId() {
     const int id = gNextSlotId.fetch_add(1);
-    assert(id < kMaxSlots && "more pieces of context state than HostContext::kMaxSlots");
+    KESTRUNE_ASSERT(id < kMaxSlots, "more pieces of context state than HostContext::kMaxSlots");
     return id;
 }
 
@@ -113,6 +129,7 @@ HostContext& HostContext::Standby() {
         tCurrent = tTop ? tTop->_context : late;
         return *late;
     }
+    NoteThreadUsesContexts();
     thread_local StandbyOwner owner;
     if (!owner.context) owner.context = std::make_unique<HostContext>();
     tStandby = owner.context.get();
@@ -128,6 +145,7 @@ std::uint64_t HostContext::CurrentEnvironmentIdIfAny() {
 void HostContext::Restack() { tCurrent = tTop ? tTop->_context : tStandby; }
 
 HostContext::Bind::Bind(HostContext& context) : _context(&context), _below(tTop) {
+    NoteThreadUsesContexts();
     tTop = this;
     Restack();
 }

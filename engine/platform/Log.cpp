@@ -1,8 +1,8 @@
 #include "engine/platform/Log.h"
 
+#include "engine/platform/Demangle.h"
 #include "engine/platform/HostContext.h"
 
-#include <cxxabi.h>
 #include <execinfo.h>
 
 #include <algorithm>
@@ -48,17 +48,16 @@ LogState& State() {
     return *state;
 }
 
-std::string Demangle(const char* symbol) {
+std::string ReadableFrame(const char* symbol) {
     // backtrace_symbols gives "binary(mangled+0x12) [0x...]".
     std::string s(symbol);
     auto open = s.find('(');
     auto plus = s.find('+', open == std::string::npos ? 0 : open);
     if (open == std::string::npos || plus == std::string::npos || plus <= open + 1) return s;
-    std::string mangled = s.substr(open + 1, plus - open - 1);
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status), std::free);
-    if (status != 0 || !demangled) return s;
-    return std::string(demangled.get()) + " " + s.substr(s.find(')') + 1);
+    const std::string mangled = s.substr(open + 1, plus - open - 1);
+    std::string readable = Demangle(mangled.c_str());
+    if (readable == mangled) return s;
+    return readable + " " + s.substr(s.find(')') + 1);
 }
 
 } // namespace
@@ -81,7 +80,7 @@ std::string Log::CaptureStackTrace(int skipFrames) {
     std::string out;
     if (symbols == nullptr) return out;
     for (int i = skipFrames; i < count; ++i) {
-        out += Demangle(symbols[i]);
+        out += ReadableFrame(symbols[i]);
         out += '\n';
     }
     std::free(symbols);

@@ -148,8 +148,8 @@ TEST_F(FrameContract, DestroyTakesEffectAtOnceAndFreesAtFrameEnd) {
                                 "sys.LateFrame", "sys.Render", "sys.EndFrame",                            //
                             }));
     EXPECT_EQ(host->world().ObjectCount(), before - 2);
-    EXPECT_EQ(host->world().RunningSequenceCount(), 0u);
-    EXPECT_EQ(host->world().PendingDelayedCallCount(), 0u);
+    EXPECT_EQ(host->world().scheduler().RunningSequenceCount(), 0u);
+    EXPECT_EQ(host->world().scheduler().PendingCallCount(), 0u);
 }
 
 /// Counts its Update calls and leaves FixedUpdate and LateUpdate to the base class;

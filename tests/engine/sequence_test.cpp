@@ -128,7 +128,7 @@ TEST_F(Sequences, StartAndStopByName) {
     w->resumed.clear();
     Run(2);
     EXPECT_THAT(w->resumed, ElementsAre(std::pair<std::string, long long>{"other", 2}, std::pair<std::string, long long>{"other", 3}));
-    EXPECT_EQ(host->world().RunningSequenceCount(), 1u);
+    EXPECT_EQ(host->world().scheduler().RunningSequenceCount(), 1u);
 }
 
 TEST_F(Sequences, ExceptionIsLoggedWithItsTraceAndEndsOnlyThatSequence) {
@@ -165,7 +165,7 @@ TEST_F(Sequences, EndWithTheirBehaviour) {
     Run(1);
     Destroy(w); // the behaviour alone, not its object
     Run(2);
-    EXPECT_EQ(host->world().RunningSequenceCount(), 0u);
+    EXPECT_EQ(host->world().scheduler().RunningSequenceCount(), 0u);
 }
 
 using DelayedCalls = EngineTest;

@@ -3,20 +3,22 @@
 // that reach the first layout change at 30 points, the mean game length).
 //
 //   kestrune-balance [--games N] [--jobs J] [--gauges 0,0.5,1] [--seed-base S]
+#include "engine/platform/HostContext.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Paths.h"
 #include "game/GameRuntime.h"
 #include "game/GameScene.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Kestrune;
@@ -24,11 +26,17 @@ using namespace Kestrune;
 namespace {
 
 struct Sample {
-    int points;
-    double seconds;
+    int points = 0;
+    double seconds = 0.0;
 };
 
-Sample PlayOne(float gauge, unsigned seed) {
+// One game in an environment of its own (data folder, profile, services, loaded
+// tables), so that its outcome depends on its seed alone, not on which games the
+// same thread played before it.
+Sample PlayOne(float gauge, unsigned seed, const std::filesystem::path& folder) {
+    Engine::HostContext environment;
+    Engine::HostContext::Bind bind(environment);
+    Engine::Paths::SetPersistentDataPath(folder.string());
     Game::RunConfig rc;
     rc.headless = true;
     rc.canRender = false;
@@ -36,54 +44,34 @@ Sample PlayOne(float gauge, unsigned seed) {
     rc.bot = true;
     rc.botGauge = gauge;
     rc.frames = 60 * 60 * 30; // a game that runs past half an hour is cut there
-    Game::GameRuntime runtime(rc);
-    Game::RunResult r = runtime.Run(Game::kGameSceneIndex);
-    return {r.point, r.seconds};
+    Sample out;
+    {
+        Game::GameRuntime runtime(rc);
+        Game::RunResult r = runtime.Run(Game::kGameSceneIndex);
+        out = {r.point, r.seconds};
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    return out;
 }
 
-// Plays seeds [from, to) in a child process and returns its samples through a pipe.
+// Plays seeds [from, to) on `jobs` threads; the samples come back in seed order.
 std::vector<Sample> PlayRange(float gauge, unsigned from, unsigned to, int jobs) {
-    std::vector<Sample> all;
-    std::vector<std::pair<pid_t, int>> children;
-    unsigned per = (to - from + static_cast<unsigned>(jobs) - 1) / static_cast<unsigned>(jobs);
-    for (int j = 0; j < jobs; ++j) {
-        unsigned a = from + per * static_cast<unsigned>(j), b = std::min(to, a + per);
-        if (a >= b) break;
-        int fds[2];
-        if (pipe(fds) != 0) std::exit(1);
-        pid_t pid = fork();
-        if (pid == 0) {
-            close(fds[0]);
-            std::string dir = "/tmp/kestrune-balance-" + std::to_string(getpid());
-            Engine::Paths::SetPersistentDataPath(dir);
-            Engine::Log::SetMuted(true);
-            std::ostringstream out;
-            for (unsigned s = a; s < b; ++s) {
-                Sample x = PlayOne(gauge, s);
-                out << x.points << ' ' << x.seconds << '\n';
-            }
-            std::string text = out.str();
-            if (write(fds[1], text.data(), text.size()) < 0) _exit(1);
-            close(fds[1]);
-            std::error_code ec;
-            std::filesystem::remove_all(dir, ec);
-            _exit(0);
-        }
-        close(fds[1]);
-        children.push_back({pid, fds[0]});
-    }
-    for (auto& [pid, fd] : children) {
-        std::string text;
-        char buf[4096];
-        ssize_t n;
-        while ((n = read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
-        close(fd);
-        waitpid(pid, nullptr, 0);
-        std::istringstream in(text);
-        Sample x;
-        while (in >> x.points >> x.seconds) all.push_back(x);
-    }
-    return all;
+    std::vector<Sample> samples(to > from ? to - from : 0);
+    std::atomic<std::size_t> next{0};
+    const std::filesystem::path base = std::filesystem::temp_directory_path() / ("kestrune-balance-" + std::to_string(getpid()));
+    auto work = [&](int worker) {
+        for (std::size_t i = next++; i < samples.size(); i = next++)
+            samples[i] = PlayOne(gauge, from + static_cast<unsigned>(i), base / (std::to_string(worker) + "-" + std::to_string(i)));
+    };
+    const int threads = std::max(1, std::min(jobs, static_cast<int>(samples.size())));
+    std::vector<std::thread> pool;
+    for (int j = 1; j < threads; ++j) pool.emplace_back(work, j);
+    work(0);
+    for (auto& t : pool) t.join();
+    std::error_code ec;
+    std::filesystem::remove_all(base, ec);
+    return samples;
 }
 
 double Percentile(std::vector<int> v, double p) {
@@ -98,6 +86,7 @@ double Percentile(std::vector<int> v, double p) {
 } // namespace
 
 int main(int argc, char** argv) {
+    Engine::Log::SetMuted(true);
     int games = 200;
     int jobs = static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
     unsigned seedBase = 1;
