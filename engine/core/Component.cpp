@@ -42,7 +42,7 @@ bool Behaviour::StartSequence(const std::string& name, Sequence sequence) {
                      (name.empty() ? std::string("(unnamed)") : name) + " not started");
         return false;
     }
-    return Timers().Start(this, LifeToken(), name, std::move(sequence));
+    return Timers().Start(this, LifeToken(), name, std::move(sequence), Time::timeAsDouble(), Time::frameCount());
 }
 
 void Behaviour::StopSequence(const std::string& name) { Timers().Stop(this, name); }

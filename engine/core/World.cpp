@@ -216,9 +216,15 @@ void World::BroadcastApplicationPause(bool paused) {
 
 // ---- sequences and delayed calls ----
 
-void World::ResumeSequences(bool endOfFrame) { _scheduler.Resume(endOfFrame, Time::timeAsDouble(), Time::frameCount()); }
+void World::ResumeSequences(bool endOfFrame) {
+    if (!_scheduler.hasSequences()) return;
+    const Time::State& t = Time::Mutable();
+    _scheduler.Resume(endOfFrame, t.time, t.frameCount);
+}
 
-void World::RunDelayedCalls() { _scheduler.RunDue(Time::timeAsDouble()); }
+void World::RunDelayedCalls() {
+    if (_scheduler.hasCalls()) _scheduler.RunDue(Time::timeAsDouble());
+}
 
 void World::SequenceFailed(const void* owner, bool ownerAlive, const std::string& name, const std::string& what,
                            const std::string& trace) {

@@ -10,7 +10,10 @@ constinit ContextLocal<Time::State> gTime;
 
 Time::State& Time::Mutable() { return gTime.Get(); }
 
-float Time::deltaTime() { return Mutable().inFixedStep ? Mutable().fixedDeltaTime : Mutable().deltaTime; }
+float Time::deltaTime() {
+    const State& s = Mutable();
+    return s.inFixedStep ? s.fixedDeltaTime : s.deltaTime;
+}
 float Time::fixedDeltaTime() { return Mutable().fixedDeltaTime; }
 void Time::SetFixedDeltaTime(float seconds) { Mutable().fixedDeltaTime = seconds; }
 float Time::time() { return static_cast<float>(Mutable().time); }

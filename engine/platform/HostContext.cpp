@@ -10,6 +10,8 @@
 
 namespace Kestrune::Engine {
 
+constinit thread_local HostContext* ContextDetail::tCurrent = nullptr;
+
 // External, so that the store to it stays and leak checkers see the kept context.
 extern HostContext* gKeptMainStandby;
 HostContext* gKeptMainStandby = nullptr;
@@ -24,7 +26,7 @@ const std::thread::id gMainThread = std::this_thread::get_id();
 
 // Plain pointers only, so that they stay readable while the thread's other
 // thread-local objects are being destroyed.
-constinit thread_local HostContext* tCurrent = nullptr;
+using ContextDetail::tCurrent;
 constinit thread_local HostContext::Bind* tTop = nullptr;
 constinit thread_local HostContext* tStandby = nullptr;
 constinit thread_local bool tStandbyGone = false;
@@ -110,13 +112,6 @@ void* HostContext::MakeSlot(int id, void* (*make)(), void (*destroy)(void*)) {
     _order.push_back(id);
     slot.store(p, std::memory_order_release);
     return p;
-}
-
-HostContext* HostContext::CurrentOrNull() { return tCurrent; }
-
-HostContext& HostContext::Current() {
-    if (HostContext* c = tCurrent) return *c;
-    return Standby();
 }
 
 HostContext& HostContext::Standby() {

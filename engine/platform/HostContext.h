@@ -9,6 +9,14 @@
 
 namespace Kestrune::Engine {
 
+class HostContext;
+
+namespace ContextDetail {
+/// The context bound on this thread (null until it binds or asks for one). Plain,
+/// so that reading it costs one thread-local load: the facades do it all the time.
+extern constinit thread_local HostContext* tCurrent;
+} // namespace ContextDetail
+
 /// Which context a piece of state belongs to (see HostContext).
 enum class ContextScope : std::uint8_t {
     /// The run of one host: what its frame loop changes and what points into its world.
@@ -58,7 +66,10 @@ public:
     HostContext& operator=(const HostContext&) = delete;
 
     /// The context bound on this thread, or the thread's standby environment.
-    static HostContext& Current();
+    static HostContext& Current() {
+        HostContext* c = ContextDetail::tCurrent;
+        return c ? *c : Standby();
+    }
     /// The environment this context belongs to (itself for an environment).
     HostContext& environment() const { return *_environment; }
     bool isEnvironment() const { return _environment == this; }
@@ -89,8 +100,8 @@ public:
     void* SlotAt(int id) const { return _slots[static_cast<std::size_t>(id)].load(std::memory_order_acquire); }
     void* MakeSlot(int id, void* (*make)(), void (*destroy)(void*));
 
-    /// The fast path of Current(): null until this thread binds or asks for one.
-    static HostContext* CurrentOrNull();
+    /// Null until this thread binds a context or asks for one.
+    static HostContext* CurrentOrNull() { return ContextDetail::tCurrent; }
 
 private:
     static HostContext& Standby();

@@ -56,9 +56,11 @@ const Scheduler::Timers* Scheduler::Find(const void* owner) const {
 
 // ---- sequences ----
 
-void Scheduler::Step(SequenceEntry& e) {
+void Scheduler::Step(SequenceEntry& e, double now, long long frame) {
     e.sequence.Resume();
     auto& promise = e.sequence.Promise();
+    if (promise.kind == WaitKind::Seconds) promise.wakeTime = now + static_cast<double>(promise.seconds);
+    else if (promise.kind == WaitKind::NextFrame) promise.frame = frame;
     if (promise.exception) {
         std::string what = WhatOf(promise.exception);
         promise.exception = nullptr;
@@ -73,13 +75,14 @@ void Scheduler::Step(SequenceEntry& e) {
     if (e.sequence.Done()) e.stopped = true;
 }
 
-bool Scheduler::Start(const void* owner, std::shared_ptr<bool> ownerAlive, const std::string& name, Sequence sequence) {
+bool Scheduler::Start(const void* owner, std::shared_ptr<bool> ownerAlive, const std::string& name, Sequence sequence, double now,
+                      long long frame) {
     if (!owner || !ownerAlive || !*ownerAlive || !sequence.Valid()) return false;
     auto entry = std::make_unique<SequenceEntry>(SequenceEntry{owner, std::move(ownerAlive), name, std::move(sequence)});
     SequenceEntry* e = entry.get();
     _sequences.push_back(std::move(entry));
     _owners[owner].sequences.push_back(e);
-    Step(*e);
+    Step(*e, now, frame);
     return !e->stopped;
 }
 
@@ -127,7 +130,7 @@ void Scheduler::Resume(bool endOfFrame, double now, long long frame) {
         case WaitKind::Until: due = !endOfFrame && (!p.predicate || p.predicate()); break;
         case WaitKind::None: due = !endOfFrame; break;
         }
-        if (due) Step(*e);
+        if (due) Step(*e, now, frame);
     }
     // Free finished ones (never while one of them runs).
     PruneSequences();

@@ -42,9 +42,11 @@ public:
     Scheduler& operator=(const Scheduler&) = delete;
 
     // --- sequences ---
-    /// Starts `sequence` for `owner` and runs it at once up to its first wait.
-    /// Returns false when it already ended there (finished or threw).
-    bool Start(const void* owner, std::shared_ptr<bool> ownerAlive, const std::string& name, Sequence sequence);
+    /// Starts `sequence` for `owner` and runs it at once (at game time `now`, in
+    /// frame `frame`) up to its first wait. Returns false when it already ended
+    /// there (finished or threw).
+    bool Start(const void* owner, std::shared_ptr<bool> ownerAlive, const std::string& name, Sequence sequence, double now,
+               long long frame);
     /// Ends every running sequence of that name of the owner.
     void Stop(const void* owner, const std::string& name);
     void StopAll(const void* owner);
@@ -69,6 +71,10 @@ public:
     void Forget(const void* owner);
     /// Frees what ended or was cancelled (the end-of-frame flush).
     void Prune();
+    /// Anything in the lists at all (cheap: a frame with nothing to resume or run
+    /// skips its passes).
+    bool hasSequences() const { return !_sequences.empty(); }
+    bool hasCalls() const { return !_calls.empty(); }
     /// Drops everything at once (the world is going away). The lists are empty
     /// before the first coroutine frame is destroyed.
     void Clear();
@@ -95,7 +101,8 @@ private:
         std::vector<DelayedCall*> calls;
     };
 
-    void Step(SequenceEntry& entry);
+    /// Runs the sequence up to its next wait, at game time `now` in frame `frame`.
+    void Step(SequenceEntry& entry, double now, long long frame);
     void PruneSequences();
     void PruneCalls();
     const Timers* Find(const void* owner) const;
