@@ -59,6 +59,8 @@ enum BehaviourCallback : std::uint16_t {
     kCollisionEnterCallback = 1u << 7,
     kCollisionStayCallback = 1u << 8,
     kCollisionExitCallback = 1u << 9,
+    /// The callbacks the frame passes call, in the low byte.
+    kFrameCallbacks = kFixedUpdateCallback | kUpdateCallback | kLateUpdateCallback | kApplicationPauseCallback,
 };
 
 /// Game logic attached to an object. The host calls the callbacks in the order of

@@ -75,7 +75,7 @@ GameObject* World::Create(const std::string& name, GameObject* parent) {
 void World::Register(Component* c) {
     if (Behaviour* b = c->asBehaviour()) {
         _behaviours.push_back(b);
-        _callbacks.push_back(b->_callbacks);
+        _callbacks.push_back(static_cast<std::uint8_t>(b->_callbacks & kFrameCallbacks));
         _pendingStart.push_back(b);
     }
 }
@@ -171,7 +171,7 @@ namespace {
 /// Calls `f` on every active, enabled behaviour of `list` whose class overrides
 /// the callback `bit` (its entry in `callbacks`).
 template <class F>
-void ForEachActive(const std::vector<Behaviour*>& list, const std::vector<std::uint16_t>& callbacks, std::uint16_t bit,
+void ForEachActive(const std::vector<Behaviour*>& list, const std::vector<std::uint8_t>& callbacks, std::uint8_t bit,
                    const char* callback, F&& f) {
     // Snapshot by count: behaviours added during the pass start next pass;
     // destroyed or inactive ones are skipped. Indexing (not iterators) because

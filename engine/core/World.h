@@ -87,10 +87,11 @@ private:
     std::vector<GameObject*> _destroyedObjects;
     std::vector<GameObject*> _touched;
     std::vector<Behaviour*> _behaviours;
-    /// Beside each behaviour, its class's overridden callbacks (BehaviourCallback
-    /// bits): a pass reads these side by side and skips those without its
-    /// callback, so a crowd of objects without an Update costs nothing in that pass.
-    std::vector<std::uint16_t> _callbacks;
+    /// Beside each behaviour, which of the per-frame callbacks its class overrides
+    /// (the low BehaviourCallback bits, one byte each): a pass reads these side by
+    /// side and skips those without its callback, so a crowd of objects without an
+    /// Update costs nothing in that pass.
+    std::vector<std::uint8_t> _callbacks;
     std::vector<Behaviour*> _pendingStart;
     std::vector<Behaviour*> _startScratch; // reused by RunPendingStarts, no per-frame allocation
     std::vector<Component*> _pendingActivation;
