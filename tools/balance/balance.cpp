@@ -55,11 +55,23 @@ Sample PlayOne(float gauge, unsigned seed, const std::filesystem::path& folder) 
     return out;
 }
 
-// Plays seeds [from, to) on `jobs` threads; the samples come back in seed order.
+// Where the games' data folders go. Each game writes a fresh profile, prefs and
+// event logs that nobody reads afterwards, and a fresh file's first save is
+// flushed to the disk: in the shared-memory folder that costs nothing. TMPDIR,
+// when set, is taken as meant.
+std::filesystem::path ScratchRoot() {
+    std::error_code ec;
+    const char* tmpdir = std::getenv("TMPDIR");
+    if ((!tmpdir || !*tmpdir) && std::filesystem::is_directory("/dev/shm", ec)) return "/dev/shm";
+    return std::filesystem::temp_directory_path(ec);
+}
+
+// Plays seeds [from, to) on `jobs` threads, each game in its own environment;
+// the samples come back in seed order.
 std::vector<Sample> PlayRange(float gauge, unsigned from, unsigned to, int jobs) {
     std::vector<Sample> samples(to > from ? to - from : 0);
     std::atomic<std::size_t> next{0};
-    const std::filesystem::path base = std::filesystem::temp_directory_path() / ("kestrune-balance-" + std::to_string(getpid()));
+    const std::filesystem::path base = ScratchRoot() / ("kestrune-balance-" + std::to_string(getpid()));
     auto work = [&](int worker) {
         for (std::size_t i = next++; i < samples.size(); i = next++)
             samples[i] = PlayOne(gauge, from + static_cast<unsigned>(i), base / (std::to_string(worker) + "-" + std::to_string(i)));
