@@ -184,6 +184,25 @@ TEST_F(FrameContract, CallbacksLeftToTheBaseClassAreNotCalledAgain) {
     EXPECT_EQ(caller->updates, 5);
 }
 
+/// Overrides Update in a class between Behaviour and the one that is added.
+class CountsUpdates : public Behaviour {
+public:
+    int updates = 0;
+    void Update() override { ++updates; }
+};
+class AlsoCountsLateUpdates : public CountsUpdates {
+public:
+    int lateUpdates = 0;
+    void LateUpdate() override { ++lateUpdates; }
+};
+
+TEST_F(FrameContract, ACallbackOverriddenInAnIntermediateClassIsCalled) {
+    auto* b = CreateGameObject("derived")->AddComponent<AlsoCountsLateUpdates>();
+    Frames(3);
+    EXPECT_EQ(b->updates, 3);
+    EXPECT_EQ(b->lateUpdates, 3);
+}
+
 TEST_F(FrameContract, DestroyingItselfEndsItsOwnFrame) {
     Probe* a = MakeProbe("A");
     a->onUpdate = [](Probe& p) {
