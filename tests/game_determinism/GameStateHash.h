@@ -12,11 +12,9 @@
 #include "game/GameManager.h"
 #include "game/GameRuntime.h"
 #include "game/GameScene.h"
+#include "support/TempDir.h"
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -93,13 +91,12 @@ struct Outcome {
 /// Plays `frames` frames of the bot at `gauge` with `seed`, in an environment of
 /// its own (data folder, services, profile), on the calling thread.
 inline Outcome PlaySeededGame(std::uint32_t seed, float gauge, long long frames, int every) {
-    Engine::HostContext environment;
-    Engine::HostContext::Bind bind(environment);
-    std::string folder = (std::filesystem::temp_directory_path() / "kestrune-determinism-XXXXXX").string();
-    if (!::mkdtemp(folder.data())) throw std::runtime_error("mkdtemp failed");
-    Engine::Paths::SetPersistentDataPath(folder);
+    Kestrune::Testing::TempDir folder; // outlives the environment, whose services write into it as they go
     Outcome out;
+    Engine::HostContext environment;
     {
+        Engine::HostContext::Bind bind(environment);
+        Engine::Paths::SetPersistentDataPath(folder.path());
         RunConfig rc;
         rc.headless = true;
         rc.canRender = false;
@@ -118,8 +115,6 @@ inline Outcome PlaySeededGame(std::uint32_t seed, float gauge, long long frames,
         out.games = r.games;
         out.balls = r.balls;
     }
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
     return out;
 }
 

@@ -13,9 +13,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
+#include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -25,6 +30,88 @@ using namespace Kestrune;
 
 namespace {
 
+// ---- the command line ----
+
+constexpr const char* kUsage = "usage: kestrune-balance [--games N] [--jobs J] [--gauges 0,0.5,1] [--seed-base S]\n";
+
+[[noreturn]] void Usage(const std::string& why) {
+    std::fprintf(stderr, "kestrune-balance: %s\n%s", why.c_str(), kUsage);
+    std::exit(2);
+}
+
+long long IntegerArg(const std::string& flag, const std::string& text, long long low, long long high) {
+    long long v = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || v < low || v > high)
+        Usage(flag + " takes a whole number from " + std::to_string(low) + " to " + std::to_string(high) + ", not \"" + text + "\"");
+    return v;
+}
+
+std::vector<float> GaugesArg(const std::string& text) {
+    std::vector<float> gauges;
+    std::stringstream ss(text);
+    std::string item;
+    while (std::getline(ss, item, ',')) {
+        float v = 0.f;
+        auto [end, ec] = std::from_chars(item.data(), item.data() + item.size(), v);
+        if (item.empty() || ec != std::errc() || end != item.data() + item.size() || !std::isfinite(v) || v < 0.f || v > 1.f)
+            Usage("--gauges takes values from 0 to 1, comma separated; \"" + item + "\" is not one");
+        gauges.push_back(v);
+    }
+    if (gauges.empty()) Usage("--gauges needs at least one value");
+    return gauges;
+}
+
+// ---- the scratch folder ----
+//
+// One folder for the whole run, made by mkdtemp (not at a name another user could
+// guess and plant first), holding one data folder per game. It goes at the end,
+// and also when the run is interrupted: SIGINT and SIGTERM only set a flag, which
+// the workers see between games, so the removal runs outside the handler.
+
+std::atomic<int> gStopSignal{0};
+
+void OnStop(int sig) { gStopSignal = sig; }
+
+// Where the run folder goes. Each game writes a fresh profile, prefs and event
+// logs that nobody reads afterwards, and a fresh file's first save is flushed to
+// the disk: in the shared-memory folder that costs nothing. TMPDIR, when set, is
+// taken as meant.
+std::filesystem::path ScratchRoot() {
+    std::error_code ec;
+    const char* tmpdir = std::getenv("TMPDIR");
+    if ((!tmpdir || !*tmpdir) && std::filesystem::is_directory("/dev/shm", ec)) return "/dev/shm";
+    return std::filesystem::temp_directory_path(ec);
+}
+
+std::string MakeRunFolder() {
+    std::string pattern = (ScratchRoot() / "kestrune-balance-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        std::perror("kestrune-balance: cannot make a scratch folder");
+        std::exit(1);
+    }
+    return pattern;
+}
+
+std::string gRunFolder;
+
+void RemoveRunFolder() {
+    if (gRunFolder.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(gRunFolder, ec);
+    gRunFolder.clear();
+}
+
+[[noreturn]] void StopNow() {
+    RemoveRunFolder();
+    const int sig = gStopSignal.load();
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+    std::_Exit(128 + sig);
+}
+
+// ---- the games ----
+
 struct Sample {
     int points = 0;
     double seconds = 0.0;
@@ -33,19 +120,20 @@ struct Sample {
 // One game in an environment of its own (data folder, profile, services, loaded
 // tables), so that its outcome depends on its seed alone, not on which games the
 // same thread played before it.
-Sample PlayOne(float gauge, unsigned seed, const std::filesystem::path& folder) {
-    Engine::HostContext environment;
-    Engine::HostContext::Bind bind(environment);
-    Engine::Paths::SetPersistentDataPath(folder.string());
-    Game::RunConfig rc;
-    rc.headless = true;
-    rc.canRender = false;
-    rc.seed = seed;
-    rc.bot = true;
-    rc.botGauge = gauge;
-    rc.frames = 60 * 60 * 30; // a game that runs past half an hour is cut there
+Sample PlayOne(float gauge, unsigned seed, const std::string& folder) {
     Sample out;
     {
+        // Gone before its folder is: its services write their last lines as they go.
+        Engine::HostContext environment;
+        Engine::HostContext::Bind bind(environment);
+        Engine::Paths::SetPersistentDataPath(folder);
+        Game::RunConfig rc;
+        rc.headless = true;
+        rc.canRender = false;
+        rc.seed = seed;
+        rc.bot = true;
+        rc.botGauge = gauge;
+        rc.frames = 60 * 60 * 30; // a game that runs past half an hour is cut there
         Game::GameRuntime runtime(rc);
         Game::RunResult r = runtime.Run(Game::kGameSceneIndex);
         out = {r.point, r.seconds};
@@ -55,34 +143,21 @@ Sample PlayOne(float gauge, unsigned seed, const std::filesystem::path& folder) 
     return out;
 }
 
-// Where the games' data folders go. Each game writes a fresh profile, prefs and
-// event logs that nobody reads afterwards, and a fresh file's first save is
-// flushed to the disk: in the shared-memory folder that costs nothing. TMPDIR,
-// when set, is taken as meant.
-std::filesystem::path ScratchRoot() {
-    std::error_code ec;
-    const char* tmpdir = std::getenv("TMPDIR");
-    if ((!tmpdir || !*tmpdir) && std::filesystem::is_directory("/dev/shm", ec)) return "/dev/shm";
-    return std::filesystem::temp_directory_path(ec);
-}
-
-// Plays seeds [from, to) on `jobs` threads, each game in its own environment;
-// the samples come back in seed order.
+// Plays seeds [from, to) on `jobs` threads, which take the next seed as they come
+// free; the samples come back in seed order.
 std::vector<Sample> PlayRange(float gauge, unsigned from, unsigned to, int jobs) {
-    std::vector<Sample> samples(to > from ? to - from : 0);
+    std::vector<Sample> samples(to - from);
     std::atomic<std::size_t> next{0};
-    const std::filesystem::path base = ScratchRoot() / ("kestrune-balance-" + std::to_string(getpid()));
-    auto work = [&](int worker) {
-        for (std::size_t i = next++; i < samples.size(); i = next++)
-            samples[i] = PlayOne(gauge, from + static_cast<unsigned>(i), base / (std::to_string(worker) + "-" + std::to_string(i)));
+    auto work = [&] {
+        for (std::size_t i = next++; i < samples.size() && !gStopSignal; i = next++)
+            samples[i] = PlayOne(gauge, from + static_cast<unsigned>(i), gRunFolder + "/game" + std::to_string(i));
     };
     const int threads = std::max(1, std::min(jobs, static_cast<int>(samples.size())));
     std::vector<std::thread> pool;
-    for (int j = 1; j < threads; ++j) pool.emplace_back(work, j);
-    work(0);
+    for (int j = 1; j < threads; ++j) pool.emplace_back(work);
+    work();
     for (auto& t : pool) t.join();
-    std::error_code ec;
-    std::filesystem::remove_all(base, ec);
+    if (gStopSignal) StopNow();
     return samples;
 }
 
@@ -103,18 +178,29 @@ int main(int argc, char** argv) {
     int jobs = static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
     unsigned seedBase = 1;
     std::vector<float> gauges = {0.f, 0.5f, 1.f};
-    for (int i = 1; i + 1 < argc; i += 2) {
-        std::string a = argv[i], v = argv[i + 1];
-        if (a == "--games") games = std::atoi(v.c_str());
-        else if (a == "--jobs") jobs = std::max(1, std::atoi(v.c_str()));
-        else if (a == "--seed-base") seedBase = static_cast<unsigned>(std::atoi(v.c_str()));
-        else if (a == "--gauges") {
-            gauges.clear();
-            std::stringstream ss(v);
-            std::string item;
-            while (std::getline(ss, item, ',')) gauges.push_back(std::stof(item));
+    for (int i = 1; i < argc; i += 2) {
+        std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
         }
+        if (i + 1 >= argc) Usage("missing value for " + a);
+        std::string v = argv[i + 1];
+        if (a == "--games") games = static_cast<int>(IntegerArg(a, v, 1, 10'000'000));
+        else if (a == "--jobs") jobs = static_cast<int>(IntegerArg(a, v, 1, 1024));
+        else if (a == "--seed-base") seedBase = static_cast<unsigned>(IntegerArg(a, v, 0, std::numeric_limits<unsigned>::max()));
+        else if (a == "--gauges") gauges = GaugesArg(v);
+        else Usage("unknown option " + a);
     }
+    if (seedBase > std::numeric_limits<unsigned>::max() - static_cast<unsigned>(games))
+        Usage("--seed-base plus --games runs past the largest seed");
+    gRunFolder = MakeRunFolder();
+    struct sigaction stop {};
+    stop.sa_handler = OnStop;
+    sigemptyset(&stop.sa_mask);
+    stop.sa_flags = 0;
+    ::sigaction(SIGINT, &stop, nullptr);
+    ::sigaction(SIGTERM, &stop, nullptr);
     std::printf("| gauge | games | median points | p90 points | reach 30 | mean length (s) |\n");
     std::printf("|---|---|---|---|---|---|\n");
     for (float g : gauges) {
@@ -132,5 +218,6 @@ int main(int argc, char** argv) {
                     100.0 * reach / n, secs / n);
         std::fflush(stdout);
     }
+    RemoveRunFolder();
     return 0;
 }

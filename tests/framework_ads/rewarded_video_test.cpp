@@ -23,18 +23,9 @@ enum class R {
     Reward,
     Close,
     ShowFailed509,
+    SwitchOff, ///< a development build's ads switch goes off
 };
-struct Step {
-    double at;
-    R ev;
-    const char* who = "A";
-};
-struct Expect {
-    const char* who;
-    const char* what;
-    double at;
-    bool inCall = false;
-};
+using Step = ScriptStep<R>;
 struct RewardedCase {
     const char* name;
     bool availableAtStart;
@@ -63,6 +54,10 @@ protected:
         case R::Reward: sdk.FireRewarded("levelend"); break;
         case R::Close: sdk.rewardedVideoClosed.Raise(); break;
         case R::ShowFailed509: sdk.FireRewardedShowFailed(509, "No ads to show"); break;
+        case R::SwitchOff:
+            SetDevBuild(true);
+            AdManager::Enable(false);
+            break;
         }
     }
 };
@@ -73,21 +68,10 @@ protected:
 TEST_P(RewardedRequest, AnswersOnceAtTheRightTime) {
     const RewardedCase& c = GetParam();
     sdk.rewardedAvailable = c.availableAtStart;
-    for (const Step& s : c.script) {
-        RunUntil(s.at);
-        Apply(s);
-    }
+    Play(c.script, [this](const Step& s) { Apply(s); });
     RunUntil(20.0);
 
-    ASSERT_EQ(answers.size(), c.expected.size());
-    for (std::size_t i = 0; i < answers.size(); ++i) {
-        SCOPED_TRACE("answer " + std::to_string(i));
-        EXPECT_EQ(answers[i].who, c.expected[i].who);
-        EXPECT_EQ(answers[i].what, c.expected[i].what);
-        EXPECT_GE(answers[i].at, c.expected[i].at - 1e-6) << "early";
-        EXPECT_LE(answers[i].at, c.expected[i].at + 2.5 / 60.0) << "late";
-        EXPECT_EQ(answers[i].inCall, c.expected[i].inCall);
-    }
+    ExpectAnswers(c.expected);
     EXPECT_EQ(sdk.Count("ShowRewardedVideo(levelend)"), c.shows);
     if (c.adAnalytics) {
         EXPECT_EQ(AdAnalytics(), *c.adAnalytics);
@@ -143,6 +127,21 @@ INSTANTIATE_TEST_SUITE_P(
                      {{0, R::Ask}, {1, R::Opened}, {2, R::Reward}, {2.5, R::Available}, {3, R::Close}},
                      {{"A", "REWARED", 3.1}},
                      1},
+        RewardedCase{"SwitchedOffDuringTheWaitTheReportFailsItOnceAndTheTimeOutIsGone",
+                     false,
+                     {{0, R::Ask}, {0.5, R::SwitchOff}, {1, R::Available}},
+                     {{"A", "FAIL", 1}},
+                     0,
+                     std::vector<std::string>{}},
+        RewardedCase{"AStrayRewardAfterAShowFailureIsNotReported",
+                     true,
+                     {{0, R::Ask}, {1, R::ShowFailed509}, {2, R::Reward}, {3, R::Close}},
+                     {{"A", "LOAD_FAIL", 1}},
+                     1,
+                     std::vector<std::string>{"game: startTimer levelend",
+                                              "game: ad FailedShow RewardedVideo ironsource \"levelend\" reason=NoFill",
+                                              "game: stopTimer levelend -> 0",
+                                              "game: ad Show RewardedVideo ironsource \"levelend\" duration=0"}},
         RewardedCase{"AReportWithNoVideoBehindItEndsTheWait",
                      false,
                      {{0, R::Ask}, {1, R::AvailabilityOnly}},
