@@ -16,12 +16,13 @@ class FileOps;
 
 namespace Kestrune::Core {
 
-/// The player's lasting progress: a process-wide facade over one record, stored in
+/// The player's lasting progress: a static facade over one record per environment
+/// (see Engine::HostContext), stored in
 /// the persistent data directory under the name EncodeToBase64("UserData")
 /// ("VQBzAGUAcgBEAGEAdABhAA==") as Base64 text of the record's compact JSON in
 /// UTF-16 little-endian bytes. Main thread only.
 ///
-/// `Init` loads the record once per process; properties read it and every change
+/// `Init` loads the record once per environment; properties read it and every change
 /// marks it changed; `Save` writes when something changed. A save never leaves a
 /// torn file: it replaces the file atomically and keeps the previous one as
 /// name + ".bak". A stored file that does not decode, or is no plain file of at

@@ -32,7 +32,8 @@ public:
     static constexpr const char* DATA = "data";
     static constexpr const char* SEP = "/";
 
-    /// The versions set in use: table name -> version. Kept for the process.
+    /// The versions set in use: table name -> version. Kept for the environment (see
+    /// Engine::HostContext), like the tables.
     static inline Engine::ContextValue<Util::JsonNode, Engine::ContextScope::Environment> staticVersionSet;
     /// Not used by any operation.
     Util::JsonNode statics;
