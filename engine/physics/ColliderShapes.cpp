@@ -53,7 +53,8 @@ public:
                 return;
             }
             bool unique = true;
-            for (int j = 0; j < n && unique; ++j) unique = b2DistanceSquared(p, v[j]) > 0.25f * b2_linearSlop * b2_linearSlop;
+            for (int j = 0; j < n && unique; ++j)
+                unique = b2DistanceSquared(p, v[j]) > 0.25f * b2_linearSlop * b2_linearSlop;
             if (unique) v[n++] = p;
         }
         float area2 = 0.f;

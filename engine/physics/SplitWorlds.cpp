@@ -64,7 +64,8 @@ void SplitWorlds::Step(float dt, int velocityIterations, int positionIterations)
     for (auto& w : _worlds) w->Step(dt, velocityIterations, positionIterations);
 }
 
-BodyPlacement SplitWorlds::PlacementFor(const RigidBody2D* rb, const std::vector<Collider2D*>& colliders, BodyPlacement current) const {
+BodyPlacement SplitWorlds::PlacementFor(const RigidBody2D* rb, const std::vector<Collider2D*>& colliders,
+                                        BodyPlacement current) const {
     if (!rb || rb->bodyType() != RigidbodyType2D::Dynamic) return BodyPlacement::Shared;
     if (!_category) return current == BodyPlacement::Shared ? BodyPlacement::Home : current;
     // A body without shapes meets nothing: it stays where it is.
@@ -95,14 +96,16 @@ void SplitWorlds::MakeBodies(PhysicsBody* b, const b2BodyDef& def, const std::ve
 void SplitWorlds::DestroyBodies(PhysicsBody* b) {
     b->ForEach([](b2Body* x) { x->GetWorld()->DestroyBody(x); });
     if (b->placement == BodyPlacement::Split) {
-        KESTRUNE_ASSERT(_splitCount[static_cast<std::size_t>(b->world)] > 0, "a split world counts the bodies it holds");
+        KESTRUNE_ASSERT(_splitCount[static_cast<std::size_t>(b->world)] > 0,
+                        "a split world counts the bodies it holds");
         --_splitCount[static_cast<std::size_t>(b->world)];
     }
     b->body = nullptr;
     b->copies.clear();
 }
 
-void SplitWorlds::Move(PhysicsBody* b, BodyPlacement placement, b2BodyType type, const std::vector<PhysicsBody*>& bodies) {
+void SplitWorlds::Move(PhysicsBody* b, BodyPlacement placement, b2BodyType type,
+                       const std::vector<PhysicsBody*>& bodies) {
     b2BodyDef def = StateOf(*b);
     def.type = type;
     for (Collider2D* c : b->colliders) ColliderShapes::Forget(c); // freed with the bodies

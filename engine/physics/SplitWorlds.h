@@ -44,7 +44,8 @@ public:
 
     /// Where a body of `rb` (null: a collider's own static body) with these
     /// colliders belongs; `current` is where it is now.
-    BodyPlacement PlacementFor(const RigidBody2D* rb, const std::vector<Collider2D*>& colliders, BodyPlacement current) const;
+    BodyPlacement PlacementFor(const RigidBody2D* rb, const std::vector<Collider2D*>& colliders,
+                               BodyPlacement current) const;
     /// Makes `b`'s Box2D body (and its copies) from `def` where `b->placement`
     /// says. `bodies` are every record: a world added for it copies the shared ones.
     void MakeBodies(PhysicsBody* b, const b2BodyDef& def, const std::vector<PhysicsBody*>& bodies);

@@ -15,6 +15,6 @@ namespace Kestrune::Engine {
 #ifdef NDEBUG
 #define KESTRUNE_ASSERT(condition, why) ((void)0)
 #else
-#define KESTRUNE_ASSERT(condition, why) \
+#define KESTRUNE_ASSERT(condition, why)                                                                                \
     ((condition) ? (void)0 : ::Kestrune::Engine::AssertionFailed(#condition, why, __FILE__, __LINE__))
 #endif

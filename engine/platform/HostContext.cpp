@@ -68,7 +68,8 @@ void NoteThreadUsesContexts() {
 
 HostContext::HostContext() : _id(gNextContextId.fetch_add(1)), _environment(this) {}
 
-HostContext::HostContext(HostContext& environment) : _id(gNextContextId.fetch_add(1)), _environment(&environment.environment()) {}
+HostContext::HostContext(HostContext& environment)
+    : _id(gNextContextId.fetch_add(1)), _environment(&environment.environment()) {}
 
 HostContext::~HostContext() {
     // Torn down while current, newest first: a destructor that reaches for its
@@ -148,12 +149,16 @@ HostContext::Bind::Bind(HostContext& context) : _context(&context), _below(tTop)
 HostContext::Bind::~Bind() {
     // Usually the top; a host replaced by another one made before it went (a
     // unique_ptr assigned a new host) ends below the top.
+    bool found = false;
     for (Bind** at = &tTop; *at; at = &(*at)->_below) {
         if (*at == this) {
             *at = _below;
+            found = true;
             break;
         }
     }
+    KESTRUNE_ASSERT(found, "a context is unbound on the thread that bound it (a host is destroyed where it was made)");
+    (void)found;
     Restack();
 }
 

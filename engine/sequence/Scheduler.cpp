@@ -19,8 +19,7 @@ std::string WhatOf(const std::exception_ptr& ex) {
         std::rethrow_exception(ex);
     } catch (const std::exception& e) {
         return e.what();
-    } catch (...) {
-    }
+    } catch (...) {}
     return "unknown exception";
 }
 
@@ -59,8 +58,10 @@ const Scheduler::Timers* Scheduler::Find(const void* owner) const {
 void Scheduler::Step(SequenceEntry& e, double now, long long frame) {
     e.sequence.Resume();
     auto& promise = e.sequence.Promise();
-    if (promise.kind == WaitKind::Seconds) promise.wakeTime = now + static_cast<double>(promise.seconds);
-    else if (promise.kind == WaitKind::NextFrame) promise.frame = frame;
+    if (promise.kind == WaitKind::Seconds)
+        promise.wakeTime = now + static_cast<double>(promise.seconds);
+    else if (promise.kind == WaitKind::NextFrame)
+        promise.frame = frame;
     if (promise.exception) {
         std::string what = WhatOf(promise.exception);
         promise.exception = nullptr;
@@ -75,10 +76,11 @@ void Scheduler::Step(SequenceEntry& e, double now, long long frame) {
     if (e.sequence.Done()) e.stopped = true;
 }
 
-bool Scheduler::Start(const void* owner, std::shared_ptr<bool> ownerAlive, const std::string& name, Sequence sequence, double now,
-                      long long frame) {
+bool Scheduler::Start(const void* owner, std::shared_ptr<bool> ownerAlive, const std::string& name, Sequence sequence,
+                      double now, long long frame) {
     if (!owner || !ownerAlive || !*ownerAlive || !sequence.Valid()) return false;
-    auto entry = std::make_unique<SequenceEntry>(SequenceEntry{owner, std::move(ownerAlive), name, std::move(sequence)});
+    auto entry =
+        std::make_unique<SequenceEntry>(SequenceEntry{owner, std::move(ownerAlive), name, std::move(sequence)});
     SequenceEntry* e = entry.get();
     _sequences.push_back(std::move(entry));
     _owners[owner].sequences.push_back(e);
@@ -159,7 +161,8 @@ void Scheduler::PruneSequences() {
 
 // ---- delayed calls ----
 
-void Scheduler::Invoke(const void* owner, std::shared_ptr<bool> ownerAlive, const std::string& name, double due, std::function<void()> fn) {
+void Scheduler::Invoke(const void* owner, std::shared_ptr<bool> ownerAlive, const std::string& name, double due,
+                       std::function<void()> fn) {
     if (!owner || !ownerAlive || !*ownerAlive) return;
     auto call = std::make_unique<DelayedCall>(DelayedCall{owner, std::move(ownerAlive), name, due, std::move(fn)});
     _owners[owner].calls.push_back(call.get());

@@ -45,8 +45,8 @@ public:
     /// Starts `sequence` for `owner` and runs it at once (at game time `now`, in
     /// frame `frame`) up to its first wait. Returns false when it already ended
     /// there (finished or threw).
-    bool Start(const void* owner, std::shared_ptr<bool> ownerAlive, const std::string& name, Sequence sequence, double now,
-               long long frame);
+    bool Start(const void* owner, std::shared_ptr<bool> ownerAlive, const std::string& name, Sequence sequence,
+               double now, long long frame);
     /// Ends every running sequence of that name of the owner.
     void Stop(const void* owner, const std::string& name);
     void StopAll(const void* owner);
@@ -58,7 +58,8 @@ public:
 
     // --- delayed calls ---
     /// Runs `fn` once in the first pass at or after game time `due`.
-    void Invoke(const void* owner, std::shared_ptr<bool> ownerAlive, const std::string& name, double due, std::function<void()> fn);
+    void Invoke(const void* owner, std::shared_ptr<bool> ownerAlive, const std::string& name, double due,
+                std::function<void()> fn);
     /// Cancels every pending call of that name of the owner (none: a no-op).
     void Cancel(const void* owner, const std::string& name);
     void CancelAll(const void* owner);
