@@ -25,6 +25,8 @@ public:
     Engine::Text* balltxt = nullptr;
     Engine::Text* Pointtxt = nullptr;
     Engine::Text* besttxt = nullptr;
+    /// HUD text that shows `playball`, the balls in play.
+    Engine::Text* playtxt = nullptr;
     Engine::GameObject* startCanvas = nullptr;
     Engine::GameObject* startPanel = nullptr;
     bool isGameStart = false;
@@ -68,6 +70,8 @@ private:
 
     Engine::DateTime _startTime;
     bool _send = false;
+    /// The best score before this game: beating it is a new best, shown live.
+    int _bestAtStart = 0;
     Engine::DateTime _prvTime = Engine::DateTime::MinValue();
     static inline Engine::ContextValue<int, Engine::ContextScope::Environment> _adCounter;
 };
