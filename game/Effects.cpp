@@ -78,7 +78,7 @@ void TextPref::Update() {
 void TextPref::DestroyText() { Engine::Destroy(gameObject()); }
 
 void PSManager::Awake() {
-    if (instance && instance.value().get() != this) {
+    if (instance && instance.get() != this) {
         Engine::Destroy(gameObject());
         return;
     }

@@ -161,6 +161,12 @@ public:
 
     /// The current context's value.
     T& value() const { return _local.Get(); }
+    /// For a handle (a Ref, a smart pointer): its pointer, as the handle gives it.
+    auto get() const
+        requires requires(T& t) { t.get(); }
+    {
+        return value().get();
+    }
     operator T&() const { return value(); }
     template <class U>
         requires std::is_assignable_v<T&, U&&>

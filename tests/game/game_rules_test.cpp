@@ -273,11 +273,11 @@ TEST(GameFormat, CountersUseTheLocaleGroupSeparator) {
 }
 
 TEST_F(GameFixture, EffectManagerSurvivesReloadsAndTheSecondCopyRemovesItself) {
-    PSManager* first = PSManager::instance.value().get();
+    PSManager* first = PSManager::instance.get();
     ASSERT_NE(first, nullptr);
     SceneManager::LoadScene(kGameSceneIndex);
     Frames(2);
-    EXPECT_EQ(PSManager::instance.value().get(), first);
+    EXPECT_EQ(PSManager::instance.get(), first);
     EXPECT_TRUE(first->IsAlive());
     int managers = 0;
     for (GameObject* root : runtime->host().world().Roots())

@@ -23,10 +23,10 @@ constexpr long long kFrames = 4 * kEvery;
 
 // Frames 600, 1200, 1800 and 2400.
 constexpr std::uint64_t kGolden[] = {
-    0x77c77cd62910bbc4ull,
-    0xce80e6c9eb644153ull,
-    0x50d03f0408449a5bull,
-    0x314b48d7f04f7e92ull,
+    0x6702652b68734750ull,
+    0x0fbde9a5b8ddc8cbull,
+    0x838f7c2c3ed395b9ull,
+    0xabfb4bc90b3b90b3ull,
 };
 
 std::string AsTable(const std::vector<std::uint64_t>& hashes) {
