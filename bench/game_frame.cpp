@@ -50,7 +50,7 @@ void BM_GameFrame(benchmark::State& state) {
     runtime.Start(Game::kGameSceneIndex);
     runtime.host().RunFrame();
     if (!contacts) Physics2D::Current()->SetSplitLayer(Game::Layers::Ball, 256);
-    auto* gm = Game::GameManager::instance;
+    Game::GameManager* gm = Game::GameManager::instance;
     gm->ClickToStart();
     gm->curBall = 0; // no launches: the bench places the balls itself
     auto refill = [&] {

@@ -15,7 +15,6 @@ namespace Kestrune::Game {
 
 using namespace Engine;
 
-BallSpawner* BallSpawner::instance = nullptr;
 
 void BallSpawner::Awake() { instance = this; }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/platform/HostContext.h"
 #include "engine/core/Math.h"
 #include "engine/core/Prefab.h"
 #include "engine/sequence/Sequence.h"
@@ -13,7 +14,7 @@ namespace Kestrune::Game {
 /// play runs, the bursts that buff zones grant, and the game-over test.
 class BallSpawner : public Engine::Behaviour {
 public:
-    static BallSpawner* instance;
+    static inline Engine::ContextValue<BallSpawner*> instance; ///< per host (see Engine::HostContext)
 
     const Engine::Prefab* ballPref = nullptr;
     float maxTime = 1.2f;

@@ -7,8 +7,6 @@ namespace Kestrune::Game {
 
 using namespace Engine;
 
-BuffManager* BuffManager::instance = nullptr;
-PinManager* PinManager::instance = nullptr;
 
 void BuffManager::Awake() { instance = this; }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/platform/HostContext.h"
 #include "engine/core/Math.h"
 #include "engine/core/Prefab.h"
 
@@ -10,7 +11,7 @@ namespace Kestrune::Game {
 /// buff zone switched on.
 class BuffManager : public Engine::Behaviour {
 public:
-    static BuffManager* instance;
+    static inline Engine::ContextValue<BuffManager*> instance; ///< per host (see Engine::HostContext)
 
     std::vector<Engine::GameObject*> buffZones1;
     bool hasLayout = false; ///< buffZones1 holds a list (it is "empty" before the first layout)
@@ -49,7 +50,7 @@ private:
 /// PinReset; a scene may.
 class PinManager : public Engine::Behaviour {
 public:
-    static PinManager* instance;
+    static inline Engine::ContextValue<PinManager*> instance; ///< per host (see Engine::HostContext)
     std::vector<Engine::GameObject*> pinGroup;
     int index = 0;
 

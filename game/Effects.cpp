@@ -15,8 +15,6 @@ namespace Kestrune::Game {
 
 using namespace Engine;
 
-TextManager* TextManager::instance = nullptr;
-Ref<PSManager> PSManager::instance;
 
 namespace {
 // Texts within this time and distance of each other are one crowd.

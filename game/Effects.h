@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/platform/HostContext.h"
 #include "engine/core/Math.h"
 #include "engine/core/Prefab.h"
 #include "engine/sequence/Sequence.h"
@@ -17,7 +18,7 @@ namespace Kestrune::Game {
 /// together in time and place are spread sideways and upwards, so each one reads.
 class TextManager : public Engine::Behaviour {
 public:
-    static TextManager* instance;
+    static inline Engine::ContextValue<TextManager*> instance; ///< per host (see Engine::HostContext)
     const Engine::Prefab* textPref = nullptr;
 
     void Awake() override { instance = this; }
@@ -62,7 +63,7 @@ private:
 /// process; the copies that come with reloaded scenes remove themselves.
 class PSManager : public Engine::Behaviour {
 public:
-    static Engine::Ref<PSManager> instance;
+    static inline Engine::ContextValue<Engine::Ref<PSManager>> instance; ///< per host (see Engine::HostContext)
     std::vector<const Engine::Prefab*> ps;
 
     void Awake() override;

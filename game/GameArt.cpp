@@ -1,5 +1,6 @@
 #include "game/GameArt.h"
 
+#include "engine/platform/HostContext.h"
 #include "engine/render/GeneratedSprites.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
@@ -48,8 +49,14 @@ float Triangle(float x, float y, float ax, float ay, float bx, float by, float c
     return std::clamp(d + 0.5f, 0.f, 1.f);
 }
 
+// Once per environment, like the sprite cache the pictures go into.
+struct Registered {
+    bool done = false;
+};
+constinit ContextLocal<Registered, ContextScope::Environment> gRegistered;
+
 void RegisterOnce() {
-    static bool done = false;
+    bool& done = gRegistered.Get().done;
     if (done) return;
     done = true;
     GeneratedSprites::Register(GameArt::FocusRing, Draw(GameArt::FocusRing, 64, 64,

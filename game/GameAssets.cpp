@@ -1,5 +1,7 @@
 #include "game/GameAssets.h"
 
+#include "engine/platform/HostContext.h"
+
 #include "engine/core/World.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/physics/BoxCollider2D.h"
@@ -166,8 +168,10 @@ bool ParsePinGroupLayout(const std::string& text, PinGroupLayout& out) {
 }
 
 GameAssets& GameAssets::Get() {
-    static GameAssets assets;
-    return assets;
+    // Per environment: the sprites' textures keep renderer-side copies, so hosts on
+    // two threads must not share them.
+    static constinit ContextLocal<GameAssets, ContextScope::Environment> assets;
+    return assets.Get();
 }
 
 GameAssets::GameAssets() {

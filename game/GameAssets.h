@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/platform/HostContext.h"
 #include "engine/core/Math.h"
 #include "engine/core/Prefab.h"
 
@@ -118,6 +119,8 @@ public:
     std::vector<Engine::Vector2> slots;
 
 private:
+    template <class, Engine::ContextScope>
+    friend class Engine::ContextLocal; // one per environment, made by Get()
     GameAssets();
     void LoadLayouts();
 };

@@ -3,6 +3,7 @@
 #include "engine/audio/AudioService.h"
 #include "engine/core/GameObject.h"
 #include "engine/loop/Time.h"
+#include "engine/platform/HostContext.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Resources.h"
@@ -27,10 +28,9 @@ struct HitState {
     int take = 0;
     bool musicPlaying = false; // the music runs on across scenes, never restarted by a change of settings
 };
-HitState& Hits() {
-    static HitState state;
-    return state;
-}
+// Per host: the times are its game time, the music is its run's.
+constinit ContextLocal<HitState> gHits;
+HitState& Hits() { return gHits.Get(); }
 
 bool Flag(const char* key) { return Prefs::GetInt(key, 1) != 0; }
 

@@ -17,7 +17,6 @@ namespace Kestrune::Game {
 using namespace Engine;
 using Code = Ads::AdManager::Code;
 
-Ref<GameFeedback> GameFeedback::instance;
 
 void GameFeedback::Awake() { instance = this; }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/platform/HostContext.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "game/GameUi.h"
@@ -13,7 +14,7 @@ namespace Kestrune::Game {
 /// it lives with its scene.
 class GameFeedback : public Engine::Behaviour {
 public:
-    static Engine::Ref<GameFeedback> instance;
+    static inline Engine::ContextValue<Engine::Ref<GameFeedback>> instance; ///< per host (see Engine::HostContext)
     GameUi ui;
 
     void Awake() override;

@@ -18,8 +18,6 @@ namespace Kestrune::Game {
 
 using namespace Engine;
 
-GameManager* GameManager::instance = nullptr;
-int GameManager::_adCounter = 0;
 
 namespace {
 void SetText(GameObject* object, const std::string& text) {

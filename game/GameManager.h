@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/platform/HostContext.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/DateTime.h"
 #include "engine/sequence/Sequence.h"
@@ -16,7 +17,7 @@ namespace Kestrune::Game {
 /// play runs. Everything else reaches it through `instance`.
 class GameManager : public Engine::Behaviour {
 public:
-    static GameManager* instance;
+    static inline Engine::ContextValue<GameManager*> instance; ///< per host (see Engine::HostContext)
 
     int curBall = 20;
     int playball = 0;
@@ -72,7 +73,7 @@ private:
     /// The best score before this game: beating it is a new best, shown live.
     int _bestAtStart = 0;
     Engine::DateTime _prvTime = Engine::DateTime::MinValue();
-    static int _adCounter;
+    static inline Engine::ContextValue<int, Engine::ContextScope::Environment> _adCounter;
 };
 
 /// "{0:n0}": an integer with the current locale's group separators and no decimals.

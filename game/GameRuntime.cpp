@@ -6,6 +6,7 @@
 #include "engine/loop/Host.h"
 #include "engine/loop/Time.h"
 #include "engine/physics/Physics2D.h"
+#include "engine/platform/RealClock.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/EventSystem.h"
 #include "game/BallBasic.h"
@@ -22,7 +23,6 @@
 #include "game/GameAudio.h"
 #include "game/Shell.h"
 
-#include <chrono>
 #include <cstdio>
 #include <optional>
 
@@ -42,17 +42,16 @@ public:
 
     /// After each whole frame.
     void AfterFrame() {
-        using Clock = std::chrono::steady_clock;
         if (!_askedAt || _reported) return;
         const long long frame = Time::frameCount() - 1; // the frame that just ran
         if (frame == _askedFrame) {
-            _builtAt = Clock::now(); // the rest of that frame and the game scene's build
+            _builtAt = RealClock::Seconds(); // the rest of that frame and the game scene's build
             return;
         }
         if (SceneManager::activeSceneBuildIndex() != kGameSceneIndex) return;
         _reported = true;
-        const auto now = Clock::now();
-        auto ms = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
+        const double now = RealClock::Seconds();
+        auto ms = [](double a, double b) { return (b - a) * 1000.0; };
         std::fprintf(stderr,
                      "startup-timing: game scene first frame %.3f ms after the loader switched "
                      "(switch frame and scene build %.3f ms, first game frame %.3f ms)\n",
@@ -67,12 +66,12 @@ private:
         if (!pending) return;
         SceneManager::LoadScene(*pending);
         if (*pending != kGameSceneIndex) return;
-        _askedAt = std::chrono::steady_clock::now();
+        _askedAt = RealClock::Seconds();
         _askedFrame = Time::frameCount();
     }
 
-    std::optional<std::chrono::steady_clock::time_point> _askedAt;
-    std::chrono::steady_clock::time_point _builtAt;
+    std::optional<double> _askedAt; ///< RealClock seconds
+    double _builtAt = 0.0;
     long long _askedFrame = -1;
     bool _reported = false;
 };
@@ -180,7 +179,7 @@ RunResult GameRuntime::Result() const {
     RunResult r;
     r.frames = Time::frameCount();
     r.scene = SceneManager::activeSceneBuildIndex();
-    if (auto* gm = GameManager::instance) {
+    if (GameManager* gm = GameManager::instance) {
         r.point = gm->point;
         r.curBall = gm->curBall;
         r.playball = gm->playball;

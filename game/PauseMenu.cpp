@@ -20,7 +20,6 @@ namespace Kestrune::Game {
 using namespace Engine;
 using namespace UiKit;
 
-Ref<PauseMenu> PauseMenu::instance;
 
 namespace {
 bool OverlayHoldsTheScreen() {

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/platform/HostContext.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 
@@ -22,7 +23,7 @@ namespace Kestrune::Game {
 /// frame-rate cap is halved.
 class PauseMenu : public Engine::Behaviour {
 public:
-    static Engine::Ref<PauseMenu> instance;
+    static inline Engine::ContextValue<Engine::Ref<PauseMenu>> instance; ///< per host (see Engine::HostContext)
 
     /// Makes the panel under this object's canvas; `showKeys` lists the keys.
     void Build(bool showKeys);

@@ -21,7 +21,6 @@ namespace Kestrune::Game {
 using namespace Engine;
 using namespace UiKit;
 
-Ref<ScreenFade> ScreenFade::instance;
 
 GameObject* BuildShell(bool showKeys) {
     GameObject* shell = CreateGameObject("Shell");

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/platform/HostContext.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 
@@ -24,7 +25,7 @@ Engine::GameObject* BuildShell(bool showKeys);
 /// In clears it. It runs on real time and lets the pointer through.
 class ScreenFade : public Engine::Behaviour {
 public:
-    static Engine::Ref<ScreenFade> instance;
+    static inline Engine::ContextValue<Engine::Ref<ScreenFade>> instance; ///< per host (see Engine::HostContext)
     Engine::Image* veil = nullptr;
     Engine::Text* label = nullptr;
     Spinner* spinner = nullptr;

@@ -2,6 +2,7 @@
 
 #include "engine/core/World.h"
 #include "engine/loop/Time.h"
+#include "engine/platform/HostContext.h"
 #include "engine/render/GeneratedSprites.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -119,10 +120,12 @@ void Spinner::Update() {
 
 namespace {
 // Refs: a host may go with its objects without destroying them one by one.
-std::vector<Ref<Focusable>>& Registry() {
-    static std::vector<Ref<Focusable>> all;
-    return all;
-}
+// Per host: the controls are objects of its world.
+struct FocusableList {
+    std::vector<Ref<Focusable>> all;
+};
+constinit ContextLocal<FocusableList> gFocusables;
+std::vector<Ref<Focusable>>& Registry() { return gFocusables.Get().all; }
 } // namespace
 
 void Focusable::Awake() { Registry().push_back(Ref<Focusable>(this)); }

@@ -1,5 +1,7 @@
 #include "sdk/Services.h"
 
+#include "engine/platform/HostContext.h"
+
 #include "sdk/analytics/LocalAppAnalytics.h"
 #include "sdk/analytics/LocalGameAnalytics.h"
 #include "sdk/haptics/LocalHaptics.h"
@@ -14,7 +16,27 @@ namespace Kestrune::Sdk {
 
 namespace {
 
+template <typename Base>
+void Replace(std::unique_ptr<Base>& slot, std::unique_ptr<Base> service) {
+    // The old service is destroyed outside any lock: its last flush may log.
+    auto old = std::exchange(slot, std::move(service));
+    old.reset();
+}
+
 struct Slots {
+    ~Slots() {
+        // App analytics leaves under its lock (a worker's log line may be reaching
+        // for it); each service is destroyed outside any lock, as its last flush may log.
+        Replace(haptics, {});
+        Replace(review, {});
+        Replace(social, {});
+        Replace(game, {});
+        std::unique_ptr<Sdk::AppAnalytics> old;
+        {
+            std::lock_guard lock(appMutex);
+            old = std::move(app);
+        }
+    }
     std::mutex appMutex; // only app analytics is reached from other threads
     std::unique_ptr<Sdk::AppAnalytics> app;
     std::unique_ptr<Sdk::GameAnalytics> game;
@@ -25,15 +47,17 @@ struct Slots {
 
 void FlushAtExit();
 
+// Per environment (see Engine::HostContext): the services write into the data
+// folder of the environment that made them. The main thread's environment lives
+// for the process, so the log listener may still write a crash line while
+// statics go away; its buffers are written by the exit handler. Another
+// environment's services are flushed as they are destroyed with it.
+constinit Engine::ContextLocal<Slots, Engine::ContextScope::Environment> gSlots;
+
 Slots& State() {
-    // Never destroyed: the log listener may still write a crash line while other
-    // statics go away. The buffers are written by the exit handler instead.
-    static Slots* slots = [] {
-        auto* s = new Slots();
-        std::atexit(FlushAtExit);
-        return s;
-    }();
-    return *slots;
+    static std::once_flag atExit;
+    std::call_once(atExit, [] { std::atexit(FlushAtExit); });
+    return gSlots.Get();
 }
 
 void FlushAtExit() { Services::Flush(); }
@@ -44,12 +68,6 @@ Base& Get(std::unique_ptr<Base>& slot) {
     return *slot;
 }
 
-template <typename Base>
-void Replace(std::unique_ptr<Base>& slot, std::unique_ptr<Base> service) {
-    // The old service is destroyed outside any lock: its last flush may log.
-    auto old = std::exchange(slot, std::move(service));
-    old.reset();
-}
 
 } // namespace
 

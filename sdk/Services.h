@@ -15,8 +15,11 @@ namespace Kestrune::Sdk {
 /// moment. Everything here runs on the main thread, except AppAnalytics(), which
 /// the log listener may reach from any thread.
 ///
-/// The services live for the process; what they still buffer is written at app
-/// pause (OnApplicationPause), on Flush and at exit.
+/// The services belong to the environment of the current context (see
+/// Engine::HostContext): hosts on two threads in two environments have their own.
+/// Those of the main thread's standby environment live for the process; what they
+/// still buffer is written at app pause (OnApplicationPause), on Flush and at exit
+/// (or when their environment goes).
 class Services {
 public:
     static Sdk::AppAnalytics& AppAnalytics();

@@ -1,6 +1,7 @@
 #include "engine/audio/AudioService.h"
 
 #include "engine/platform/Log.h"
+#include "engine/platform/HostContext.h"
 
 namespace Kestrune::Engine {
 
@@ -19,10 +20,13 @@ public:
     void SetPaused(bool) override {}
 };
 
-std::unique_ptr<AudioService>& Slot() {
-    static std::unique_ptr<AudioService> service;
-    return service;
-}
+// Per environment, like the other services: a host on a worker thread plays
+// into its own (silent) service, never into the device of the app's.
+struct ServiceSlot {
+    std::unique_ptr<AudioService> service;
+};
+constinit ContextLocal<ServiceSlot, ContextScope::Environment> gSlot;
+std::unique_ptr<AudioService>& Slot() { return gSlot.Get().service; }
 
 } // namespace
 

@@ -38,7 +38,8 @@ public:
 };
 
 /// Where the engine reaches the sound device: the silent service until the app
-/// opens the device or a test installs a double.
+/// opens the device or a test installs a double. One per environment (see
+/// HostContext).
 class Audio {
 public:
     static AudioService& Get();

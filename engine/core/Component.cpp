@@ -2,6 +2,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/loop/Time.h"
+#include "engine/platform/Log.h"
 
 namespace Kestrune::Engine {
 
@@ -25,23 +27,32 @@ void Behaviour::SetEnabled(bool enabled) {
     }
 }
 
-bool Behaviour::StartSequence(Sequence sequence) { return World::Current().StartSequence(this, {}, std::move(sequence)); }
-bool Behaviour::StartSequence(const std::string& name, Sequence sequence) {
-    return World::Current().StartSequence(this, name, std::move(sequence));
-}
-void Behaviour::StopSequence(const std::string& name) { World::Current().StopSequences(this, name); }
-void Behaviour::StopAllSequences() { World::Current().StopAllSequences(this); }
-bool Behaviour::IsSequenceRunning(const std::string& name) const { return World::Current().IsSequenceRunning(this, name); }
-void Behaviour::Invoke(const std::string& name, float seconds, std::function<void()> fn) {
-    World::Current().Invoke(this, name, seconds, std::move(fn));
-}
-void Behaviour::CancelInvoke(const std::string& name) { World::Current().CancelInvoke(this, name); }
-void Behaviour::CancelAllInvokes() { World::Current().CancelAllInvokes(this); }
-bool Behaviour::IsInvoking(const std::string& name) const { return World::Current().IsInvoking(this, name); }
+namespace {
+Scheduler& Timers() { return World::Current().scheduler(); }
+} // namespace
 
-// The base versions only tell the world that the behaviour has no use for them.
-void Behaviour::FixedUpdate() { World::NoteBaseCallback(this); }
-void Behaviour::Update() { World::NoteBaseCallback(this); }
-void Behaviour::LateUpdate() { World::NoteBaseCallback(this); }
+bool Behaviour::StartSequence(Sequence sequence) { return StartSequence({}, std::move(sequence)); }
+
+bool Behaviour::StartSequence(const std::string& name, Sequence sequence) {
+    if (!IsAlive() || !sequence.Valid()) return false;
+    // An inactive object runs no sequences (deactivating one stops them), so one
+    // started there would never be resumed by the rules; refuse it loudly.
+    if (!gameObject() || !gameObject()->activeInHierarchy()) {
+        Log::Warning("[Behaviour.StartSequence] " + (gameObject() ? gameObject()->name : std::string("?")) + " is inactive; sequence " +
+                     (name.empty() ? std::string("(unnamed)") : name) + " not started");
+        return false;
+    }
+    return Timers().Start(this, LifeToken(), name, std::move(sequence), Time::timeAsDouble(), Time::frameCount());
+}
+
+void Behaviour::StopSequence(const std::string& name) { Timers().Stop(this, name); }
+void Behaviour::StopAllSequences() { Timers().StopAll(this); }
+bool Behaviour::IsSequenceRunning(const std::string& name) const { return Timers().IsRunning(this, name); }
+void Behaviour::Invoke(const std::string& name, float seconds, std::function<void()> fn) {
+    Timers().Invoke(this, LifeToken(), name, Time::timeAsDouble() + seconds, std::move(fn));
+}
+void Behaviour::CancelInvoke(const std::string& name) { Timers().Cancel(this, name); }
+void Behaviour::CancelAllInvokes() { Timers().CancelAll(this); }
+bool Behaviour::IsInvoking(const std::string& name) const { return Timers().IsInvoking(this, name); }
 
 } // namespace Kestrune::Engine

@@ -2,15 +2,17 @@
 #include "engine/core/Object.h"
 #include "engine/sequence/Sequence.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
-#include <vector>
+#include <type_traits>
 
 namespace Kestrune::Engine {
 
 class GameObject;
 class Transform;
 class Collider2D;
+class Behaviour;
 
 /// A part of a game object. Engine systems (bodies, renderers, UI) derive from it
 /// directly and use the activation hooks; game code derives from Behaviour.
@@ -22,6 +24,8 @@ public:
     const std::string& tag() const;
     /// Alive, on a live object that is active in the hierarchy, and (for behaviours) enabled.
     virtual bool isActiveAndEnabled() const;
+    /// This component as a behaviour, or null: known from its type when it was added.
+    Behaviour* asBehaviour() const { return _behaviour; }
 
 protected:
     /// Engine hooks, called by the object: after the component was added (and the
@@ -36,11 +40,28 @@ private:
     friend class GameObject;
     friend class World;
     GameObject* _gameObject = nullptr;
+    Behaviour* _behaviour = nullptr;
     bool _attached = false;
     bool _activeNotified = false;
 };
 
-struct SequenceEntry;
+/// The callbacks a behaviour's class may override, as bits. The host calls a
+/// behaviour only for those its class (or a class between it and Behaviour)
+/// overrides; AddComponent<T> finds them from T at compile time.
+enum BehaviourCallback : std::uint16_t {
+    kFixedUpdateCallback = 1u << 0,
+    kUpdateCallback = 1u << 1,
+    kLateUpdateCallback = 1u << 2,
+    kApplicationPauseCallback = 1u << 3,
+    kTriggerEnterCallback = 1u << 4,
+    kTriggerStayCallback = 1u << 5,
+    kTriggerExitCallback = 1u << 6,
+    kCollisionEnterCallback = 1u << 7,
+    kCollisionStayCallback = 1u << 8,
+    kCollisionExitCallback = 1u << 9,
+    /// The callbacks the frame passes call, in the low byte.
+    kFrameCallbacks = kFixedUpdateCallback | kUpdateCallback | kLateUpdateCallback | kApplicationPauseCallback,
+};
 
 /// Game logic attached to an object. The host calls the callbacks in the order of
 /// the frame contract; none reaches a behaviour after Destroy.
@@ -58,12 +79,11 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    /// The per-frame callbacks. A behaviour that does not override one is not
-    /// called for it again after the first time (its base version tells the
-    /// world so); an override should therefore not call these base versions.
-    virtual void FixedUpdate();
-    virtual void Update();
-    virtual void LateUpdate();
+    /// The per-frame and contact callbacks are called only when the behaviour's
+    /// class overrides them (see BehaviourCallback); overrides are public.
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
@@ -92,6 +112,9 @@ public:
     void CancelAllInvokes();
     bool IsInvoking(const std::string& name) const;
 
+    /// The callbacks this behaviour's class overrides (BehaviourCallback bits).
+    std::uint16_t overriddenCallbacks() const { return _callbacks; }
+
 private:
     friend class GameObject;
     friend class World;
@@ -100,8 +123,30 @@ private:
     bool _started = false;
     bool _startFailed = false;
     bool _enabledNotified = false;
-    /// This behaviour's entries in the world's list of sequences.
-    std::vector<SequenceEntry*> _sequenceEntries;
+    std::uint16_t _callbacks = 0;
 };
+
+/// The BehaviourCallback bits of the callbacks that T overrides (T or a class
+/// between it and Behaviour): a member pointer to a callback T does not override
+/// still has Behaviour's type.
+template <class T>
+constexpr std::uint16_t CallbacksOf() {
+    static_assert(std::is_base_of_v<Behaviour, T>);
+    std::uint16_t bits = 0;
+#define KESTRUNE_CALLBACK(fn, bit) \
+    if constexpr (!std::is_same_v<decltype(&T::fn), decltype(&Behaviour::fn)>) bits |= bit;
+    KESTRUNE_CALLBACK(FixedUpdate, kFixedUpdateCallback)
+    KESTRUNE_CALLBACK(Update, kUpdateCallback)
+    KESTRUNE_CALLBACK(LateUpdate, kLateUpdateCallback)
+    KESTRUNE_CALLBACK(OnApplicationPause, kApplicationPauseCallback)
+    KESTRUNE_CALLBACK(OnTriggerEnter2D, kTriggerEnterCallback)
+    KESTRUNE_CALLBACK(OnTriggerStay2D, kTriggerStayCallback)
+    KESTRUNE_CALLBACK(OnTriggerExit2D, kTriggerExitCallback)
+    KESTRUNE_CALLBACK(OnCollisionEnter2D, kCollisionEnterCallback)
+    KESTRUNE_CALLBACK(OnCollisionStay2D, kCollisionStayCallback)
+    KESTRUNE_CALLBACK(OnCollisionExit2D, kCollisionExitCallback)
+#undef KESTRUNE_CALLBACK
+    return bits;
+}
 
 } // namespace Kestrune::Engine

@@ -130,7 +130,7 @@ void GameObject::PropagateActivation(bool nowActive) {
 void GameObject::AttachComponent(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->_gameObject = this;
-    if (!_hadBehaviour && dynamic_cast<Behaviour*>(c)) _hadBehaviour = true;
+    if (c->asBehaviour()) _hadBehaviour = true;
     _components.push_back(std::move(component));
     if (_destroyed) {
         // It goes with its object at the end of the frame and never runs.
@@ -155,7 +155,7 @@ void GameObject::ActivateComponent(Component* c) {
         c->OnAttached();
     }
     if (!activeInHierarchy() || c->_activeNotified) return;
-    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+    if (Behaviour* b = c->asBehaviour()) {
         if (!b->_awoken) {
             b->_awoken = true;
             b->Awake();
@@ -176,8 +176,8 @@ void GameObject::ActivateComponent(Component* c) {
 void GameObject::DeactivateComponent(Component* c) {
     if (!c->_activeNotified) return;
     c->_activeNotified = false;
-    if (auto* b = dynamic_cast<Behaviour*>(c)) {
-        if (_world) _world->StopAllSequences(b);
+    if (Behaviour* b = c->asBehaviour()) {
+        if (_world) _world->scheduler().StopAll(b);
         if (b->_enabledNotified) {
             b->_enabledNotified = false;
             b->OnDisable();

@@ -42,11 +42,18 @@ public:
     /// Build index of the scene the object belongs to (-1 for kept-alive objects).
     int scene() const { return _keepAlive ? -1 : _scene; }
 
+    /// Adds a component of type T made from `args`. Whether it is a behaviour, and
+    /// which callbacks it overrides, is decided here from T.
     template <class T, class... Args>
     T* AddComponent(Args&&... args) {
         static_assert(std::is_base_of_v<Component, T>);
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T* c = owned.get();
+        if constexpr (std::is_base_of_v<Behaviour, T>) {
+            // Qualified: a class of the game may have members of the same names.
+            static_cast<Component*>(c)->_behaviour = c;
+            static_cast<Behaviour*>(c)->_callbacks = CallbacksOf<T>();
+        }
         AttachComponent(std::move(owned));
         return c;
     }

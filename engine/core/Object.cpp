@@ -1,11 +1,14 @@
 #include "engine/core/Object.h"
 
+#include <atomic>
+
 namespace Kestrune::Engine {
 
 namespace {
 int NextId() {
-    static int next = 1;
-    return next++;
+    // Process-wide, so that an id is never reused, not even by a host on another thread.
+    static std::atomic<int> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
 }
 } // namespace
 

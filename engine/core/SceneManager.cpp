@@ -1,5 +1,6 @@
 #include "engine/core/SceneManager.h"
 
+#include "engine/platform/HostContext.h"
 #include "engine/platform/Log.h"
 
 namespace Kestrune::Engine {
@@ -9,22 +10,26 @@ struct Entry {
     std::string name;
     SceneManager::Builder builder;
 };
-struct State {
+// The registry is set up around hosts (and outlives them); what is loaded and
+// what is asked for belong to the host that runs.
+struct Registry {
     std::map<int, Entry> scenes;
+};
+struct RunState {
     std::optional<int> pending;
     int active = -1;
 };
-State& S() {
-    static State s;
-    return s;
-}
+constinit ContextLocal<Registry, ContextScope::Environment> gRegistry;
+constinit ContextLocal<RunState> gRun;
+Registry& R() { return gRegistry.Get(); }
+RunState& S() { return gRun.Get(); }
 } // namespace
 
 void SceneManager::Register(int buildIndex, std::string name, Builder builder) {
-    S().scenes[buildIndex] = Entry{std::move(name), std::move(builder)};
+    R().scenes[buildIndex] = Entry{std::move(name), std::move(builder)};
 }
-void SceneManager::ClearRegistry() { S().scenes.clear(); }
-bool SceneManager::IsRegistered(int buildIndex) { return S().scenes.count(buildIndex) != 0; }
+void SceneManager::ClearRegistry() { R().scenes.clear(); }
+bool SceneManager::IsRegistered(int buildIndex) { return R().scenes.count(buildIndex) != 0; }
 
 void SceneManager::LoadScene(int buildIndex) {
     if (!IsRegistered(buildIndex)) {
@@ -36,8 +41,8 @@ void SceneManager::LoadScene(int buildIndex) {
 
 int SceneManager::activeSceneBuildIndex() { return S().active; }
 std::string SceneManager::activeSceneName() {
-    auto it = S().scenes.find(S().active);
-    return it == S().scenes.end() ? std::string() : it->second.name;
+    auto it = R().scenes.find(S().active);
+    return it == R().scenes.end() ? std::string() : it->second.name;
 }
 
 std::optional<int> SceneManager::TakePendingLoad() {
@@ -47,8 +52,8 @@ std::optional<int> SceneManager::TakePendingLoad() {
 }
 
 const SceneManager::Builder* SceneManager::BuilderOf(int buildIndex) {
-    auto it = S().scenes.find(buildIndex);
-    return it == S().scenes.end() ? nullptr : &it->second.builder;
+    auto it = R().scenes.find(buildIndex);
+    return it == R().scenes.end() ? nullptr : &it->second.builder;
 }
 
 void SceneManager::SetActive(int buildIndex) { S().active = buildIndex; }

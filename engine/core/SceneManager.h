@@ -8,7 +8,8 @@ namespace Kestrune::Engine {
 
 /// Scenes by build index. A scene is a builder that makes its objects; loading one
 /// happens at the end of the frame: every object not kept alive is destroyed, then
-/// the new scene is built.
+/// the new scene is built. The registry belongs to the environment of the current
+/// context (see HostContext), the pending and active scene to the running host.
 class SceneManager {
 public:
     using Builder = std::function<void()>;

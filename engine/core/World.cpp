@@ -1,26 +1,23 @@
 #include "engine/core/World.h"
 
 #include "engine/loop/Time.h"
+#include "engine/platform/Assert.h"
+#include "engine/platform/Demangle.h"
+#include "engine/platform/HostContext.h"
 #include "engine/platform/Log.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <cxxabi.h>
 #include <exception>
 #include <typeinfo>
 
 namespace Kestrune::Engine {
 
 namespace {
-World*& CurrentSlot() {
-    static World* current = nullptr;
-    return current;
-}
-
-// Game time is a sum of float frame times and a wait is now + a float number of
-// seconds, so "the frame the clock reaches t" can land a rounding error short of
-// t. Anything within this slack (far below any frame time) counts as reached.
-constexpr double kDueSlack = 1e-5;
+struct CurrentWorld {
+    World* world = nullptr;
+};
+constinit ContextLocal<CurrentWorld> gCurrent; // a host's world is current in its context
+World*& CurrentSlot() { return gCurrent.Get().world; }
 
 std::string WhatOf(const std::exception_ptr& ex) {
     try {
@@ -32,14 +29,7 @@ std::string WhatOf(const std::exception_ptr& ex) {
     return "unknown exception";
 }
 
-std::string TypeNameOf(const Behaviour* b) {
-    const char* raw = typeid(*b).name();
-    int status = 0;
-    char* pretty = abi::__cxa_demangle(raw, nullptr, nullptr, &status);
-    std::string out = (status == 0 && pretty) ? pretty : raw;
-    std::free(pretty);
-    return out;
-}
+std::string TypeNameOf(const Behaviour* b) { return TypeName(typeid(*b)); }
 
 // An exception escaping a callback is logged and ends only that call; the rest of
 // the frame goes on. The first trace line names the callback, so two different
@@ -54,21 +44,12 @@ void LogEscaped(const Behaviour* b, const char* callback, const std::exception_p
 World::World() : _previous(CurrentSlot()) { CurrentSlot() = this; }
 
 World::~World() {
-    // Sequences first: their frames may hold Refs into objects. Each list leaves
-    // the world before it is destroyed, so a destructor that calls back finds
-    // consistent (empty) lists.
-    {
-        auto sequences = std::move(_sequences);
-        _sequences.clear();
-        for (auto& e : sequences)
-            if (*e->ownerAlive) e->owner->_sequenceEntries.clear();
-    }
-    {
-        auto delayed = std::move(_delayed);
-        _delayed.clear();
-    }
+    // Sequences and delayed calls first: their frames may hold Refs into objects.
+    // Each list leaves the world before it is destroyed, so a destructor that
+    // calls back finds consistent (empty) lists.
+    _scheduler.Clear();
     _behaviours.clear();
-    _quiet.clear();
+    _callbacks.clear();
     _pendingStart.clear();
     _pendingActivation.clear();
     {
@@ -92,11 +73,24 @@ GameObject* World::Create(const std::string& name, GameObject* parent) {
 }
 
 void World::Register(Component* c) {
-    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+    if (Behaviour* b = c->asBehaviour()) {
         _behaviours.push_back(b);
-        _quiet.push_back(0);
+        _callbacks.push_back(static_cast<std::uint8_t>(b->_callbacks & kFrameCallbacks));
         _pendingStart.push_back(b);
     }
+}
+
+void World::CheckLists() const {
+    KESTRUNE_ASSERT(_callbacks.size() == _behaviours.size(), "every behaviour has its callback bits beside it");
+    KESTRUNE_ASSERT(_buildDepth >= 0, "builds close as often as they open");
+}
+
+void World::TearDown(Component* c) {
+    Behaviour* b = c->asBehaviour();
+    if (b && b->_awoken) b->OnDestroy();
+    c->OnDestroyed();
+    c->MarkDestroyed();
+    if (b) _scheduler.Forget(b);
 }
 
 void World::BeginBuild() { ++_buildDepth; }
@@ -121,12 +115,8 @@ void World::DestroyTree(GameObject* o) {
     if (wasActive)
         for (Component* c : comps)
             if (c->IsAlive()) o->DeactivateComponent(c);
-    for (Component* c : comps) {
-        if (!c->IsAlive()) continue;
-        if (auto* b = dynamic_cast<Behaviour*>(c); b && b->_awoken) b->OnDestroy();
-        c->OnDestroyed();
-        c->MarkDestroyed();
-    }
+    for (Component* c : comps)
+        if (c->IsAlive()) TearDown(c);
     o->_destroyed = true;
     o->MarkDestroyed();
     _destroyedObjects.push_back(o);
@@ -152,9 +142,7 @@ void World::Destroy(Component* c) {
     GameObject* o = c->gameObject();
     _touched.push_back(o);
     o->DeactivateComponent(c);
-    if (auto* b = dynamic_cast<Behaviour*>(c); b && b->_awoken) b->OnDestroy();
-    c->OnDestroyed();
-    c->MarkDestroyed();
+    TearDown(c);
 }
 
 void World::RunPendingStarts() {
@@ -182,224 +170,73 @@ void World::RunPendingStarts() {
 }
 
 namespace {
-constexpr std::uint8_t kQuietFixedUpdate = 1, kQuietUpdate = 2, kQuietLateUpdate = 4;
-const Behaviour* baseCallbackOf = nullptr; // main thread only, like every callback
-
-/// Calls `f` on every active, enabled behaviour of `list`, except those whose
-/// `quiet` entry has `bit` set; a behaviour whose call reached the base class's
-/// empty version gets the bit.
+/// Calls `f` on every active, enabled behaviour of `list` whose class overrides
+/// the callback `bit` (its entry in `callbacks`).
 template <class F>
-void ForEachActive(const std::vector<Behaviour*>& list, std::vector<std::uint8_t>* quiet, std::uint8_t bit, const char* callback,
-                   F&& f) {
+void ForEachActive(const std::vector<Behaviour*>& list, const std::vector<std::uint8_t>& callbacks, std::uint8_t bit,
+                   const char* callback, F&& f) {
     // Snapshot by count: behaviours added during the pass start next pass;
     // destroyed or inactive ones are skipped. Indexing (not iterators) because
     // a callback may add behaviours and so grow the vectors.
     const std::size_t n = list.size();
     for (std::size_t i = 0; i < n; ++i) {
-        if (quiet && ((*quiet)[i] & bit)) continue;
+        if (!(callbacks[i] & bit)) continue;
         Behaviour* b = list[i];
         if (!b->isActiveAndEnabled()) continue;
-        baseCallbackOf = nullptr;
         try {
             f(b);
         } catch (...) {
             LogEscaped(b, callback, std::current_exception());
         }
-        if (quiet && baseCallbackOf == b) (*quiet)[i] |= bit;
     }
 }
 } // namespace
 
-void World::NoteBaseCallback(const Behaviour* b) { baseCallbackOf = b; }
-
 void World::FixedUpdateAll() {
-    ForEachActive(_behaviours, &_quiet, kQuietFixedUpdate, "FixedUpdate", [](Behaviour* b) {
+    ForEachActive(_behaviours, _callbacks, kFixedUpdateCallback, "FixedUpdate", [](Behaviour* b) {
         if (b->_started) b->FixedUpdate();
     });
 }
 
 void World::UpdateAll() {
-    ForEachActive(_behaviours, &_quiet, kQuietUpdate, "Update", [](Behaviour* b) {
+    ForEachActive(_behaviours, _callbacks, kUpdateCallback, "Update", [](Behaviour* b) {
         if (b->_started) b->Update();
     });
 }
 
 void World::LateUpdateAll() {
-    ForEachActive(_behaviours, &_quiet, kQuietLateUpdate, "LateUpdate", [](Behaviour* b) {
+    ForEachActive(_behaviours, _callbacks, kLateUpdateCallback, "LateUpdate", [](Behaviour* b) {
         if (b->_started) b->LateUpdate();
     });
 }
 
 void World::BroadcastApplicationPause(bool paused) {
-    ForEachActive(_behaviours, nullptr, 0, "OnApplicationPause", [paused](Behaviour* b) {
+    ForEachActive(_behaviours, _callbacks, kApplicationPauseCallback, "OnApplicationPause", [paused](Behaviour* b) {
         if (b->_awoken) b->OnApplicationPause(paused);
     });
 }
 
-// ---- sequences ----
-
-void World::Step(SequenceEntry& e) {
-    e.sequence.Resume();
-    auto& promise = e.sequence.Promise();
-    if (promise.exception) {
-        std::string what = WhatOf(promise.exception);
-        promise.exception = nullptr;
-        // The trace was taken inside the coroutine, where it failed; the resume
-        // point here would be the same for every sequence.
-        std::string trace = promise.stackTrace.empty() ? Log::CaptureStackTrace(1) : std::move(promise.stackTrace);
-        promise.stackTrace.clear();
-        std::string object = *e.ownerAlive && e.owner->gameObject() ? e.owner->gameObject()->name : std::string("(destroyed)");
-        Log::Exception("Exception in sequence " + (e.name.empty() ? std::string("(unnamed)") : e.name) + " of " + object + ": " + what,
-                       trace);
-        e.stopped = true;
-        return;
-    }
-    if (e.sequence.Done()) e.stopped = true;
-}
-
-bool World::StartSequence(Behaviour* owner, const std::string& name, Sequence sequence) {
-    if (!owner || !owner->IsAlive() || !sequence.Valid()) return false;
-    // An inactive object runs no sequences (deactivating one stops them), so one
-    // started there would never be resumed by the rules; refuse it loudly.
-    if (!owner->gameObject() || !owner->gameObject()->activeInHierarchy()) {
-        Log::Warning("[Behaviour.StartSequence] " + (owner->gameObject() ? owner->gameObject()->name : std::string("?")) +
-                     " is inactive; sequence " + (name.empty() ? std::string("(unnamed)") : name) + " not started");
-        return false;
-    }
-    auto entry = std::make_unique<SequenceEntry>(SequenceEntry{owner, owner->LifeToken(), name, std::move(sequence)});
-    SequenceEntry* e = entry.get();
-    _sequences.push_back(std::move(entry));
-    owner->_sequenceEntries.push_back(e);
-    Step(*e);
-    return !e->stopped;
-}
-
-void World::StopSequences(Behaviour* owner, const std::string& name) {
-    for (SequenceEntry* e : owner->_sequenceEntries)
-        if (e->name == name) e->stopped = true;
-}
-
-void World::StopAllSequences(Behaviour* owner) {
-    for (SequenceEntry* e : owner->_sequenceEntries) e->stopped = true;
-}
-
-bool World::IsSequenceRunning(const Behaviour* owner, const std::string& name) const {
-    for (const SequenceEntry* e : owner->_sequenceEntries)
-        if (e->name == name && !e->stopped) return true;
-    return false;
-}
-
-std::size_t World::RunningSequenceCount() const {
-    std::size_t n = 0;
-    for (auto& e : _sequences)
-        if (!e->stopped && *e->ownerAlive) ++n;
-    return n;
-}
+// ---- sequences and delayed calls ----
 
 void World::ResumeSequences(bool endOfFrame) {
-    const std::size_t n = _sequences.size();
-    const double now = Time::timeAsDouble();
-    const long long frame = Time::frameCount();
-    for (std::size_t i = 0; i < n; ++i) {
-        SequenceEntry* e = _sequences[i].get();
-        if (e->stopped) continue;
-        if (!*e->ownerAlive) {
-            e->stopped = true;
-            continue;
-        }
-        auto& p = e->sequence.Promise();
-        bool due = false;
-        switch (p.kind) {
-        case WaitKind::EndOfFrame: due = endOfFrame; break;
-        case WaitKind::NextFrame: due = !endOfFrame && frame > p.frame; break;
-        case WaitKind::Seconds: due = !endOfFrame && now + kDueSlack >= p.wakeTime; break;
-        case WaitKind::Until: due = !endOfFrame && (!p.predicate || p.predicate()); break;
-        case WaitKind::None: due = !endOfFrame; break;
-        }
-        if (due) Step(*e);
-    }
-    // Free finished ones (never while one of them runs).
-    PruneSequences();
-}
-
-void World::PruneSequences() {
-    std::size_t keep = 0;
-    const std::size_t n = _sequences.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        auto& e = _sequences[i];
-        if (e->stopped || !*e->ownerAlive) {
-            if (*e->ownerAlive) {
-                auto& mine = e->owner->_sequenceEntries;
-                auto at = std::find(mine.begin(), mine.end(), e.get());
-                if (at != mine.end()) {
-                    *at = mine.back();
-                    mine.pop_back();
-                }
-            }
-            _finishedSequences.push_back(std::move(e));
-        } else {
-            if (keep != i) _sequences[keep] = std::move(e);
-            ++keep;
-        }
-    }
-    if (keep == n) return;
-    _sequences.erase(_sequences.begin() + static_cast<std::ptrdiff_t>(keep), _sequences.end());
-    _finishedSequences.clear();
-}
-
-// ---- delayed calls ----
-
-void World::Invoke(Behaviour* owner, const std::string& name, float seconds, std::function<void()> fn) {
-    if (!owner || !owner->IsAlive()) return;
-    _delayed.push_back(DelayedCall{owner, owner->LifeToken(), name, Time::timeAsDouble() + seconds, std::move(fn)});
-}
-
-void World::CancelInvoke(Behaviour* owner, const std::string& name) {
-    for (auto& d : _delayed)
-        if (d.owner == owner && d.name == name) d.done = true;
-}
-
-void World::CancelAllInvokes(Behaviour* owner) {
-    for (auto& d : _delayed)
-        if (d.owner == owner) d.done = true;
-}
-
-bool World::IsInvoking(const Behaviour* owner, const std::string& name) const {
-    for (auto& d : _delayed)
-        if (d.owner == owner && d.name == name && !d.done && *d.ownerAlive) return true;
-    return false;
-}
-
-std::size_t World::PendingDelayedCallCount() const {
-    std::size_t n = 0;
-    for (auto& d : _delayed)
-        if (!d.done && *d.ownerAlive) ++n;
-    return n;
+    if (!_scheduler.hasSequences()) return;
+    const Time::State& t = Time::Mutable();
+    _scheduler.Resume(endOfFrame, t.time, t.frameCount);
 }
 
 void World::RunDelayedCalls() {
-    if (_delayed.empty()) return;
-    const double now = Time::timeAsDouble();
-    const std::size_t n = _delayed.size();
-    bool anyDone = false;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (_delayed[i].done || !*_delayed[i].ownerAlive) {
-            anyDone = true;
-            continue;
-        }
-        if (now + kDueSlack < _delayed[i].due) continue;
-        _delayed[i].done = true;
-        anyDone = true;
-        Behaviour* owner = _delayed[i].owner;
-        auto fn = std::move(_delayed[i].fn); // the vector may grow while it runs
-        if (!fn) continue;
-        try {
-            fn();
-        } catch (...) {
-            LogEscaped(owner, "Invoke", std::current_exception());
-        }
-    }
-    if (anyDone) std::erase_if(_delayed, [](const DelayedCall& d) { return d.done || !*d.ownerAlive; });
+    if (_scheduler.hasCalls()) _scheduler.RunDue(Time::timeAsDouble());
+}
+
+void World::SequenceFailed(const void* owner, bool ownerAlive, const std::string& name, const std::string& what,
+                           const std::string& trace) {
+    const auto* b = static_cast<const Behaviour*>(owner);
+    std::string object = ownerAlive && b->gameObject() ? b->gameObject()->name : std::string("(destroyed)");
+    Log::Exception("Exception in sequence " + (name.empty() ? std::string("(unnamed)") : name) + " of " + object + ": " + what, trace);
+}
+
+void World::CallFailed(const void* owner, const std::exception_ptr& error) {
+    LogEscaped(static_cast<const Behaviour*>(owner), "Invoke", error);
 }
 
 // ---- end of frame ----
@@ -420,16 +257,15 @@ void World::FlushDestroyed() {
         for (std::size_t i = 0; i < _behaviours.size(); ++i) {
             if (!_behaviours[i]->IsAlive()) continue;
             _behaviours[keep] = _behaviours[i];
-            _quiet[keep] = _quiet[i];
+            _callbacks[keep] = _callbacks[i];
             ++keep;
         }
         _behaviours.resize(keep);
-        _quiet.resize(keep);
+        _callbacks.resize(keep);
     }
     std::erase_if(_pendingStart, [](Behaviour* b) { return !b->IsAlive(); });
     std::erase_if(_pendingActivation, [](Component* c) { return !c->IsAlive(); });
-    PruneSequences();
-    std::erase_if(_delayed, [](const DelayedCall& d) { return !*d.ownerAlive; });
+    _scheduler.Prune();
     for (GameObject* o : touched) {
         if (o->_destroyed) continue;
         // A child that a teardown callback moved under a live parent was still
@@ -451,6 +287,7 @@ void World::FlushDestroyed() {
     }
     _objects.erase(_objects.begin() + static_cast<std::ptrdiff_t>(keep), _objects.end());
     dying.clear();
+    CheckLists();
 }
 
 void World::DestroySceneObjects() {

@@ -1,41 +1,31 @@
 #pragma once
 #include "engine/core/GameObject.h"
-#include "engine/sequence/Sequence.h"
+#include "engine/sequence/Scheduler.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace Kestrune::Engine {
 
-/// One running sequence. The world owns it; its owner lists it too while both
-/// live, so that stopping a behaviour's sequences looks only at its own.
-struct SequenceEntry {
-    Behaviour* owner;
-    std::shared_ptr<bool> ownerAlive;
-    std::string name;
-    Sequence sequence;
-    bool stopped = false;
-};
-
-/// Owns every game object of the running host, the list of behaviours in creation
-/// order, their sequences and their delayed calls. The host's frame function drives
-/// it; nothing here decides the order of phases.
-class World {
+/// Owns every game object of the running host and the list of behaviours in
+/// creation order; its scheduler holds their sequences and delayed calls. The
+/// host's frame function drives it; nothing here decides the order of phases.
+class World : private SchedulerReporter {
 public:
     World();
-    ~World();
+    ~World() override;
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
     /// The world of the running host.
     static World& Current();
-    /// Called by Behaviour's empty FixedUpdate, Update and LateUpdate: `b` does
-    /// not use that callback.
-    static void NoteBaseCallback(const Behaviour* b);
     static bool HasCurrent();
+
+    /// The sequences and delayed calls of this world's behaviours.
+    Scheduler& scheduler() { return _scheduler; }
+    const Scheduler& scheduler() const { return _scheduler; }
 
     /// Makes a new, active object at the top level (or under `parent`, local origin).
     GameObject* Create(const std::string& name, GameObject* parent = nullptr);
@@ -56,23 +46,14 @@ public:
     void UpdateAll();
     void LateUpdateAll();
     void BroadcastApplicationPause(bool paused);
-    /// Resumes the sequences that are due: the normal phase (endOfFrame false) or
-    /// the end-of-frame phase.
+    /// Resumes the sequences that are due at this frame's time: the normal phase
+    /// (endOfFrame false) or the end-of-frame phase.
     void ResumeSequences(bool endOfFrame);
+    /// Runs the delayed calls whose time has come.
     void RunDelayedCalls();
     void FlushDestroyed();
     /// Destroys every object that is not kept alive (a scene unload).
     void DestroySceneObjects();
-
-    // --- sequences and delayed calls of behaviours ---
-    bool StartSequence(Behaviour* owner, const std::string& name, Sequence sequence);
-    void StopSequences(Behaviour* owner, const std::string& name);
-    void StopAllSequences(Behaviour* owner);
-    bool IsSequenceRunning(const Behaviour* owner, const std::string& name) const;
-    void Invoke(Behaviour* owner, const std::string& name, float seconds, std::function<void()> fn);
-    void CancelInvoke(Behaviour* owner, const std::string& name);
-    void CancelAllInvokes(Behaviour* owner);
-    bool IsInvoking(const Behaviour* owner, const std::string& name) const;
 
     // --- queries ---
     std::vector<GameObject*> Roots() const;
@@ -81,29 +62,24 @@ public:
     std::size_t ObjectCount() const { return _objects.size(); }
     std::size_t LiveObjectCount() const;
     std::size_t BehaviourCount() const { return _behaviours.size(); }
-    std::size_t RunningSequenceCount() const;
-    std::size_t PendingDelayedCallCount() const;
 
     /// Build index that new objects belong to.
     int currentScene = 0;
 
 private:
     friend class GameObject;
-    struct DelayedCall {
-        Behaviour* owner;
-        std::shared_ptr<bool> ownerAlive;
-        std::string name;
-        double due;
-        std::function<void()> fn;
-        bool done = false;
-    };
 
     void Register(Component* c);
-    void Step(SequenceEntry& entry);
     void DestroyTree(GameObject* object);
-    /// Drops finished sequences. Their coroutine frames are destroyed only after
-    /// they left the list, so a local's destructor may start or stop sequences.
-    void PruneSequences();
+    /// A behaviour's OnDestroy, its death and the end of its sequences and calls.
+    void TearDown(Component* c);
+    /// Checks the lists kept side by side (debug builds).
+    void CheckLists() const;
+
+    // SchedulerReporter: the world names the behaviour and its object.
+    void SequenceFailed(const void* owner, bool ownerAlive, const std::string& name, const std::string& what,
+                        const std::string& trace) override;
+    void CallFailed(const void* owner, const std::exception_ptr& error) override;
 
     std::vector<std::unique_ptr<GameObject>> _objects;
     /// Since the last flush: objects destroyed, and live objects that may hold a
@@ -111,16 +87,15 @@ private:
     std::vector<GameObject*> _destroyedObjects;
     std::vector<GameObject*> _touched;
     std::vector<Behaviour*> _behaviours;
-    /// Beside each behaviour: the per-frame callbacks (kQuiet* bits) it left to
-    /// the base class, found when the base version ran. They are not called again,
-    /// so a crowd of objects without an Update costs nothing in that pass.
-    std::vector<std::uint8_t> _quiet;
+    /// Beside each behaviour, which of the per-frame callbacks its class overrides
+    /// (the low BehaviourCallback bits, one byte each): a pass reads these side by
+    /// side and skips those without its callback, so a crowd of objects without an
+    /// Update costs nothing in that pass.
+    std::vector<std::uint8_t> _callbacks;
     std::vector<Behaviour*> _pendingStart;
     std::vector<Behaviour*> _startScratch; // reused by RunPendingStarts, no per-frame allocation
     std::vector<Component*> _pendingActivation;
-    std::vector<std::unique_ptr<SequenceEntry>> _sequences;
-    std::vector<std::unique_ptr<SequenceEntry>> _finishedSequences;
-    std::vector<DelayedCall> _delayed;
+    Scheduler _scheduler{*this};
     int _buildDepth = 0;
     bool _anyDestroyed = false;
     World* _previous = nullptr;

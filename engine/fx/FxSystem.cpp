@@ -1,15 +1,21 @@
 #include "engine/fx/FxSystem.h"
 
 #include "engine/fx/FxComponent.h"
+#include "engine/platform/HostContext.h"
 
 #include <algorithm>
 
 namespace Kestrune::Engine {
 
-std::vector<FxComponent*>& FxSystem::Tracked() {
-    static std::vector<FxComponent*> tracked;
-    return tracked;
-}
+namespace {
+// Per host: the effects are components of its world.
+struct TrackedList {
+    std::vector<FxComponent*> list;
+};
+constinit ContextLocal<TrackedList> gTracked;
+} // namespace
+
+std::vector<FxComponent*>& FxSystem::Tracked() { return gTracked.Get().list; }
 
 void FxSystem::Track(FxComponent* fx) {
     auto& list = Tracked();

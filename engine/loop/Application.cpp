@@ -1,20 +1,22 @@
 #include "engine/loop/Application.h"
 
 #include "engine/loop/Host.h"
+#include "engine/platform/HostContext.h"
 
 namespace Kestrune::Engine {
 
 namespace {
-struct State {
+struct Settings {
     int fps = 0;
     std::string product = "Kestrune";
     std::string version = "0.1.0";
+};
+struct RunState {
     bool quit = false;
 };
-State& S() {
-    static State s;
-    return s;
-}
+constinit ContextLocal<Settings, ContextScope::Environment> gSettings;
+constinit ContextLocal<RunState> gRun;
+Settings& S() { return gSettings.Get(); }
 } // namespace
 
 int Application::targetFrameRate() { return S().fps; }
@@ -26,8 +28,8 @@ void Application::SetProduct(std::string name, std::string version) {
     S().version = std::move(version);
 }
 bool Application::isPaused() { return Host::HasCurrent() && Host::Current().paused(); }
-void Application::Quit() { S().quit = true; }
-bool Application::quitRequested() { return S().quit; }
-void Application::ResetQuit() { S().quit = false; }
+void Application::Quit() { gRun.Get().quit = true; }
+bool Application::quitRequested() { return gRun.Get().quit; }
+void Application::ResetQuit() { gRun.Get().quit = false; }
 
 } // namespace Kestrune::Engine

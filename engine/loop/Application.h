@@ -3,7 +3,9 @@
 
 namespace Kestrune::Engine {
 
-/// Process-level settings that the game reads and sets.
+/// Settings that the game reads and sets. The frame-rate cap and the product belong
+/// to the environment of the current context (they outlive a host), the quit
+/// request to the running host.
 class Application {
 public:
     /// Frame-rate cap of the real clock; 0 or less: uncapped.

@@ -3,6 +3,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/loop/Application.h"
 #include "engine/loop/Time.h"
+#include "engine/platform/Assert.h"
 #include "engine/platform/DateTime.h"
 #include "engine/platform/Http.h"
 #include "engine/platform/Input.h"
@@ -17,21 +18,19 @@
 namespace Kestrune::Engine {
 
 namespace {
-Host*& CurrentSlot() {
-    static Host* current = nullptr;
-    return current;
-}
+struct CurrentHost {
+    Host* host = nullptr;
+};
+constinit ContextLocal<CurrentHost> gCurrent;
 } // namespace
 
-Host::Host(HostConfig config) : _config(config), _previous(CurrentSlot()) {
-    CurrentSlot() = this;
-    auto& t = Time::Mutable();
-    t = Time::State{};
-    t.fixedDeltaTime = _config.fixedDeltaTime;
+// The context is new, so time, input, the scene state and the quit request start
+// from their defaults; only what the configuration sets is set here.
+Host::Host(HostConfig config)
+    : _context(std::make_unique<HostContext>(HostContext::Current())), _bind(*_context), _config(config) {
+    gCurrent.Get().host = this;
+    Time::Mutable().fixedDeltaTime = _config.fixedDeltaTime;
     Random::InitState(_config.seed);
-    Input::Reset();
-    SceneManager::Reset();
-    Application::ResetQuit();
     _start = _lastFrame = std::chrono::steady_clock::now();
     if (_config.fixedClock) {
         // Local time follows the simulated clock from the moment the host starts.
@@ -42,12 +41,16 @@ Host::Host(HostConfig config) : _config(config), _previous(CurrentSlot()) {
 
 Host::~Host() {
     Prefs::Save();
-    if (_config.fixedClock) DateTime::SetNowSource({});
-    if (CurrentSlot() == this) CurrentSlot() = _previous;
+    // The world goes next (while this host's context is still current), then the context.
+    gCurrent.Get().host = nullptr;
 }
 
-Host& Host::Current() { return *CurrentSlot(); }
-bool Host::HasCurrent() { return CurrentSlot() != nullptr; }
+Host& Host::Current() {
+    Host* host = gCurrent.Get().host;
+    KESTRUNE_ASSERT(host, "Host::Current() outside a host");
+    return *host;
+}
+bool Host::HasCurrent() { return gCurrent.Get().host != nullptr; }
 
 void Host::AddSystem(HostSystem* system) { _systems.push_back(system); }
 void Host::RemoveSystem(HostSystem* system) { std::erase(_systems, system); }

@@ -2,6 +2,7 @@
 #include "engine/core/World.h"
 #include "engine/loop/FramePacer.h"
 #include "engine/loop/HostSystem.h"
+#include "engine/platform/HostContext.h"
 
 #include <chrono>
 #include <cstdint>
@@ -23,8 +24,14 @@ struct HostConfig {
 };
 
 /// The frame loop. It owns the world and drives it and its systems through the
-/// frame contract (see RunFrame). One host runs at a time; it installs itself as
-/// the current one while it lives.
+/// frame contract (see RunFrame).
+///
+/// Each host owns a context (see HostContext), made in the environment that is
+/// current on this thread when the host is constructed, and bound on this thread
+/// for the host's lifetime: the static facades (Time, Input, Random, SceneManager,
+/// Application, Http, MainThread, ...) reach this host's state while it lives.
+/// Hosts on different threads are independent; a host is used on the thread that
+/// made it.
 class Host {
 public:
     explicit Host(HostConfig config = {});
@@ -32,9 +39,12 @@ public:
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
 
+    /// The host of the current context; HasCurrent() is false outside a host.
     static Host& Current();
     static bool HasCurrent();
 
+    /// The context this host owns; it is current on this thread while the host lives.
+    HostContext& context() { return *_context; }
     World& world() { return _world; }
     const HostConfig& config() const { return _config; }
 
@@ -66,6 +76,9 @@ private:
     void LoadScene(int buildIndex);
     double NextFrameSeconds();
 
+    // First: everything below lives in this context and is torn down while it is current.
+    std::unique_ptr<HostContext> _context;
+    HostContext::Bind _bind;
     HostConfig _config;
     World _world;
     std::vector<HostSystem*> _systems;
@@ -77,7 +90,6 @@ private:
     FramePacer _pacer;
     double _simulated = 0.0;
     bool _inFrame = false; ///< inside RunFrame's phases (a scene load must wait)
-    Host* _previous = nullptr;
 };
 
 } // namespace Kestrune::Engine

@@ -1,13 +1,19 @@
 #include "engine/loop/Time.h"
 
+#include "engine/platform/HostContext.h"
+
 namespace Kestrune::Engine {
 
-Time::State& Time::Mutable() {
-    static State state;
-    return state;
-}
+namespace {
+constinit ContextLocal<Time::State> gTime;
+} // namespace
 
-float Time::deltaTime() { return Mutable().inFixedStep ? Mutable().fixedDeltaTime : Mutable().deltaTime; }
+Time::State& Time::Mutable() { return gTime.Get(); }
+
+float Time::deltaTime() {
+    const State& s = Mutable();
+    return s.inFixedStep ? s.fixedDeltaTime : s.deltaTime;
+}
 float Time::fixedDeltaTime() { return Mutable().fixedDeltaTime; }
 void Time::SetFixedDeltaTime(float seconds) { Mutable().fixedDeltaTime = seconds; }
 float Time::time() { return static_cast<float>(Mutable().time); }

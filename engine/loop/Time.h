@@ -2,7 +2,7 @@
 
 namespace Kestrune::Engine {
 
-/// Frame time as the running host sees it. During fixed steps `deltaTime()` is the
+/// Frame time as the running host sees it (run state of the current context). During fixed steps `deltaTime()` is the
 /// fixed step, as behaviours expect inside FixedUpdate.
 class Time {
 public:

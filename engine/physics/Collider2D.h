@@ -81,6 +81,7 @@ protected:
 
 private:
     friend class Physics2D;
+    friend class ColliderShapes;
     friend class ContactTracker;
     bool _isTrigger = false;
     float _friction = 0.4f;

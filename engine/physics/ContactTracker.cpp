@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/PhysicsBody.h"
+#include "engine/platform/Assert.h"
 
 namespace Kestrune::Engine {
 
@@ -81,12 +82,12 @@ void ContactTracker::EndContact(b2Contact* contact) {
 void ContactTracker::Dispatch() {
     // No pair is added while this runs (Box2D begins contacts only inside Step),
     // so the vectors keep their size and indices stay valid across callbacks.
-    Pass(_triggers, true, &Behaviour::OnTriggerEnter2D);
-    Pass(_triggers, false, &Behaviour::OnTriggerStay2D);
-    Pass(_collisions, true, &Behaviour::OnCollisionEnter2D);
-    Pass(_collisions, false, &Behaviour::OnCollisionStay2D);
-    Exits(_triggers, &Behaviour::OnTriggerExit2D);
-    Exits(_collisions, &Behaviour::OnCollisionExit2D);
+    Pass(_triggers, true, {&Behaviour::OnTriggerEnter2D, kTriggerEnterCallback});
+    Pass(_triggers, false, {&Behaviour::OnTriggerStay2D, kTriggerStayCallback});
+    Pass(_collisions, true, {&Behaviour::OnCollisionEnter2D, kCollisionEnterCallback});
+    Pass(_collisions, false, {&Behaviour::OnCollisionStay2D, kCollisionStayCallback});
+    Exits(_triggers, {&Behaviour::OnTriggerExit2D, kTriggerExitCallback});
+    Exits(_collisions, {&Behaviour::OnCollisionExit2D, kCollisionExitCallback});
     Prune(_triggers);
     Prune(_collisions);
 }
@@ -126,7 +127,9 @@ void ContactTracker::Prune(std::vector<Pair>& pairs) {
         _index.Erase(p.key);
         if (i + 1 != pairs.size()) {
             p = std::move(pairs.back());
-            *_index.Find(p.key) = static_cast<std::uint32_t>(i);
+            std::uint32_t* at = _index.Find(p.key);
+            KESTRUNE_ASSERT(at && *at == pairs.size() - 1, "every pair is in the index, at its own place");
+            *at = static_cast<std::uint32_t>(i);
         }
         pairs.pop_back();
     }
@@ -152,21 +155,11 @@ void ContactTracker::Send(GameObject* object, const std::shared_ptr<bool>* objec
     const auto& components = object->components();
     const std::size_t n = components.size(); // what a callback adds waits for the next step
     for (std::size_t i = 0; i < n; ++i) {
-        Behaviour* b = AsBehaviour(components[i].get());
-        if (!b || !b->IsAlive() || !b->enabled()) continue;
-        (b->*callback)(other.collider);
+        Behaviour* b = components[i]->asBehaviour();
+        if (!b || !(b->overriddenCallbacks() & callback.bit) || !b->IsAlive() || !b->enabled()) continue;
+        (b->*callback.fn)(other.collider);
         if (!deliverable()) return;
     }
-}
-
-Behaviour* ContactTracker::AsBehaviour(Component* c) {
-    const std::type_info* type = &typeid(*c);
-    TypeSlot& slot = _types[(reinterpret_cast<std::uintptr_t>(type) >> 4) % std::size(_types)];
-    if (slot.type != type) {
-        slot.type = type;
-        slot.behaviour = dynamic_cast<Behaviour*>(c) != nullptr;
-    }
-    return slot.behaviour ? static_cast<Behaviour*>(c) : nullptr;
 }
 
 std::size_t ContactTracker::touchingPairCount() const {

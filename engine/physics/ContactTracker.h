@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <typeinfo>
 #include <vector>
 
 namespace Kestrune::Engine {
@@ -65,7 +64,12 @@ private:
         bool fresh = true;     ///< began in this step: enter, not stay
         bool reported = false; ///< enter was dispatched: an exit is owed
     };
-    using Callback = void (Behaviour::*)(Collider2D*);
+    /// A contact callback and its BehaviourCallback bit: only behaviours whose
+    /// class overrides it are called.
+    struct Callback {
+        void (Behaviour::*fn)(Collider2D*);
+        std::uint16_t bit;
+    };
 
     static std::uint64_t KeyOf(const Collider2D* a, const Collider2D* b);
     static Side SideOf(Collider2D* c);
@@ -74,22 +78,14 @@ private:
     void Prune(std::vector<Pair>& pairs);
     /// Calls `callback(other)` on the behaviours of one side of a pair.
     void Deliver(const Pair& pair, const Side& self, const Side& other, Callback callback, bool needTouching);
-    /// The component as a behaviour, or null. dynamic_cast compares type names as
-    /// strings on this platform; the answer per dynamic type is kept instead.
-    Behaviour* AsBehaviour(Component* c);
     void Send(GameObject* object, const std::shared_ptr<bool>* objectAlive, const Pair& pair, const Side& self, const Side& other,
-                     Callback callback, bool needTouching);
+              Callback callback, bool needTouching);
 
     // Sensor pairs and solid pairs apart: each pass walks only its own kind.
     std::vector<Pair> _triggers;
     std::vector<Pair> _collisions;
     /// key -> index, with the top bit set for a sensor pair.
     PairIndex _index;
-    struct TypeSlot {
-        const std::type_info* type = nullptr;
-        bool behaviour = false;
-    };
-    TypeSlot _types[32];
 };
 
 } // namespace Kestrune::Engine

@@ -4,9 +4,13 @@
 #include "engine/core/World.h"
 #include "engine/loop/Host.h"
 #include "engine/physics/Collider2D.h"
+#include "engine/physics/ColliderShapes.h"
 #include "engine/physics/ContactTracker.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/RigidBody2D.h"
+#include "engine/physics/SplitWorlds.h"
+#include "engine/platform/Assert.h"
+#include "engine/platform/HostContext.h"
 #include "engine/platform/Log.h"
 
 #include <box2d/box2d.h>
@@ -18,10 +22,11 @@ namespace Kestrune::Engine {
 
 namespace {
 
-Physics2D*& CurrentSlot() {
-    static Physics2D* current = nullptr;
-    return current;
-}
+struct CurrentPhysics {
+    Physics2D* physics = nullptr;
+};
+constinit ContextLocal<CurrentPhysics> gCurrent; // per host
+Physics2D*& CurrentSlot() { return gCurrent.Get().physics; }
 
 b2BodyType ToBox2D(RigidbodyType2D type) {
     switch (type) {
@@ -43,149 +48,19 @@ WorldPose PoseOf(const Transform& t) {
     return {{m.tx, m.ty}, t.rotation() * Mathf::Deg2Rad, t.lossyScale()};
 }
 
-/// Maps the object's local units to the body's frame: the owner's world position
-/// and rotation without its scale (a Box2D body has no scale; its shapes carry it).
-Affine2D ToBodyFrame(const PhysicsBody& b, const Transform& shapeTransform) {
-    const Transform& owner = b.owner->transform;
-    Affine2D world = owner.WorldMatrix();
-    Affine2D frame = Affine2D::TRS({world.tx, world.ty}, owner.rotation(), {1.f, 1.f});
-    return frame.Inverse() * shapeTransform.WorldMatrix();
-}
-
-/// A definition that makes another Box2D body in the state of `b`'s body now.
-b2BodyDef StateOf(const PhysicsBody& b) {
-    const b2Body& from = *b.body;
-    b2BodyDef def;
-    def.type = from.GetType();
-    def.position = from.GetPosition();
-    def.angle = from.GetAngle();
-    def.linearVelocity = from.GetLinearVelocity();
-    def.angularVelocity = from.GetAngularVelocity();
-    def.awake = from.IsAwake();
-    def.linearDamping = from.GetLinearDamping();
-    def.angularDamping = from.GetAngularDamping();
-    def.gravityScale = from.GetGravityScale();
-    def.fixedRotation = from.IsFixedRotation();
-    def.bullet = from.IsBullet();
-    def.userData.pointer = reinterpret_cast<uintptr_t>(&b);
-    return def;
-}
-
 RigidBody2D* FindRigidBody(GameObject* o) {
     for (; o; o = o->parent())
         if (auto* rb = o->GetComponent<RigidBody2D>()) return rb;
     return nullptr;
 }
 
-/// Turns the pieces of one collider into fixtures of its body.
-class FixtureSink final : public ColliderShapeSink {
-public:
-    FixtureSink(b2Body* body, Collider2D* collider, const b2FixtureDef& def, std::vector<b2Fixture*>& out)
-        : _body(body), _collider(collider), _def(def), _out(out) {}
-
-    void Circle(Vector2 center, float radius) override {
-        if (!(radius > 0.f) || !std::isfinite(radius) || !std::isfinite(center.x) || !std::isfinite(center.y)) {
-            Reject("a circle needs a positive radius");
-            return;
-        }
-        b2CircleShape shape;
-        shape.m_p.Set(center.x, center.y);
-        shape.m_radius = radius;
-        Add(shape);
-    }
-
-    void Polygon(const Vector2* points, int count) override {
-        // Box2D asserts (or, in a release build, silently makes a 2 x 2 box) on a
-        // polygon it cannot use; reject those here with a line that names the object.
-        b2Vec2 v[b2_maxPolygonVertices];
-        int n = 0;
-        for (int i = 0; i < count && n < b2_maxPolygonVertices; ++i) {
-            b2Vec2 p(points[i].x, points[i].y);
-            if (!p.IsValid()) {
-                Reject("a polygon point is not a number");
-                return;
-            }
-            bool unique = true;
-            for (int j = 0; j < n && unique; ++j) unique = b2DistanceSquared(p, v[j]) > 0.25f * b2_linearSlop * b2_linearSlop;
-            if (unique) v[n++] = p;
-        }
-        float area2 = 0.f;
-        for (int i = 0; i < n; ++i) area2 += b2Cross(v[i], v[(i + 1) % n]);
-        if (count > b2_maxPolygonVertices || n < 3 || std::fabs(area2) <= 2.f * b2_epsilon) {
-            Reject("a polygon piece is degenerate or has too many points");
-            return;
-        }
-        b2PolygonShape shape;
-        shape.Set(v, n);
-        Add(shape);
-    }
-
-    void Edge(Vector2 a, Vector2 b) override {
-        b2Vec2 p1(a.x, a.y), p2(b.x, b.y);
-        if (!p1.IsValid() || !p2.IsValid() || b2DistanceSquared(p1, p2) <= b2_linearSlop * b2_linearSlop) {
-            Reject("an edge is shorter than the linear slop");
-            return;
-        }
-        b2EdgeShape shape;
-        shape.SetTwoSided(p1, p2);
-        Add(shape);
-    }
-
-    void Chain(const Vector2* points, int count, bool loop) override {
-        std::vector<b2Vec2> v;
-        v.reserve(static_cast<std::size_t>(std::max(count, 0)));
-        for (int i = 0; i < count; ++i) {
-            b2Vec2 p(points[i].x, points[i].y);
-            // Box2D asserts on a chain with points too close together.
-            if (!p.IsValid() || (!v.empty() && b2DistanceSquared(p, v.back()) <= b2_linearSlop * b2_linearSlop)) {
-                Reject("a chain point is not a number or too close to the one before");
-                return;
-            }
-            v.push_back(p);
-        }
-        if (loop && v.size() >= 3 && b2DistanceSquared(v.front(), v.back()) <= b2_linearSlop * b2_linearSlop) v.pop_back();
-        const std::size_t need = loop ? 3 : 2;
-        if (v.size() < need) {
-            Reject("a chain needs more distinct points");
-            return;
-        }
-        b2ChainShape shape;
-        if (loop) {
-            shape.CreateLoop(v.data(), static_cast<int32>(v.size()));
-        } else {
-            // Ghost points straight on past each end, so the ends are as smooth as the joints.
-            const b2Vec2 before = v.front() + (v.front() - v[1]);
-            const b2Vec2 after = v.back() + (v.back() - v[v.size() - 2]);
-            shape.CreateChain(v.data(), static_cast<int32>(v.size()), before, after);
-        }
-        Add(shape);
-    }
-
-private:
-    void Add(const b2Shape& shape) {
-        b2FixtureDef def = _def;
-        def.shape = &shape;
-        _out.push_back(_body->CreateFixture(&def));
-    }
-    void Reject(const char* why) {
-        Log::Error("[Collider2D] " + _collider->gameObject()->name + ": " + why + "; that piece is left out");
-    }
-
-    b2Body* _body;
-    Collider2D* _collider;
-    const b2FixtureDef& _def;
-    std::vector<b2Fixture*>& _out;
-};
-
 } // namespace
 
 // ---- life ----
 
 Physics2D::Physics2D(Host& host)
-    : _host(&host), _previous(CurrentSlot()), _contacts(std::make_unique<ContactTracker>()) {
-    _worlds.push_back(std::make_unique<b2World>(b2Vec2(0.f, -9.81f)));
-    _worlds.back()->SetContactListener(_contacts.get());
-    _splitCount.push_back(0);
+    : _host(&host), _previous(CurrentSlot()), _contacts(std::make_unique<ContactTracker>()),
+      _worlds(std::make_unique<SplitWorlds>(_contacts.get())) {
     CurrentSlot() = this;
     host.AddSystem(this);
     // Objects built before the physics existed (a scene loaded first) join now.
@@ -210,31 +85,26 @@ Physics2D::~Physics2D() {
         }
     }
     for (Collider2D* c : _orphans) c->_physics = nullptr;
-    for (auto& w : _worlds) w->SetContactListener(nullptr);
-    _worlds.clear();
+    _worlds->DetachListener();
+    _worlds.reset();
     _contacts->Clear();
 }
 
 Physics2D* Physics2D::Current() { return CurrentSlot(); }
 
-bool Physics2D::continuousPhysics() const { return _worlds.front()->GetContinuousPhysics(); }
-void Physics2D::SetContinuousPhysics(bool on) {
-    for (auto& w : _worlds) w->SetContinuousPhysics(on);
-}
+bool Physics2D::continuousPhysics() const { return _worlds->first().GetContinuousPhysics(); }
+void Physics2D::SetContinuousPhysics(bool on) { _worlds->SetContinuousPhysics(on); }
 
 Vector2 Physics2D::gravity() const {
-    b2Vec2 g = _worlds.front()->GetGravity();
+    b2Vec2 g = _worlds->first().GetGravity();
     return {g.x, g.y};
 }
 
-void Physics2D::SetGravity(Vector2 gravity) {
-    for (auto& w : _worlds) w->SetGravity(b2Vec2(gravity.x, gravity.y));
-}
+void Physics2D::SetGravity(Vector2 gravity) { _worlds->SetGravity(b2Vec2(gravity.x, gravity.y)); }
 
-void Physics2D::SetSplitLayer(std::uint16_t category, int bodiesPerWorld) {
-    _splitCategory = category;
-    _splitPerWorld = std::max(1, bodiesPerWorld);
-}
+void Physics2D::SetSplitLayer(std::uint16_t category, int bodiesPerWorld) { _worlds->SetSplitLayer(category, bodiesPerWorld); }
+
+std::size_t Physics2D::worldCount() const { return _worlds->count(); }
 
 std::size_t Physics2D::touchingPairCount() const { return _contacts->touchingPairCount(); }
 
@@ -255,7 +125,7 @@ void Physics2D::FixedStep(float dt) {
     if (!(dt > 0.f)) return;
     AttachOrphans();
     SyncFromTransforms(dt);
-    for (auto& w : _worlds) w->Step(dt, velocityIterations, positionIterations);
+    _worlds->Step(dt, velocityIterations, positionIterations);
     WriteBack();
     ++_steps;
     _contacts->Dispatch();
@@ -334,7 +204,7 @@ void Physics2D::FollowTransform(PhysicsBody* b, float dt) {
     if (pose.scale != b->scale) {
         b->scale = pose.scale;
         for (Collider2D* c : b->colliders) {
-            DestroyFixtures(c);
+            ColliderShapes::Destroy(c);
             BuildFixtures(c);
         }
         ApplyMass(b);
@@ -464,92 +334,21 @@ PhysicsBody* Physics2D::CreateBody(GameObject* owner, RigidBody2D* rb) {
     // The colliders come after the body; those already on the object tell
     // where it will belong.
     std::vector<Collider2D*> own;
-    if (rb && _splitCategory)
+    if (rb && _worlds->splitting())
         for (auto& c : owner->components())
             if (auto* col = dynamic_cast<Collider2D*>(c.get()); col && col->IsAlive()) own.push_back(col);
-    b->placement = PlacementFor(rb, own, BodyPlacement::Home);
-    MakeBox2DBodies(b, def);
+    b->placement = _worlds->PlacementFor(rb, own, BodyPlacement::Home);
+    _worlds->MakeBodies(b, def, _bodies);
     b->index = _bodies.size();
     _bodies.push_back(b);
     if (rb) ApplyMass(b);
     return b;
 }
 
-void Physics2D::MakeBox2DBodies(PhysicsBody* b, const b2BodyDef& def) {
-    b->isStatic = def.type == b2_staticBody;
-    b->world = 0;
-    switch (b->placement) {
-    case BodyPlacement::Shared:
-        b->body = _worlds[0]->CreateBody(&def);
-        for (std::size_t w = 1; w < _worlds.size(); ++w) b->copies.push_back(_worlds[w]->CreateBody(&def));
-        break;
-    case BodyPlacement::Home: b->body = _worlds[0]->CreateBody(&def); break;
-    case BodyPlacement::Split:
-        b->world = PickSplitWorld();
-        ++_splitCount[static_cast<std::size_t>(b->world)];
-        b->body = _worlds[static_cast<std::size_t>(b->world)]->CreateBody(&def);
-        break;
-    }
-}
-
-void Physics2D::DestroyBox2DBodies(PhysicsBody* b) {
-    // Each ends its touching contacts (exits next step).
-    b->ForEach([](b2Body* x) { x->GetWorld()->DestroyBody(x); });
-    if (b->placement == BodyPlacement::Split) --_splitCount[static_cast<std::size_t>(b->world)];
-    b->body = nullptr;
-    b->copies.clear();
-}
-
-BodyPlacement Physics2D::PlacementFor(const RigidBody2D* rb, const std::vector<Collider2D*>& colliders, BodyPlacement current) const {
-    if (!rb || rb->_type != RigidbodyType2D::Dynamic) return BodyPlacement::Shared;
-    if (!_splitCategory) return current == BodyPlacement::Shared ? BodyPlacement::Home : current;
-    // A body without shapes meets nothing: it stays where it is.
-    if (colliders.empty()) return current == BodyPlacement::Shared ? BodyPlacement::Home : current;
-    for (const Collider2D* c : colliders)
-        if (c->_category != _splitCategory || (c->_mask & _splitCategory)) return BodyPlacement::Home;
-    return BodyPlacement::Split;
-}
-
-int Physics2D::PickSplitWorld() {
-    std::size_t best = 0;
-    for (std::size_t w = 1; w < _worlds.size(); ++w)
-        if (_splitCount[w] < _splitCount[best]) best = w;
-    if (_splitCount[best] < _splitPerWorld) return static_cast<int>(best);
-    AddWorld();
-    return static_cast<int>(_worlds.size() - 1);
-}
-
-void Physics2D::AddWorld() {
-    const b2World& first = *_worlds.front();
-    auto world = std::make_unique<b2World>(first.GetGravity());
-    world->SetContinuousPhysics(first.GetContinuousPhysics());
-    world->SetContactListener(_contacts.get());
-    b2World* w = world.get();
-    _worlds.push_back(std::move(world));
-    _splitCount.push_back(0);
-    // Every static and kinematic body, as it is now, with its shapes.
-    for (PhysicsBody* b : _bodies) {
-        if (b->placement != BodyPlacement::Shared) continue;
-        const b2BodyDef def = StateOf(*b);
-        b2Body* copy = w->CreateBody(&def);
-        b->copies.push_back(copy);
-        for (Collider2D* c : b->colliders) BuildFixtures(c, copy);
-    }
-}
-
 void Physics2D::CheckPlacement(PhysicsBody* b) {
-    const BodyPlacement want = PlacementFor(b->rigidBody, b->colliders, b->placement);
+    const BodyPlacement want = _worlds->PlacementFor(b->rigidBody, b->colliders, b->placement);
     if (want == b->placement) return;
-    // Box2D bodies cannot change worlds: make them again where they now belong,
-    // in the same state. Their contacts end and begin again within the step, so
-    // the game sees them go on.
-    b2BodyDef def = StateOf(*b);
-    def.type = b->rigidBody ? ToBox2D(b->rigidBody->_type) : b2_staticBody;
-    for (Collider2D* c : b->colliders) c->_fixtures.clear(); // freed with the bodies
-    DestroyBox2DBodies(b);
-    b->placement = want;
-    MakeBox2DBodies(b, def);
-    for (Collider2D* c : b->colliders) BuildFixtures(c);
+    _worlds->Move(b, want, b->rigidBody ? ToBox2D(b->rigidBody->_type) : b2_staticBody, _bodies);
     ApplyMass(b);
 }
 
@@ -570,8 +369,9 @@ void Physics2D::DestroyBody(PhysicsBody* b) {
             rb->_angularVelocity = 0.f;
         }
     }
-    DestroyBox2DBodies(b);
+    _worlds->DestroyBodies(b);
     const std::size_t i = b->index;
+    KESTRUNE_ASSERT(i < _bodies.size() && _bodies[i] == b, "a body record knows its place in the list");
     if (i + 1 != _bodies.size()) {
         _bodies[i] = _bodies.back();
         _bodies[i]->index = i;
@@ -659,13 +459,13 @@ void Physics2D::Attach(Collider2D* c) {
         c->_chain.Capture(c->gameObject(), b->owner);
     }
     BuildFixtures(c);
-    if (_splitCategory) CheckPlacement(b);
+    if (_worlds->splitting()) CheckPlacement(b);
     ApplyMass(b);
 }
 
 void Physics2D::Detach(Collider2D* c) {
     PhysicsBody* b = c->_body;
-    DestroyFixtures(c);
+    ColliderShapes::Destroy(c);
     std::erase(b->colliders, c);
     if (c->gameObject() != b->owner) --b->childColliders;
     c->_body = nullptr;
@@ -673,7 +473,7 @@ void Physics2D::Detach(Collider2D* c) {
     if (!b->rigidBody) {
         if (b->colliders.empty()) DestroyBody(b);
     } else {
-        if (_splitCategory) CheckPlacement(b);
+        if (_worlds->splitting()) CheckPlacement(b);
         ApplyMass(b);
     }
 }
@@ -681,35 +481,14 @@ void Physics2D::Detach(Collider2D* c) {
 void Physics2D::RebuildCollider(Collider2D* c) {
     if (!c->_body) return;
     if (c->gameObject() != c->_body->owner) c->_chain.Capture(c->gameObject(), c->_body->owner);
-    DestroyFixtures(c);
+    ColliderShapes::Destroy(c);
     BuildFixtures(c);
-    if (_splitCategory) CheckPlacement(c->_body);
+    if (_worlds->splitting()) CheckPlacement(c->_body);
     ApplyMass(c->_body);
 }
 
 void Physics2D::BuildFixtures(Collider2D* c) {
-    c->_body->ForEach([&](b2Body* x) { BuildFixtures(c, x); });
-}
-
-void Physics2D::BuildFixtures(Collider2D* c, b2Body* target) {
-    PhysicsBody* b = c->_body;
-    b2FixtureDef def;
-    // Unit density: the fixtures give the body's mass distribution, ApplyMass its mass.
-    def.density = c->_isTrigger ? 0.f : 1.f;
-    def.friction = c->_friction;
-    def.restitution = c->_bounciness;
-    def.isSensor = c->_isTrigger;
-    def.filter.categoryBits = c->_category;
-    def.filter.maskBits = c->_mask;
-    def.userData.pointer = reinterpret_cast<uintptr_t>(c);
-    FixtureSink sink(target, c, def, c->_fixtures);
-    c->BuildShapes(ToBodyFrame(*b, c->transform()), sink);
-}
-
-void Physics2D::DestroyFixtures(Collider2D* c) {
-    // Each destroyed fixture ends its touching contacts through the listener.
-    for (b2Fixture* f : c->_fixtures) f->GetBody()->DestroyFixture(f);
-    c->_fixtures.clear();
+    c->_body->ForEach([&](b2Body* x) { ColliderShapes::Build(c, x); });
 }
 
 void Physics2D::ReattachSubtree(GameObject* root) {

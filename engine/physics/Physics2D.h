@@ -15,6 +15,7 @@ namespace Kestrune::Engine {
 
 class Collider2D;
 class ContactTracker;
+class SplitWorlds;
 class GameObject;
 class RigidBody2D;
 class Transform;
@@ -65,13 +66,13 @@ public:
     /// more per body the denser it gets. With a split layer, dynamic bodies whose
     /// colliders are all in `category` and whose masks leave it out are spread
     /// over several Box2D worlds of at most `bodiesPerWorld` each; every static
-    /// and kinematic body is copied into each world, so they meet those as before.
-    /// Other dynamic bodies live in the first world only: use it for a layer whose
-    /// bodies meet only static and kinematic ones (balls of a pin field that pass
-    /// through each other, as in the game frame benchmark's stress case).
-    /// Bodies made from now on follow it; 0 switches it off.
+    /// and kinematic body is copied into each world, so they meet those as before
+    /// (see SplitWorlds). Other dynamic bodies live in the first world only: use it
+    /// for a layer whose bodies meet only static and kinematic ones (balls of a pin
+    /// field that pass through each other, as in the game frame benchmark's stress
+    /// case). Bodies made from now on follow it; 0 switches it off.
     void SetSplitLayer(std::uint16_t category, int bodiesPerWorld = 256);
-    std::size_t worldCount() const { return _worlds.size(); }
+    std::size_t worldCount() const;
 
     void FixedStep(float dt) override;
 
@@ -94,21 +95,14 @@ private:
 
     PhysicsBody* EnsureBody(RigidBody2D* rb);
     PhysicsBody* CreateBody(GameObject* owner, RigidBody2D* rb);
-    void MakeBox2DBodies(PhysicsBody* b, const b2BodyDef& def);
-    void DestroyBox2DBodies(PhysicsBody* b);
-    /// Where a body of `rb` (null: a collider's own static body) with these colliders belongs.
-    BodyPlacement PlacementFor(const RigidBody2D* rb, const std::vector<Collider2D*>& colliders, BodyPlacement current) const;
     /// Moves a body whose type or colliders changed to the worlds it now belongs in.
     void CheckPlacement(PhysicsBody* b);
-    int PickSplitWorld();
-    void AddWorld();
     PhysicsBody* NewRecord();
     void DestroyBody(PhysicsBody* b);
     void Attach(Collider2D* c);
     void Detach(Collider2D* c);
+    /// The collider's fixtures on its body and on each of the body's copies.
     void BuildFixtures(Collider2D* c);
-    void BuildFixtures(Collider2D* c, b2Body* target);
-    void DestroyFixtures(Collider2D* c);
     void ReattachSubtree(GameObject* root);
     void AttachOrphans();
     void Scan(GameObject* o);
@@ -122,12 +116,8 @@ private:
     Host* _host;
     Physics2D* _previous;
     std::unique_ptr<ContactTracker> _contacts;
-    /// The first world holds everything but the split layer's bodies; the others
-    /// hold split bodies and copies of the static and kinematic ones.
-    std::vector<std::unique_ptr<b2World>> _worlds;
-    std::vector<int> _splitCount; ///< split bodies per world
-    std::uint16_t _splitCategory = 0;
-    int _splitPerWorld = 256;
+    /// The Box2D worlds, and the split layer over them.
+    std::unique_ptr<SplitWorlds> _worlds;
     /// Every body, walked twice a step; the records live in blocks of the pool
     /// below, in the order they were made, so the walks read memory in order.
     std::vector<PhysicsBody*> _bodies;

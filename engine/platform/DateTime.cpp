@@ -1,5 +1,7 @@
 #include "engine/platform/DateTime.h"
 
+#include "engine/platform/HostContext.h"
+
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -8,9 +10,19 @@ namespace Kestrune::Engine {
 
 namespace {
 
-std::function<DateTime()>& Source() {
-    static std::function<DateTime()> source;
-    return source;
+struct NowSource {
+    std::function<DateTime()> fn;
+};
+// Per context: a host on its fixed clock sets its own; one set around the hosts
+// (a test's fixed "now") holds for those that set none.
+constinit ContextLocal<NowSource> gSource;
+
+const std::function<DateTime()>* Source() {
+    HostContext& here = HostContext::Current();
+    if (auto& own = gSource.In(here).fn) return &own;
+    if (!here.isEnvironment())
+        if (auto& outer = gSource.In(here.environment()).fn) return &outer;
+    return nullptr;
 }
 
 // Days from 0001-01-01 to the given proleptic Gregorian date.
@@ -46,10 +58,10 @@ DateTime DateTime::FromParts(int year, int month, int day, int hour, int minute,
     return DateTime{days * kMicrosPerDay + ((hour * 60LL + minute) * 60LL + second) * 1000000LL};
 }
 
-void DateTime::SetNowSource(std::function<DateTime()> source) { Source() = std::move(source); }
+void DateTime::SetNowSource(std::function<DateTime()> source) { gSource.Get().fn = std::move(source); }
 
 DateTime DateTime::Now() {
-    if (auto& s = Source()) return s();
+    if (const auto* s = Source()) return (*s)();
     using namespace std::chrono;
     auto now = system_clock::now();
     std::time_t t = system_clock::to_time_t(now);

@@ -16,7 +16,9 @@ struct DateTime {
     static DateTime Now();
     static DateTime FromParts(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
 
-    /// Overrides the source of `Now()`; an empty function restores the device clock.
+    /// Overrides the source of `Now()` in the current context (see HostContext); an
+    /// empty function restores the device clock. A host's context without a source
+    /// of its own uses the one of the environment it was made in.
     static void SetNowSource(std::function<DateTime()> source);
 
     /// Seconds from `earlier` to this (with fraction).

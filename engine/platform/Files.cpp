@@ -1,5 +1,6 @@
 #include "engine/platform/Files.h"
 
+#include "engine/platform/HostContext.h"
 #include "engine/platform/Log.h"
 
 #include <dirent.h>
@@ -326,11 +327,29 @@ int RemoveStaleTemps(const std::string& path) {
     return removed;
 }
 
+namespace {
+// The claim belongs to the environment whose data folder it is (see HostContext):
+// two environments of one process on one folder see each other, like two
+// processes do, and an environment that goes lets its folder go.
+struct FolderClaim {
+    FolderClaim() = default;
+    FolderClaim(const FolderClaim&) = delete;
+    FolderClaim& operator=(const FolderClaim&) = delete;
+    ~FolderClaim() {
+        if (fd >= 0) ::close(fd);
+    }
+    std::mutex mutex;
+    std::string claimed;
+    int fd = -1;
+};
+constinit ContextLocal<FolderClaim, ContextScope::Environment> gClaim;
+} // namespace
+
 bool ClaimFolder(const std::string& dir) {
-    static std::mutex mutex;
-    static std::string claimed;
-    static int fd = -1;
-    std::lock_guard lock(mutex);
+    FolderClaim& c = gClaim.Get();
+    std::lock_guard lock(c.mutex);
+    int& fd = c.fd;
+    std::string& claimed = c.claimed;
     if (fd >= 0 && claimed == dir) return true;
     const int next = RegularOnly(::open((dir + "/.lock").c_str(), O_RDWR | O_CREAT | kDataOpenFlags, 0644));
     if (next < 0) return true; // no lock to be had (a read-only folder): nothing to report on it
@@ -380,10 +399,9 @@ struct SaveHealthState {
     std::mutex mutex;
     int failures = 0;
 };
-SaveHealthState& Health() {
-    static SaveHealthState state;
-    return state;
-}
+// Per environment: a streak of failing saves is a streak in one data folder.
+constinit ContextLocal<SaveHealthState, ContextScope::Environment> gHealth;
+SaveHealthState& Health() { return gHealth.Get(); }
 } // namespace
 
 void SaveHealth::ReportFailure(std::string_view what, std::string_view why) {

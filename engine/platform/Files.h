@@ -68,7 +68,8 @@ bool ReplaceFileKeepingBackupQuiet(const std::string& path, const std::string& b
 
 /// Whether the player's progress reaches the disk. The profile and the prefs report
 /// every failed save here; the first one logs one clear error line, so a run on an
-/// unusable data folder says so once instead of playing on silently.
+/// unusable data folder says so once instead of playing on silently. Counted per
+/// environment (see HostContext), like the data folder.
 class SaveHealth {
 public:
     /// A save of `what` ("profile", "prefs") failed for `why`.
@@ -117,10 +118,11 @@ int OpenForAppend(const std::string& path);
 /// second instance on the same folder may be writing one). Returns how many went.
 int RemoveStaleTemps(const std::string& path);
 
-/// Claims the data folder `dir` for this process (an advisory lock on "<dir>/.lock",
-/// held until the process ends); false when another live process holds it. Two
-/// instances on one folder do not tear a file, but the last save wins: each keeps
-/// its own record in memory.
+/// Claims the data folder `dir` for the current environment (an advisory lock on
+/// "<dir>/.lock", held until the environment ends or claims another folder; the
+/// main thread's lives as long as the process); false when another live process,
+/// or another environment of this one, holds it. Two instances on one folder do
+/// not tear a file, but the last save wins: each keeps its own record in memory.
 bool ClaimFolder(const std::string& dir);
 
 /// Moves `path` aside as "<path>.corrupt", or "<path>.corrupt.2", ".3", ... when

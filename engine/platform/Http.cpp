@@ -1,6 +1,8 @@
 #include "engine/platform/Http.h"
 
+#include "engine/platform/HostContext.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/SharedLibraries.h"
 
 #include <SDL_loadso.h>
 #include <curl/curl.h>
@@ -20,7 +22,7 @@ namespace {
     X(global_init) X(easy_init) X(easy_setopt) X(easy_getinfo) X(easy_cleanup) X(easy_strerror)             \
     X(slist_append) X(slist_free_all) X(mime_init) X(mime_addpart) X(mime_name) X(mime_filename)            \
     X(mime_type) X(mime_data) X(mime_free) X(multi_init) X(multi_add_handle) X(multi_remove_handle)         \
-    X(multi_perform) X(multi_poll) X(multi_info_read) X(multi_strerror)
+    X(multi_perform) X(multi_poll) X(multi_info_read) X(multi_strerror) X(multi_cleanup)
 
 /// The functions by their names less "curl_"; `ok` only when every one was found.
 struct CurlApi {
@@ -33,7 +35,7 @@ struct CurlApi {
 CurlApi LoadCurl() {
     CurlApi api;
     void* lib = nullptr;
-    for (const char* name : {"libcurl.so.4", "libcurl.so"})
+    for (const char* name : SharedLibraries::Curl())
         if ((lib = SDL_LoadObject(name))) break;
     if (!lib) {
         Log::Error(std::string("[Http] libcurl cannot be loaded: ") + SDL_GetError());
@@ -65,11 +67,28 @@ void GlobalInitOnce() {
     std::call_once(once, [] { Curl().global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-struct HttpState {
+} // namespace
+
+struct HttpTransfers {
     CURLM* multi = nullptr;
     // Keeps every request alive while it is in flight, even when its caller has
     // dropped it; the request finishes (and frees its handles) on its own.
     std::unordered_map<CURL*, std::shared_ptr<HttpRequest>> active;
+
+    HttpTransfers() = default;
+    HttpTransfers(const HttpTransfers&) = delete;
+    HttpTransfers& operator=(const HttpTransfers&) = delete;
+    // The host that owned these transfers is gone: what is still in flight ends
+    // as aborted (its holders see it done), then the transfer loop goes.
+    ~HttpTransfers() {
+        auto left = std::move(active);
+        active.clear();
+        for (auto& [easy, request] : left) {
+            if (multi) Curl().multi_remove_handle(multi, easy);
+            request->Finish(0, "aborted", false);
+        }
+        if (multi) Curl().multi_cleanup(multi);
+    }
 
     CURLM* Multi() {
         if (!multi && Curl().ok) {
@@ -80,12 +99,12 @@ struct HttpState {
     }
 };
 
-HttpState& State() {
-    // Lives for the process: requests may still be held by statics that are
-    // destroyed after this file's statics would be.
-    static HttpState* state = new HttpState();
-    return *state;
-}
+namespace {
+
+// Per host: each frame loop polls its own transfers. A request outlives its
+// state safely: it has finished and holds no transfer handle by then.
+constinit ContextLocal<HttpTransfers> gHttp;
+HttpTransfers& State() { return gHttp.Get(); }
 
 } // namespace
 

@@ -58,6 +58,7 @@ public:
 
 private:
     friend class Http;
+    friend struct HttpTransfers;
     HttpRequest() = default;
     void Finish(long status, std::string error, bool timedOut);
     void ReleaseHandles();
@@ -80,7 +81,9 @@ private:
 
 /// HTTP client over libcurl's multi interface. Requests start at once and make
 /// progress only inside Poll(), which the host calls once per frame on the main
-/// thread; nothing blocks and no callback runs on another thread. TLS peer and
+/// thread; nothing blocks and no callback runs on another thread. Each host has
+/// its own transfers (run state of its context, see HostContext); those still in
+/// flight when it goes end as "aborted". TLS peer and
 /// host verification are always on and only http and https URLs are accepted.
 class Http {
 public:

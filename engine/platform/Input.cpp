@@ -1,5 +1,7 @@
 #include "engine/platform/Input.h"
 
+#include "engine/platform/HostContext.h"
+
 #include <array>
 
 namespace Kestrune::Engine {
@@ -15,20 +17,25 @@ struct State {
     std::array<bool, kKeys> keyDown{};
     std::vector<std::pair<KeyCode, bool>> rawKeys;
     std::multimap<long long, std::pair<KeyCode, bool>> keyScript;
+};
+constinit ContextLocal<State> gInput;
+State& S() { return gInput.Get(); }
+// Set by the render system, which may serve several hosts of one environment.
+struct Mapping {
     Input::ScreenToWorld toWorld = nullptr;
 };
-State& S() {
-    static State s;
-    return s;
-}
+constinit ContextLocal<Mapping, ContextScope::Environment> gMapping;
 } // namespace
 
 bool Input::GetPointerDown() { return S().down; }
 bool Input::GetPointerUp() { return S().up; }
 bool Input::GetPointerHeld() { return S().held; }
 Vector2 Input::pointerPosition() { return S().pos; }
-Vector2 Input::pointerWorldPosition() { return S().toWorld ? S().toWorld(S().pos) : S().pos; }
-void Input::SetScreenToWorld(ScreenToWorld fn) { S().toWorld = fn; }
+Vector2 Input::pointerWorldPosition() {
+    const ScreenToWorld toWorld = gMapping.Get().toWorld;
+    return toWorld ? toWorld(S().pos) : S().pos;
+}
+void Input::SetScreenToWorld(ScreenToWorld fn) { gMapping.Get().toWorld = fn; }
 
 bool Input::GetKeyDown(KeyCode key) { return key < KeyCode::Count && S().keyDown[static_cast<std::size_t>(key)]; }
 bool Input::GetKey(KeyCode key) { return key < KeyCode::Count && S().keyHeld[static_cast<std::size_t>(key)]; }

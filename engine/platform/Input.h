@@ -30,7 +30,7 @@ enum class KeyCode {
 /// The primary pointer (the first touch, or the left mouse button), latched once per
 /// frame by the host. Positions are in screen pixels, origin at the top left.
 /// A window backend feeds raw events; a script feeds presses and releases on given
-/// frames (tests, the bot).
+/// frames (tests, the bot). Run state of the current context: each host has its own pointer.
 class Input {
 public:
     static bool GetPointerDown();   ///< went down this frame

@@ -1,6 +1,8 @@
 #include "engine/platform/Log.h"
 
-#include <cxxabi.h>
+#include "engine/platform/Demangle.h"
+#include "engine/platform/HostContext.h"
+
 #include <execinfo.h>
 
 #include <algorithm>
@@ -18,6 +20,9 @@ namespace {
 struct ListenerEntry {
     std::size_t id;
     Log::Listener fn;
+    /// The environment that was current where the listener was added.
+    HostContext* environment = nullptr;
+    std::uint64_t environmentId = 0;
 };
 
 // Listeners running on this thread. Per thread, so that a line logged by a
@@ -43,17 +48,16 @@ LogState& State() {
     return *state;
 }
 
-std::string Demangle(const char* symbol) {
+std::string ReadableFrame(const char* symbol) {
     // backtrace_symbols gives "binary(mangled+0x12) [0x...]".
     std::string s(symbol);
     auto open = s.find('(');
     auto plus = s.find('+', open == std::string::npos ? 0 : open);
     if (open == std::string::npos || plus == std::string::npos || plus <= open + 1) return s;
-    std::string mangled = s.substr(open + 1, plus - open - 1);
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status), std::free);
-    if (status != 0 || !demangled) return s;
-    return std::string(demangled.get()) + " " + s.substr(s.find(')') + 1);
+    const std::string mangled = s.substr(open + 1, plus - open - 1);
+    std::string readable = Demangle(mangled.c_str());
+    if (readable == mangled) return s;
+    return readable + " " + s.substr(s.find(')') + 1);
 }
 
 } // namespace
@@ -76,7 +80,7 @@ std::string Log::CaptureStackTrace(int skipFrames) {
     std::string out;
     if (symbols == nullptr) return out;
     for (int i = skipFrames; i < count; ++i) {
-        out += Demangle(symbols[i]);
+        out += ReadableFrame(symbols[i]);
         out += '\n';
     }
     std::free(symbols);
@@ -98,10 +102,24 @@ void Log::Write(LogType type, std::string_view message, std::string_view stackTr
         std::lock_guard lock(state.mutex);
         snapshot = state.listeners;
     }
+    // A line belongs to the environment of the thread's context, and reaches
+    // only the listeners added in that environment: two hosts on two threads do not
+    // hear each other. A thread that never used a context (a worker computing for
+    // someone) reaches every listener, each called inside its own environment, so
+    // that what it does there (a crash line into its services) lands where it
+    // belongs.
+    const HostContext* here = HostContext::CurrentOrNull();
+    const std::uint64_t hereId = here ? here->environment().id() : 0;
     for (auto& entry : snapshot) {
+        if (here && entry->environmentId != hereId) continue;
         if (std::find(tRunning.begin(), tRunning.end(), entry->id) != tRunning.end()) continue;
         RunningMark mark(entry->id);
-        entry->fn(condition, trace, type);
+        if (here) {
+            entry->fn(condition, trace, type);
+        } else {
+            HostContext::Bind inside(*entry->environment);
+            entry->fn(condition, trace, type);
+        }
     }
 }
 
@@ -117,6 +135,8 @@ std::size_t Log::AddListener(Listener listener) {
     auto entry = std::make_shared<ListenerEntry>();
     entry->id = state.nextId++;
     entry->fn = std::move(listener);
+    entry->environment = &HostContext::Current().environment();
+    entry->environmentId = entry->environment->id();
     state.listeners.push_back(entry);
     return entry->id;
 }
@@ -125,6 +145,12 @@ void Log::RemoveListener(std::size_t id) {
     auto& state = State();
     std::lock_guard lock(state.mutex);
     std::erase_if(state.listeners, [id](const auto& e) { return e->id == id; });
+}
+
+void Log::ForgetEnvironment(std::uint64_t environmentId) {
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    std::erase_if(state.listeners, [environmentId](const auto& e) { return e->environmentId == environmentId; });
 }
 
 void Log::ClearListeners() {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -12,9 +13,13 @@ enum class LogType { Log = 0, Warning = 1, Error = 2, Exception = 3, Assert = 4 
 /// Text name of a log type ("Log", "Warning", "Error", "Exception", "Assert").
 const char* LogTypeName(LogType type);
 
-/// Process-wide log. Every line goes to stderr (unless muted) and to every listener,
-/// in registration order, on the calling thread. Error and exception lines carry a
-/// real stack trace of the caller; other lines carry an empty one.
+/// Process-wide log. Every line goes to stderr (unless muted) and to the listeners of
+/// its environment, in registration order, on the calling thread. A listener belongs
+/// to the environment that was current where it was added (see HostContext); a line
+/// belongs to the environment of the calling thread's context. A line from a thread
+/// that never used a context reaches every listener, each called with its own
+/// environment bound. Error and exception lines carry a real stack trace of the
+/// caller; other lines carry an empty one.
 class Log {
 public:
     using Listener = std::function<void(const std::string& condition, const std::string& stackTrace, LogType type)>;
@@ -33,6 +38,8 @@ public:
     /// is currently running (so a listener cannot recurse into itself).
     static std::size_t AddListener(Listener listener);
     static void RemoveListener(std::size_t id);
+    /// Drops the listeners of an environment that is going away.
+    static void ForgetEnvironment(std::uint64_t environmentId);
     static void ClearListeners();
 
     /// Stops the copy to stderr (tests that expect errors keep their output clean).

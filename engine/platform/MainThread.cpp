@@ -1,5 +1,6 @@
 #include "engine/platform/MainThread.h"
 
+#include "engine/platform/HostContext.h"
 #include "engine/platform/Log.h"
 
 #include <exception>
@@ -9,27 +10,42 @@
 
 namespace Kestrune::Engine {
 
+struct MainThread::QueueState {
+    std::mutex mutex;
+    std::vector<std::function<void()>> work;
+
+    void Push(std::function<void()> w) {
+        std::lock_guard lock(mutex);
+        work.push_back(std::move(w));
+    }
+};
+
 namespace {
-std::mutex& Mutex() {
-    static std::mutex m;
-    return m;
-}
-std::vector<std::function<void()>>& Queue() {
-    static std::vector<std::function<void()>> q;
-    return q;
-}
+struct Slot {
+    std::shared_ptr<MainThread::QueueState> queue = std::make_shared<MainThread::QueueState>();
+};
+constinit ContextLocal<Slot> gQueue;
+MainThread::QueueState& Q() { return *gQueue.Get().queue; }
 } // namespace
 
-void MainThread::Post(std::function<void()> work) {
-    std::lock_guard lock(Mutex());
-    Queue().push_back(std::move(work));
+void MainThread::Queue::Post(std::function<void()> work) const {
+    if (auto state = _state.lock()) state->Push(std::move(work));
+}
+
+void MainThread::Post(std::function<void()> work) { Q().Push(std::move(work)); }
+
+MainThread::Queue MainThread::Here() {
+    Queue q;
+    q._state = gQueue.Get().queue;
+    return q;
 }
 
 int MainThread::Drain() {
+    auto& q = Q();
     std::vector<std::function<void()>> work;
     {
-        std::lock_guard lock(Mutex());
-        work.swap(Queue());
+        std::lock_guard lock(q.mutex);
+        work.swap(q.work);
     }
     // One failing item is logged and the rest still run: they were already taken
     // out of the queue and would be lost otherwise.
@@ -46,8 +62,12 @@ int MainThread::Drain() {
 }
 
 void MainThread::Clear() {
-    std::lock_guard lock(Mutex());
-    Queue().clear();
+    auto& q = Q();
+    std::vector<std::function<void()>> dropped;
+    {
+        std::lock_guard lock(q.mutex);
+        dropped.swap(q.work);
+    }
 }
 
 } // namespace Kestrune::Engine

@@ -1,6 +1,7 @@
 #include "engine/platform/Paths.h"
 
 #include "engine/platform/Files.h"
+#include "engine/platform/HostContext.h"
 #include "engine/platform/Log.h"
 
 #include <SDL.h>
@@ -16,14 +17,13 @@
 namespace Kestrune::Engine {
 
 namespace {
-std::string& DataPath() {
-    static std::string path;
-    return path;
-}
-std::string& AssetPath() {
-    static std::string path;
-    return path;
-}
+struct Folders {
+    std::string data;
+    std::string assets;
+};
+constinit ContextLocal<Folders, ContextScope::Environment> gFolders;
+std::string& DataPath() { return gFolders.Get().data; }
+std::string& AssetPath() { return gFolders.Get().assets; }
 std::string TrimSlash(std::string p) {
     while (p.size() > 1 && p.back() == '/') p.pop_back();
     return p;

@@ -3,7 +3,8 @@
 
 namespace Kestrune::Engine {
 
-/// Where the app keeps its files.
+/// Where the app keeps its files: environment state of the current context (see
+/// HostContext), so hosts on two threads can use two data folders.
 class Paths {
 public:
     /// The persistent data directory, without a trailing "/". By default the

@@ -1,6 +1,7 @@
 #include "engine/platform/Prefs.h"
 
 #include "engine/platform/Files.h"
+#include "engine/platform/HostContext.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Paths.h"
 
@@ -27,10 +28,9 @@ struct PrefsState {
     Clock::time_point nextTry{};
 };
 
-PrefsState& State() {
-    static PrefsState state;
-    return state;
-}
+// A cache of a file in the data folder, which belongs to the environment.
+constinit ContextLocal<PrefsState, ContextScope::Environment> gPrefs;
+PrefsState& State() { return gPrefs.Get(); }
 
 bool SaveTo(PrefsState& s) {
     std::string error;

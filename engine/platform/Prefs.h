@@ -6,7 +6,8 @@ namespace Kestrune::Engine {
 /// Small key/value preferences in one file ("prefs.json") in the persistent data
 /// directory. Loaded on first use; changes are written atomically by `Save`, which
 /// the host also calls (through `SaveWhenDue`) at the end of every frame in which
-/// something changed.
+/// something changed. The values in memory belong to the environment of the current
+/// context (see HostContext).
 ///
 /// The file is kept like the profile: every save keeps the replaced content as
 /// "prefs.json.bak". A file that cannot be read as prefs (damaged, too large, not a

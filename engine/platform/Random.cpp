@@ -1,14 +1,17 @@
 #include "engine/platform/Random.h"
 
+#include "engine/platform/HostContext.h"
+
 #include <algorithm>
 
 namespace Kestrune::Engine {
 
 namespace {
-std::mt19937& Gen() {
-    static std::mt19937 gen(12345u);
-    return gen;
-}
+struct Generator {
+    std::mt19937 gen{12345u};
+};
+constinit ContextLocal<Generator> gRandom;
+std::mt19937& Gen() { return gRandom.Get().gen; }
 } // namespace
 
 void Random::InitState(std::uint32_t seed) { Gen().seed(seed); }

@@ -4,7 +4,8 @@
 
 namespace Kestrune::Engine {
 
-/// The one shared, seedable random generator of the process (main thread only).
+/// The shared, seedable random generator of the running host (run state of the
+/// current context: each host draws from its own, seeded by its configuration).
 class Random {
 public:
     static void InitState(std::uint32_t seed);

@@ -1,6 +1,7 @@
 #include "engine/render/DrawRegistry.h"
 
 #include "engine/core/Component.h"
+#include "engine/platform/HostContext.h"
 #include "engine/render/Camera.h"
 
 #include <algorithm>
@@ -40,8 +41,9 @@ struct Registry {
 };
 template <class T>
 Registry<T>& Reg() {
-    static Registry<T> registry;
-    return registry;
+    // Per host: what is drawn are the components of its world.
+    static constinit ContextLocal<Registry<T>> registry;
+    return registry.Get();
 }
 template <class T>
 void Add(Component* owner, T* item) {

@@ -1,12 +1,14 @@
 #include "engine/render/Fonts.h"
 
 #include "engine/platform/Files.h"
+#include "engine/platform/HostContext.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Paths.h"
 
 #include <SDL_ttf.h>
 
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <utility>
@@ -14,7 +16,25 @@
 namespace Kestrune::Engine {
 
 namespace {
+std::mutex& LibraryMutex() {
+    static std::mutex m;
+    return m;
+}
+
 struct State {
+    State() = default;
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    ~State() { Close(); }
+    void Close() {
+        std::lock_guard lock(LibraryMutex());
+        for (auto& [key, font] : fonts) TTF_CloseFont(font);
+        fonts.clear();
+        for (auto& file : files) file.reset();
+        if (started) TTF_Quit();
+        started = false;
+    }
+
     bool started = false;
     std::map<std::pair<int, bool>, TTF_Font*> fonts;
     /// Each face's file, read once: every size opens from these bytes instead of
@@ -22,10 +42,11 @@ struct State {
     std::optional<std::string> files[2];
     std::set<std::string> reported;
 };
-State& S() {
-    static State s;
-    return s;
-}
+// Faces per environment (a face is used by one thread at a time); SDL2_ttf's
+// start and the opening and closing of faces touch its one FreeType library, so
+// those go one at a time across the process.
+constinit ContextLocal<State, ContextScope::Environment> gFonts;
+State& S() { return gFonts.Get(); }
 } // namespace
 
 std::string Fonts::FilePath(bool bold) { return Paths::AssetsPath() + (bold ? "/fonts/DejaVuSans-Bold.ttf" : "/fonts/DejaVuSans.ttf"); }
@@ -33,7 +54,12 @@ std::string Fonts::FilePath(bool bold) { return Paths::AssetsPath() + (bold ? "/
 TTF_Font* Fonts::Get(int pixelSize, bool bold) {
     auto& s = S();
     if (!s.started) {
-        if (TTF_Init() != 0) {
+        int started = 0;
+        {
+            std::lock_guard lock(LibraryMutex());
+            started = TTF_Init();
+        }
+        if (started != 0) {
             if (s.reported.insert("ttf").second) Log::Error(std::string("[Fonts] SDL2_ttf cannot start: ") + TTF_GetError());
             return nullptr;
         }
@@ -47,6 +73,7 @@ TTF_Font* Fonts::Get(int pixelSize, bool bold) {
     TTF_Font* font = nullptr;
     if (file && !file->empty()) {
         SDL_RWops* rw = SDL_RWFromConstMem(file->data(), static_cast<int>(file->size()));
+        std::lock_guard lock(LibraryMutex());
         font = rw ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
     } else {
         SDL_SetError("the file cannot be read");
@@ -59,13 +86,6 @@ TTF_Font* Fonts::Get(int pixelSize, bool bold) {
     return font;
 }
 
-void Fonts::CloseAll() {
-    auto& s = S();
-    for (auto& [key, font] : s.fonts) TTF_CloseFont(font);
-    s.fonts.clear();
-    for (auto& file : s.files) file.reset();
-    if (s.started) TTF_Quit();
-    s.started = false;
-}
+void Fonts::CloseAll() { S().Close(); }
 
 } // namespace Kestrune::Engine

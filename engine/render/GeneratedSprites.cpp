@@ -1,5 +1,6 @@
 #include "engine/render/GeneratedSprites.h"
 
+#include "engine/platform/HostContext.h"
 #include "engine/platform/Log.h"
 #include "engine/render/Texture2D.h"
 
@@ -11,10 +12,13 @@
 namespace Kestrune::Engine {
 
 namespace {
-std::map<std::string, std::shared_ptr<Sprite>>& Cache() {
-    static std::map<std::string, std::shared_ptr<Sprite>> cache;
-    return cache;
-}
+// Per environment: a texture keeps renderer-side copies of itself, so one shared
+// by hosts on two threads would be changed from both.
+struct SpriteCache {
+    std::map<std::string, std::shared_ptr<Sprite>> sprites;
+};
+constinit ContextLocal<SpriteCache, ContextScope::Environment> gCache;
+std::map<std::string, std::shared_ptr<Sprite>>& Cache() { return gCache.Get().sprites; }
 
 /// A white picture whose alpha comes from `coverage(x, y)` at each pixel centre.
 /// Transparent pixels stay white, so linear filtering never darkens the edges.

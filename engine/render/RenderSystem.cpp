@@ -4,6 +4,7 @@
 #include "engine/core/World.h"
 #include "engine/loop/Host.h"
 #include "engine/platform/Files.h"
+#include "engine/platform/HostContext.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Log.h"
 #include "engine/render/Camera.h"
@@ -21,10 +22,11 @@
 namespace Kestrune::Engine {
 
 namespace {
-std::vector<RenderSystem*>& Live() {
-    static std::vector<RenderSystem*> live;
-    return live;
-}
+struct LiveList {
+    std::vector<RenderSystem*> systems;
+};
+constinit ContextLocal<LiveList, ContextScope::Environment> gLive;
+std::vector<RenderSystem*>& Live() { return gLive.Get().systems; }
 
 // Input's pointer-to-world mapping: through the main camera over the whole screen.
 Vector2 MainCameraScreenToWorld(Vector2 screen) {

@@ -5,8 +5,6 @@
 
 namespace Kestrune::Engine {
 
-RenderTexture* RenderTexture::active = nullptr;
-
 RenderTexture::RenderTexture(int width, int height, int depth, RenderTextureFormat format)
     : Texture(width, height), _depth(depth), _format(format) {
     wrapMode = TextureWrapMode::Clamp;

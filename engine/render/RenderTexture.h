@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/platform/HostContext.h"
 #include "engine/render/PackedImage.h"
 #include "engine/render/Texture.h"
 
@@ -27,8 +28,9 @@ public:
     RenderTextureFormat format() const { return _format; }
 
     /// The render target that ReadPixels reads; null means the screen. A render
-    /// texture that is destroyed while active clears it.
-    static RenderTexture* active;
+    /// texture that is destroyed while active clears it. One per environment, like
+    /// the renderers (see HostContext).
+    static inline ContextValue<RenderTexture*, ContextScope::Environment> active;
 
     // --- for the renderers (engine internal) ---
     const PackedImage* PackedPixels() override { return _raster.pixels.empty() ? nullptr : &_raster; }

@@ -1,6 +1,7 @@
 #include "engine/render/Renderer.h"
 
 #include "engine/loop/Time.h"
+#include "engine/platform/HostContext.h"
 #include "engine/platform/Log.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Sprite.h"
@@ -8,19 +9,23 @@
 #include "engine/render/Texture2D.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <unordered_map>
 
 namespace Kestrune::Engine {
 
 namespace {
-std::vector<Renderer*>& LiveRenderers() {
-    static std::vector<Renderer*> live;
-    return live;
-}
+// Renderers (and the render systems above them) serve every host made in their
+// environment: a test program keeps one for all its hosts.
+struct LiveList {
+    std::vector<Renderer*> renderers;
+};
+constinit ContextLocal<LiveList, ContextScope::Environment> gLive;
+std::vector<Renderer*>& LiveRenderers() { return gLive.Get().renderers; }
 std::uint64_t NextRendererId() {
-    static std::uint64_t next = 1;
-    return next++;
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1);
 }
 bool Near(float a, float b) { return std::fabs(a - b) < 1e-3f; }
 } // namespace

@@ -1,19 +1,17 @@
 #include "engine/sequence/Sequence.h"
 
-#include "engine/loop/Time.h"
 #include "engine/platform/Log.h"
 
 namespace Kestrune::Engine {
 
 Sequence::promise_type::Awaiter Sequence::promise_type::await_transform(Wait::Seconds w) {
     kind = WaitKind::Seconds;
-    wakeTime = Time::timeAsDouble() + static_cast<double>(w.seconds);
+    seconds = w.seconds;
     return Awaiter{this};
 }
 
 Sequence::promise_type::Awaiter Sequence::promise_type::await_transform(Wait::NextFrame) {
     kind = WaitKind::NextFrame;
-    frame = Time::frameCount();
     return Awaiter{this};
 }
 
@@ -37,10 +35,5 @@ void Sequence::promise_type::unhandled_exception() noexcept {
     }
 }
 
-void Sequence::Resume() {
-    if (!_h || _h.done()) return;
-    _h.promise().kind = WaitKind::None;
-    _h.resume();
-}
 
 } // namespace Kestrune::Engine

@@ -42,6 +42,10 @@ class Sequence {
 public:
     struct promise_type {
         WaitKind kind = WaitKind::None;
+        /// A Seconds wait's length. Whoever resumes the sequence (the scheduler)
+        /// turns it into `wakeTime` when the sequence has suspended, and notes the
+        /// frame of a NextFrame wait: it knows the time and the frame already.
+        float seconds = 0.f;
         double wakeTime = 0.0;   ///< game time at which a Seconds wait ends
         long long frame = 0;     ///< frame in which a NextFrame wait began
         std::function<bool()> predicate;
@@ -97,7 +101,11 @@ public:
     bool Done() const { return !_h || _h.done(); }
     promise_type& Promise() const { return _h.promise(); }
     /// Runs the coroutine up to its next wait (or its end).
-    void Resume();
+    void Resume() {
+        if (!_h || _h.done()) return;
+        _h.promise().kind = WaitKind::None;
+        _h.resume();
+    }
     void Reset() {
         if (_h) _h.destroy();
         _h = nullptr;

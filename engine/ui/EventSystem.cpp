@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/loop/Time.h"
+#include "engine/platform/HostContext.h"
 #include "engine/platform/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DrawRegistry.h"
@@ -19,10 +20,11 @@
 namespace Kestrune::Engine {
 
 namespace {
-std::vector<Ref<EventSystem>>& All() {
-    static std::vector<Ref<EventSystem>> all;
-    return all;
-}
+struct AllList {
+    std::vector<Ref<EventSystem>> list;
+};
+constinit ContextLocal<AllList> gAll; // per host: components of its world
+std::vector<Ref<EventSystem>>& All() { return gAll.Get().list; }
 
 bool InputBlocked() {
     RenderSystem* rs = RenderSystem::Current();

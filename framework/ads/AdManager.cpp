@@ -1,5 +1,7 @@
 #include "framework/ads/AdManager.h"
 
+#include "engine/platform/HostContext.h"
+
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/loop/Time.h"
@@ -53,15 +55,22 @@ void Subscribe(Sdk::AdEvent<Args...>& event, const Engine::Ref<AdManager>& self,
 
 // ---- creation and wiring ----
 
-Engine::Ref<AdManager>& AdManager::singletonRef() {
-    static Engine::Ref<AdManager> ref;
-    return ref;
-}
+namespace {
+// The manager is an object of one host's world; the switch set before it exists
+// waits in the environment.
+struct Slot {
+    Engine::Ref<AdManager> ref;
+};
+struct PendingEnable {
+    bool value = true;
+};
+constinit Engine::ContextLocal<Slot> gSlot;
+constinit Engine::ContextLocal<PendingEnable, Engine::ContextScope::Environment> gPendingEnable;
+} // namespace
 
-bool& AdManager::pendingEnable() {
-    static bool value = true;
-    return value;
-}
+Engine::Ref<AdManager>& AdManager::singletonRef() { return gSlot.Get().ref; }
+
+bool& AdManager::pendingEnable() { return gPendingEnable.Get().value; }
 
 AdManager* AdManager::singleton() { return singletonRef().get(); }
 

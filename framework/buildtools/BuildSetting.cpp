@@ -1,6 +1,7 @@
 #include "framework/buildtools/BuildSetting.h"
 
 #include "engine/platform/Files.h"
+#include "engine/platform/HostContext.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Resources.h"
 
@@ -16,10 +17,8 @@ struct Cache {
     std::string overridePath;
     int loads = 0;
 };
-Cache& C() {
-    static Cache c;
-    return c;
-}
+constinit Engine::ContextLocal<Cache, Engine::ContextScope::Environment> gCache;
+Cache& C() { return gCache.Get(); }
 const BuildSetting& Empty() {
     static const BuildSetting empty;
     return empty;

@@ -1,5 +1,6 @@
 #include "framework/core/Analytics.h"
 
+#include "engine/platform/HostContext.h"
 #include "sdk/Services.h"
 
 #include <charconv>
@@ -15,10 +16,11 @@ using Sdk::Parameter;
 
 /// Keys in first-registration order with their providers. A vector: there are a
 /// handful of keys, and the order is the contract.
-std::vector<std::pair<std::string, Analytics::ParamAction>>& Extras() {
-    static std::vector<std::pair<std::string, Analytics::ParamAction>> extras;
-    return extras;
-}
+struct ExtraList {
+    std::vector<std::pair<std::string, Analytics::ParamAction>> list;
+};
+constinit Engine::ContextLocal<ExtraList, Engine::ContextScope::Environment> gExtras;
+std::vector<std::pair<std::string, Analytics::ParamAction>>& Extras() { return gExtras.Get().list; }
 
 std::string Name(Analytics::FB_PARAM p) { return ToString(p); }
 std::string Name(Analytics::FB_EVENT e) { return ToString(e); }

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/platform/HostContext.h"
 #include "framework/core/AnalyticsString.h"
 #include "sdk/analytics/GameAnalytics.h"
 #include "sdk/analytics/ImpressionData.h"
@@ -18,8 +19,8 @@ namespace Kestrune::Core {
 /// gets what, under which names and in which order. Event names, parameter names
 /// and enumerator texts are data the services receive; do not rename them.
 ///
-/// All state is static and lives for the process. Main thread only; the extras
-/// have no lock.
+/// All state is static and belongs to the environment of the current context (see
+/// Engine::HostContext). Main thread only; the extras have no lock.
 class Analytics {
 public:
     Analytics() = default;
@@ -117,7 +118,7 @@ public:
     static void HandleImpressionSuccessEvent(const Sdk::ImpressionData& impressionData);
 
     /// Forgets the extras and the last error codes. Tests only: in the app this
-    /// state lives for the process.
+    /// state lives as long as its environment.
     static void ResetState();
 
 private:
@@ -129,8 +130,8 @@ private:
                           const std::string& itemType, const std::string& itemID);
 
     static constexpr const char* SDK_NAME = "ironsource";
-    static inline int latestRewardedVideoError = 0;
-    static inline int latestInterstitialError = 0;
+    static inline Engine::ContextValue<int, Engine::ContextScope::Environment> latestRewardedVideoError;
+    static inline Engine::ContextValue<int, Engine::ContextScope::Environment> latestInterstitialError;
 };
 
 /// The member's name ("level_name", "prompt"); a value that names no member gives

@@ -4,6 +4,7 @@
 #include "engine/core/World.h"
 #include "engine/loop/Application.h"
 #include "engine/platform/Device.h"
+#include "engine/platform/HostContext.h"
 #include "engine/platform/MainThread.h"
 #include "framework/ads/AdManager.h"
 #include "framework/buildtools/BuildSetting.h"
@@ -19,10 +20,8 @@ struct Registry {
     Engine::Ref<App> singleton;
 };
 
-Registry& R() {
-    static Registry r;
-    return r;
-}
+constinit Engine::ContextLocal<Registry> gRegistry; // per host: the bootstrap object of its world
+Registry& R() { return gRegistry.Get(); }
 
 } // namespace
 
@@ -51,6 +50,7 @@ bool App::IsInitialized() {
 void App::Awake() {
     _isInitialized = false;
     _mainThread = std::this_thread::get_id();
+    _mainQueue = Engine::MainThread::Here();
     Engine::Application::SetTargetFrameRate(60);
 
     auto& r = R();
@@ -143,7 +143,7 @@ void App::LogMessageReceiver(const std::string& condition, const std::string& st
         } else {
             // Reports run as sequences of the main thread; a line from a worker
             // (the dependency check's continuation) is handed over between frames.
-            Engine::MainThread::Post([condition, stackTrace] { ForwardToReporter(condition, stackTrace); });
+            _mainQueue.Post([condition, stackTrace] { ForwardToReporter(condition, stackTrace); });
         }
     }
     Sdk::Services::AppAnalytics().CrashLog(condition + stackTrace);

@@ -2,6 +2,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/MainThread.h"
 #include "engine/sequence/Sequence.h"
 
 #include <cstddef>
@@ -72,6 +73,8 @@ private:
     std::unique_ptr<SlackLogger> _slack;
     std::size_t _listener = 0;
     std::thread::id _mainThread;
+    /// This app's host's queue, for lines that come from another thread.
+    Engine::MainThread::Queue _mainQueue;
 };
 
 } // namespace Kestrune::Core

@@ -1,6 +1,7 @@
 #include "framework/core/SlackLogger.h"
 
 #include "engine/loop/Application.h"
+#include "engine/platform/HostContext.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Paths.h"
@@ -24,10 +25,8 @@ struct Hooks {
     SlackLogger::PngEncoder encoder;
 };
 
-Hooks& H() {
-    static Hooks h;
-    return h;
-}
+constinit Engine::ContextLocal<Hooks, Engine::ContextScope::Environment> gHooks;
+Hooks& H() { return gHooks.Get(); }
 
 Engine::HttpOptions PostOptions() {
     Engine::HttpOptions o;

@@ -13,12 +13,6 @@
 
 namespace Kestrune::Core {
 
-std::function<void()> User::RefreshCoinHud;
-int User::LastRank = 0;
-Engine::DateTime User::LastAdTime = Engine::DateTime::MinValue();
-std::unique_ptr<User::UserData> User::_data;
-bool User::_dirty = false;
-
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -27,15 +21,16 @@ using Json = nlohmann::ordered_json;
 // reason to write a profile of gigabytes.
 constexpr int kMaxSkinId = 10000;
 
+// The loaded profile belongs to the environment, like the data folder it came from.
 struct ClassState {
     bool started = false;
     Engine::FileOps* ops = nullptr;
+    std::unique_ptr<User::UserData> data;
+    bool dirty = false;
 };
 
-ClassState& State() {
-    static ClassState state;
-    return state;
-}
+constinit Engine::ContextLocal<ClassState, Engine::ContextScope::Environment> gState;
+ClassState& State() { return gState.Get(); }
 
 Engine::FileOps& Ops() { return State().ops ? *State().ops : Engine::FileOps::Real(); }
 
@@ -222,35 +217,40 @@ void User::StartClass() {
     auto& s = State();
     if (s.started) return;
     s.started = true;
-    if (LastAdTime == Engine::DateTime::MinValue()) LastAdTime = Engine::DateTime::Now();
+    if (LastAdTime.value() == Engine::DateTime::MinValue()) LastAdTime = Engine::DateTime::Now();
 }
 
 void User::Init() {
     StartClass();
-    if (_data) return;
+    auto& s = State();
+    if (s.data) return;
     if (!Engine::ClaimFolder(Engine::Paths::PersistentDataPath()))
         Engine::Log::Warning("[User.Init] 다른 실행 중인 게임이 같은 데이터 폴더를 쓰고 있습니다. 마지막에 저장한 쪽의 진행만 남습니다.");
     Engine::RemoveStaleTemps(FilePath());
     bool writePending = false;
-    _data = UserData::LoadOrCreate(writePending);
-    _dirty = writePending;
+    s.data = UserData::LoadOrCreate(writePending);
+    s.dirty = writePending;
 }
 
 bool User::IsInitialize() {
     StartClass();
-    return _data != nullptr;
+    return State().data != nullptr;
 }
 
 void User::Save() {
     if (UserData* d = Loaded("Save")) {
-        if (_dirty && d->SaveToLocal()) _dirty = false;
+        auto& s = State();
+        if (s.dirty && d->SaveToLocal()) s.dirty = false;
     }
 }
 
+void User::MarkChanged() { State().dirty = true; }
+
 User::UserData* User::Loaded(const char* operation) {
     StartClass();
-    if (!_data) Engine::Log::Error(std::string("[User.") + operation + "] Init 전에 호출되었습니다.");
-    return _data.get();
+    auto& s = State();
+    if (!s.data) Engine::Log::Error(std::string("[User.") + operation + "] Init 전에 호출되었습니다.");
+    return s.data.get();
 }
 
 int User::Coin() { auto* d = Loaded("Coin"); return d ? d->coin : 0; }
@@ -362,12 +362,12 @@ void User::SetSkinUnlockedAll() {
 void User::SetFileOpsForTests(Engine::FileOps* ops) { State().ops = ops; }
 
 void User::ResetForTests() {
-    _data.reset();
-    _dirty = false;
     RefreshCoinHud = nullptr;
     LastRank = 0;
     LastAdTime = Engine::DateTime::MinValue();
-    State() = ClassState{};
+    auto& s = State();
+    s.data.reset();
+    s = ClassState{};
 }
 
 } // namespace Kestrune::Core

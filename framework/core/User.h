@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/platform/HostContext.h"
 #include "engine/platform/DateTime.h"
 
 #include <boost/describe/class.hpp>
@@ -15,12 +16,13 @@ class FileOps;
 
 namespace Kestrune::Core {
 
-/// The player's lasting progress: a process-wide facade over one record, stored in
+/// The player's lasting progress: a static facade over one record per environment
+/// (see Engine::HostContext), stored in
 /// the persistent data directory under the name EncodeToBase64("UserData")
 /// ("VQBzAGUAcgBEAGEAdABhAA==") as Base64 text of the record's compact JSON in
 /// UTF-16 little-endian bytes. Main thread only.
 ///
-/// `Init` loads the record once per process; properties read it and every change
+/// `Init` loads the record once per environment; properties read it and every change
 /// marks it changed; `Save` writes when something changed. A save never leaves a
 /// torn file: it replaces the file atomically and keeps the previous one as
 /// name + ".bak". A stored file that does not decode, or is no plain file of at
@@ -124,11 +126,11 @@ public:
     static void SetSkinUnlockedAll();
 
     /// Runs after every assignment to Coin; a coin display may attach to it.
-    static std::function<void()> RefreshCoinHud;
-    static int LastRank;
+    static inline Engine::ContextValue<std::function<void()>, Engine::ContextScope::Environment> RefreshCoinHud;
+    static inline Engine::ContextValue<int, Engine::ContextScope::Environment> LastRank;
     /// When the last advertisement closed (never stored). The first use of User in
-    /// the process sets it to the current local time unless it was assigned before.
-    static Engine::DateTime LastAdTime;
+    /// an environment sets it to the current local time unless it was assigned before.
+    static inline Engine::ContextValue<Engine::DateTime, Engine::ContextScope::Environment> LastAdTime;
 
     /// The profile file's full path.
     static std::string FilePath();
@@ -142,10 +144,7 @@ private:
     static constexpr int SKIN_ID_MAX = 100;
     static void StartClass();
     static UserData* Loaded(const char* operation);
-    static void MarkChanged() { _dirty = true; }
-
-    static std::unique_ptr<UserData> _data;
-    static bool _dirty;
+    static void MarkChanged();
 };
 
 } // namespace Kestrune::Core

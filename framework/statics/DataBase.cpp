@@ -1,10 +1,22 @@
 #include "framework/statics/DataBase.h"
 
+#include "engine/platform/HostContext.h"
+
 namespace Kestrune::Statics {
 
+namespace {
+template <class Map>
+struct TableSet {
+    Map tables;
+};
+} // namespace
+
 std::unordered_map<std::type_index, std::unique_ptr<DataBase::TableBase>>& DataBase::Tables() {
-    static std::unordered_map<std::type_index, std::unique_ptr<TableBase>> tables;
-    return tables;
+    // The loaded tables belong to the environment, like the data folder they came from.
+    static constinit Engine::ContextLocal<TableSet<std::unordered_map<std::type_index, std::unique_ptr<TableBase>>>,
+                                          Engine::ContextScope::Environment>
+        tables;
+    return tables.Get().tables;
 }
 
 void DataBase::LogDuplicate(const char* column, const std::string& value, const std::string& typeName) {

@@ -17,9 +17,9 @@
 
 namespace Kestrune::Statics {
 
-/// The process-wide registry of static-table records, per record type (the exact
+/// The registry of static-table records of the environment (see Engine::HostContext), per record type (the exact
 /// type, never its bases), by id and by key, each in the order the records were
-/// added. Records are owned here for the rest of the process; lookups hand out
+/// added. Records are owned here for the life of the environment; lookups hand out
 /// shared pointers into it and never fail: they give null, 0 or an empty list.
 /// Main thread only.
 class DataBase {

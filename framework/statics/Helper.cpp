@@ -2,6 +2,7 @@
 
 #include "engine/loop/Host.h"
 #include "engine/platform/Files.h"
+#include "engine/platform/HostContext.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Resources.h"
@@ -13,18 +14,14 @@
 
 namespace Kestrune::Statics {
 
-Util::JsonNode Helper::staticVersionSet;
-
 namespace {
 
 struct HelperState {
     std::shared_ptr<Helper> singleton;
 };
 
-HelperState& S() {
-    static HelperState s;
-    return s;
-}
+constinit Engine::ContextLocal<HelperState, Engine::ContextScope::Environment> gHelper;
+HelperState& S() { return gHelper.Get(); }
 
 /// Real time the versions request is given before the package is used instead.
 constexpr std::chrono::milliseconds kVersionsAllowance{15'000};
@@ -76,7 +73,7 @@ bool SkipUnsafe(const std::string& name) {
 
 std::string Helper::URL() { return BuildTools::BuildSetting::FIREBASE_URL() + "/" + BuildTools::BuildSetting::CODE(); }
 
-std::string Helper::staticVersions() { return staticVersionSet.IsAbsent() ? std::string() : staticVersionSet.Dump(); }
+std::string Helper::staticVersions() { return staticVersionSet->IsAbsent() ? std::string() : staticVersionSet->Dump(); }
 
 std::string Helper::STATIC_PATH() { return Engine::Paths::PersistentDataPath() + "/Static/"; }
 
@@ -233,7 +230,7 @@ Engine::Sequence Helper::Co_LoadFromServer(std::shared_ptr<Helper> self, Loading
         staticVersionSet = reply;
         Engine::Log::Info("path " + VersionsCopyPath());
         Engine::WriteFileAtomic(VersionsCopyPath(), versions->Body());
-    } else if (!staticVersionSet.IsObject()) {
+    } else if (!staticVersionSet->IsObject()) {
         // The server gave nothing usable and no set is held: the packaged versions
         // file names the tables, and nothing is downloaded from a server that just failed.
         bool ok = self->LoadFromResources();

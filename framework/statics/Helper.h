@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/platform/HostContext.h"
 #include "engine/platform/Http.h"
 #include "engine/sequence/Sequence.h"
 #include "framework/statics/IParser.h"
@@ -31,8 +32,9 @@ public:
     static constexpr const char* DATA = "data";
     static constexpr const char* SEP = "/";
 
-    /// The versions set in use: table name -> version. Kept for the process.
-    static Util::JsonNode staticVersionSet;
+    /// The versions set in use: table name -> version. Kept for the environment (see
+    /// Engine::HostContext), like the tables.
+    static inline Engine::ContextValue<Util::JsonNode, Engine::ContextScope::Environment> staticVersionSet;
     /// Not used by any operation.
     Util::JsonNode statics;
 

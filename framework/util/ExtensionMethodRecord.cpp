@@ -1,9 +1,8 @@
 // The parts of the record mapping that do not depend on the record type.
 #include "framework/util/RecordMapping.h"
 
+#include "engine/platform/Demangle.h"
 #include "engine/platform/Log.h"
-
-#include <boost/core/demangle.hpp>
 
 namespace Kestrune::Util::ExtensionMethod {
 
@@ -12,7 +11,7 @@ namespace RecordDetail {
 void LogNotJsonClass() { Engine::Log::Info("Not JsonClass!!!"); }
 
 std::string TypeName(const std::type_info& type) {
-    std::string name = boost::core::demangle(type.name());
+    std::string name = Engine::TypeName(type);
     std::string out;
     out.reserve(name.size());
     for (std::size_t i = 0; i < name.size(); ++i) {

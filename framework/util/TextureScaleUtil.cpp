@@ -149,6 +149,13 @@ constexpr std::size_t kStreamBytes = std::size_t{8} << 20;
 constexpr std::size_t kSpareBytes = std::size_t{16} << 20;
 std::vector<Color> g_spare;
 
+// One resize at a time in the process: the band threads, the state above and the
+// class's own fields serve one resize. Hosts on two threads take turns here.
+std::mutex& ResizeMutex() {
+    static std::mutex m;
+    return m;
+}
+
 bool Fits(const std::vector<Color>& buffer, std::size_t count) {
     // Not when most of it would lie idle in the texture.
     return buffer.capacity() >= count && buffer.capacity() / 2 <= count;
@@ -457,6 +464,7 @@ bool TextureScaleUtil::ScalePixels(const std::vector<Color>& source, int sourceW
         return false;
     }
     if (!CheckSize("TextureScaleUtil.ChangeScale", width, height)) return false;
+    std::lock_guard turn(ResizeMutex());
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     if (out.size() != count) {
         try {
@@ -490,6 +498,7 @@ void TextureScaleUtil::ChangeScale(Engine::Texture2D* texture, int width, int he
         return;
     }
     if (!CheckSize(method, width, height)) return;
+    std::lock_guard turn(ResizeMutex());
     if (!Prepare(width, height)) return;
 
     SetSource(texture->pixels(), texture->width(), texture->height(), width, height, useBilinear);

@@ -1,5 +1,7 @@
 #include "sdk/analytics/ImpressionFeed.h"
 
+#include "engine/platform/HostContext.h"
+
 #include <algorithm>
 #include <memory>
 #include <utility>
@@ -16,10 +18,9 @@ struct FeedState {
     std::vector<std::shared_ptr<Entry>> listeners;
     std::size_t nextId = 1;
 };
-FeedState& State() {
-    static FeedState* state = new FeedState(); // services unsubscribe during static destruction
-    return *state;
-}
+// Per environment, with the services that subscribe to it.
+constinit Engine::ContextLocal<FeedState, Engine::ContextScope::Environment> gFeed;
+FeedState& State() { return gFeed.Get(); }
 } // namespace
 
 std::size_t ImpressionFeed::Subscribe(Listener listener) {

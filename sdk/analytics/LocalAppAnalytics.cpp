@@ -17,6 +17,7 @@
 #include <exception>
 #include <mutex>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 namespace Kestrune::Sdk {
@@ -110,19 +111,30 @@ void OnFatalSignal(int sig) {
     ::raise(sig);
 }
 
+// Taken during static initialisation, which runs on the main thread.
+const std::thread::id gMainThread = std::this_thread::get_id();
+
 void InstallFatalSignalHandler() {
+    // A stack of its own, so that a stack overflow can still be reported. An
+    // alternate stack belongs to one thread; it is the main thread's (the one the
+    // game runs on), never that of a thread which ends while the process goes on
+    // (an environment made on a worker): the thread's own end would still take it
+    // for the stack it had before.
+    static std::once_flag mainStack;
+    if (std::this_thread::get_id() == gMainThread)
+        std::call_once(mainStack, [] {
+            static std::array<char, 64 * 1024> altStack;
+            stack_t ss{};
+            ss.ss_sp = altStack.data();
+            ss.ss_size = altStack.size();
+            ::sigaltstack(&ss, nullptr);
+        });
     static std::once_flag once;
     std::call_once(once, [] {
         // backtrace loads its unwinder on first use, which allocates: done here,
         // never in the handler.
         void* warm[4];
         ::backtrace(warm, 4);
-        // A stack of its own, so that a stack overflow can still be reported.
-        static std::array<char, 64 * 1024> altStack;
-        stack_t ss{};
-        ss.ss_sp = altStack.data();
-        ss.ss_size = altStack.size();
-        ::sigaltstack(&ss, nullptr);
         struct sigaction sa {};
         sa.sa_handler = OnFatalSignal;
         sa.sa_flags = SA_ONSTACK;

@@ -4,7 +4,18 @@
 
 #include <SDL.h>
 
+#include <mutex>
+
 namespace Kestrune::Sdk {
+
+namespace {
+// SDL counts its subsystems' users without a lock: environments on two threads
+// start and stop the haptic one in turn.
+std::mutex& SubsystemMutex() {
+    static std::mutex m;
+    return m;
+}
+} // namespace
 
 LocalHaptics::Pulse LocalHaptics::PulseOf(HapticType type) {
     switch (type) {
@@ -17,12 +28,14 @@ LocalHaptics::Pulse LocalHaptics::PulseOf(HapticType type) {
 }
 
 LocalHaptics::~LocalHaptics() {
+    std::lock_guard lock(SubsystemMutex());
     if (_device) SDL_HapticClose(_device);
     if (_subsystem) SDL_QuitSubSystem(SDL_INIT_HAPTIC);
 }
 
 void LocalHaptics::Open() {
     _opened = true;
+    std::lock_guard lock(SubsystemMutex());
     if (SDL_InitSubSystem(SDL_INIT_HAPTIC) != 0) {
         Engine::Log::Info(std::string("[Haptics] no haptic subsystem: ") + SDL_GetError());
         return;

@@ -1,5 +1,7 @@
 #include "sdk/review/ReviewPrompt.h"
 
+#include "engine/platform/HostContext.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -13,10 +15,9 @@ struct PromptState {
     int requests = 0;
     int lastRating = 0;
 };
-PromptState& State() {
-    static PromptState state;
-    return state;
-}
+// Per environment, like the review service that opens it and the overlay that draws it.
+constinit Engine::ContextLocal<PromptState, Engine::ContextScope::Environment> gPrompt;
+PromptState& State() { return gPrompt.Get(); }
 } // namespace
 
 void ReviewPrompt::SetDrawer(Drawer drawer) { State().drawer = std::move(drawer); }

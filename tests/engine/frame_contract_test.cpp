@@ -148,8 +148,8 @@ TEST_F(FrameContract, DestroyTakesEffectAtOnceAndFreesAtFrameEnd) {
                                 "sys.LateFrame", "sys.Render", "sys.EndFrame",                            //
                             }));
     EXPECT_EQ(host->world().ObjectCount(), before - 2);
-    EXPECT_EQ(host->world().RunningSequenceCount(), 0u);
-    EXPECT_EQ(host->world().PendingDelayedCallCount(), 0u);
+    EXPECT_EQ(host->world().scheduler().RunningSequenceCount(), 0u);
+    EXPECT_EQ(host->world().scheduler().PendingCallCount(), 0u);
 }
 
 /// Counts its Update calls and leaves FixedUpdate and LateUpdate to the base class;
@@ -182,6 +182,25 @@ TEST_F(FrameContract, CallbacksLeftToTheBaseClassAreNotCalledAgain) {
     EXPECT_THAT(rec.Take(), ElementsAreArray<std::string>({"#4", "P.FixedUpdate", "sys.FixedStep", "P.Update", "P.LateUpdate",
                                                            "sys.LateFrame", "sys.Render", "sys.EndFrame"}));
     EXPECT_EQ(caller->updates, 5);
+}
+
+/// Overrides Update in a class between Behaviour and the one that is added.
+class CountsUpdates : public Behaviour {
+public:
+    int updates = 0;
+    void Update() override { ++updates; }
+};
+class AlsoCountsLateUpdates : public CountsUpdates {
+public:
+    int lateUpdates = 0;
+    void LateUpdate() override { ++lateUpdates; }
+};
+
+TEST_F(FrameContract, ACallbackOverriddenInAnIntermediateClassIsCalled) {
+    auto* b = CreateGameObject("derived")->AddComponent<AlsoCountsLateUpdates>();
+    Frames(3);
+    EXPECT_EQ(b->updates, 3);
+    EXPECT_EQ(b->lateUpdates, 3);
 }
 
 TEST_F(FrameContract, DestroyingItselfEndsItsOwnFrame) {

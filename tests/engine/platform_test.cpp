@@ -465,13 +465,15 @@ TEST(MainThreadTest, AFailingItemIsLoggedAndTheRestStillRun) {
     LogCapture capture;
     MainThread::Clear();
     std::vector<int> ran;
-    std::thread([&] {
-        MainThread::Post([&] { ran.push_back(1); });
-        MainThread::Post([] { throw std::runtime_error("posted work broke"); });
-        MainThread::Post([&] {
+    // A worker posts through the queue it was handed, not through its own context.
+    std::thread([&, queue = MainThread::Here()] {
+        queue.Post([&] { ran.push_back(1); });
+        queue.Post([] { throw std::runtime_error("posted work broke"); });
+        queue.Post([&] {
             ran.push_back(3);
             MainThread::Post([&] { ran.push_back(4); }); // waits for the next drain
         });
+        MainThread::Post([&] { ran.push_back(99); }); // the worker's own queue, drained by nobody
     }).join();
     EXPECT_EQ(MainThread::Drain(), 3);
     EXPECT_EQ(ran, (std::vector<int>{1, 3}));

@@ -128,7 +128,7 @@ TEST_F(Sequences, StartAndStopByName) {
     w->resumed.clear();
     Run(2);
     EXPECT_THAT(w->resumed, ElementsAre(std::pair<std::string, long long>{"other", 2}, std::pair<std::string, long long>{"other", 3}));
-    EXPECT_EQ(host->world().RunningSequenceCount(), 1u);
+    EXPECT_EQ(host->world().scheduler().RunningSequenceCount(), 1u);
 }
 
 TEST_F(Sequences, ExceptionIsLoggedWithItsTraceAndEndsOnlyThatSequence) {
@@ -165,7 +165,7 @@ TEST_F(Sequences, EndWithTheirBehaviour) {
     Run(1);
     Destroy(w); // the behaviour alone, not its object
     Run(2);
-    EXPECT_EQ(host->world().RunningSequenceCount(), 0u);
+    EXPECT_EQ(host->world().scheduler().RunningSequenceCount(), 0u);
 }
 
 using DelayedCalls = EngineTest;
@@ -219,6 +219,47 @@ TEST_F(DelayedCalls, AThrowingCallIsLoggedAndOthersStillRun) {
     auto exceptions = log.OfType(LogType::Exception);
     ASSERT_EQ(exceptions.size(), 1u);
     EXPECT_THAT(exceptions[0].text, HasSubstr("call broke"));
+}
+
+// The scheduler on its own, with plain keys for owners: what a forgotten owner
+// had must never reach an object made later at the same address.
+struct QuietReporter : SchedulerReporter {
+    int failures = 0;
+    void SequenceFailed(const void*, bool, const std::string&, const std::string&, const std::string&) override { ++failures; }
+    void CallFailed(const void*, const std::exception_ptr&) override { ++failures; }
+};
+
+Sequence EveryFrame(int* resumes) {
+    for (;;) {
+        co_await Wait::NextFrame{};
+        ++*resumes;
+    }
+}
+
+TEST(SchedulerTest, AForgottenOwnerLeavesNothingForTheNextAtItsAddress) {
+    QuietReporter reporter;
+    Scheduler scheduler(reporter);
+    int owner = 0; // the address two owners share, one after the other
+    const auto firstAlive = std::make_shared<bool>(true);
+    int firstCalls = 0, resumes = 0;
+    scheduler.Invoke(&owner, firstAlive, "x", 1.0, [&] { ++firstCalls; });
+    ASSERT_TRUE(scheduler.Start(&owner, firstAlive, "loop", EveryFrame(&resumes), 0.0, 0));
+    scheduler.Forget(&owner); // its token is not even false yet: forgetting alone must do
+
+    const auto secondAlive = std::make_shared<bool>(true);
+    EXPECT_FALSE(scheduler.IsInvoking(&owner, "x"));
+    EXPECT_FALSE(scheduler.IsRunning(&owner, "loop"));
+    int secondCalls = 0;
+    scheduler.Invoke(&owner, secondAlive, "x", 1.0, [&] { ++secondCalls; });
+    scheduler.Resume(false, 1.0, 1);
+    scheduler.RunDue(1.0);
+    EXPECT_EQ(firstCalls, 0);
+    EXPECT_EQ(resumes, 0);
+    EXPECT_EQ(secondCalls, 1);
+    scheduler.Prune();
+    EXPECT_EQ(scheduler.RunningSequenceCount(), 0u);
+    EXPECT_EQ(scheduler.PendingCallCount(), 0u);
+    EXPECT_EQ(reporter.failures, 0);
 }
 
 } // namespace

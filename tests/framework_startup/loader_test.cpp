@@ -40,7 +40,7 @@ TEST_F(LoaderTest, ReleaseWithoutPackagedVersionsCallsBackFalseAtOnce) {
     EXPECT_EQ(callbacks, 1);
     EXPECT_EQ(results, std::vector<bool>{false});
     EXPECT_TRUE(RecordingParser::calls().empty());
-    EXPECT_TRUE(Helper::staticVersionSet.IsAbsent());
+    EXPECT_TRUE(Helper::staticVersionSet->IsAbsent());
 }
 
 TEST_F(LoaderTest, ReleaseReadsVersionsThenEachTableFromCacheOrPackage) {

@@ -166,7 +166,7 @@ TEST_F(SpriteAnimatorTest, PlayingAgainRestartsInsteadOfRunningTwice) {
     ASSERT_EQ(Shown(), "f1");
     anim->Play(true);
     EXPECT_EQ(Shown(), "f0");
-    EXPECT_EQ(test.host().world().RunningSequenceCount(), 1u);
+    EXPECT_EQ(test.host().world().scheduler().RunningSequenceCount(), 1u);
     // The new run keeps its own pace: the old one would have moved on to f2 by now.
     EXPECT_EQ(Run(11), Concat({Repeat("f0", 5), Repeat("f1", 6)}));
 }

@@ -5,6 +5,7 @@
 // longest still ball, the peak ball count and speed), then the points by layout.
 //
 //   kestrune-balance [--games N] [--jobs J] [--gauges 0,0.1,...,1] [--seed-base S]
+#include "engine/platform/HostContext.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Paths.h"
 #include "game/GameRuntime.h"
@@ -12,12 +13,10 @@
 #include "game/GameScene.h"
 #include "tools/balance/BalanceReport.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <csignal>
@@ -28,6 +27,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Kestrune;
@@ -62,18 +62,28 @@ std::vector<float> GaugesArg(const std::string& text) {
 // ---- the scratch folder ----
 //
 // One folder for the whole run, made by mkdtemp (not at a name another user could
-// guess and plant first), holding one data folder per worker. It goes at the end,
+// guess and plant first), holding one data folder per game. It goes at the end,
 // and also when the run is interrupted: SIGINT and SIGTERM only set a flag, which
-// the waiting parent sees, so the removal runs outside the handler.
+// the workers see between games, so the removal runs outside the handler.
 
 std::atomic<int> gStopSignal{0};
 
 void OnStop(int sig) { gStopSignal = sig; }
 
-std::string MakeRunFolder() {
+// Where the run folder goes. Each game writes a fresh profile, prefs and event
+// logs that nobody reads afterwards, and a fresh file's first save is flushed to
+// the disk: in the shared-memory folder that costs nothing. TMPDIR, when set, is
+// taken as meant.
+std::filesystem::path ScratchRoot() {
     std::error_code ec;
-    std::string pattern = (std::filesystem::temp_directory_path(ec) / "kestrune-balance-XXXXXX").string();
-    if (ec || ::mkdtemp(pattern.data()) == nullptr) {
+    const char* tmpdir = std::getenv("TMPDIR");
+    if ((!tmpdir || !*tmpdir) && std::filesystem::is_directory("/dev/shm", ec)) return "/dev/shm";
+    return std::filesystem::temp_directory_path(ec);
+}
+
+std::string MakeRunFolder() {
+    std::string pattern = (ScratchRoot() / "kestrune-balance-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
         std::perror("kestrune-balance: cannot make a scratch folder");
         std::exit(1);
     }
@@ -89,9 +99,7 @@ void RemoveRunFolder() {
     gRunFolder.clear();
 }
 
-[[noreturn]] void StopNow(const std::vector<pid_t>& children) {
-    for (pid_t pid : children) ::kill(pid, SIGTERM);
-    for (pid_t pid : children) ::waitpid(pid, nullptr, 0);
+[[noreturn]] void StopNow() {
     RemoveRunFolder();
     const int sig = gStopSignal.load();
     std::signal(sig, SIG_DFL);
@@ -101,75 +109,54 @@ void RemoveRunFolder() {
 
 using Sample = Balance::GameSample;
 
-Sample PlayOne(float gauge, unsigned seed) {
-    Game::RunConfig rc;
-    rc.headless = true;
-    rc.canRender = false;
-    rc.seed = seed;
-    rc.bot = true;
-    rc.botGauge = gauge;
-    rc.frames = 60 * 60 * 30; // a game that runs past half an hour is cut there
-    Game::GameRuntime runtime(rc);
-    Game::RunResult r = runtime.Run(Game::kGameSceneIndex);
-    return Balance::SampleOf(r);
+// One game in an environment of its own (data folder, profile, services, loaded
+// tables), so that its outcome depends on its seed alone, not on which games the
+// same thread played before it.
+Sample PlayOne(float gauge, unsigned seed, const std::string& folder) {
+    Sample out;
+    {
+        // Gone before its folder is: its services write their last lines as they go.
+        Engine::HostContext environment;
+        Engine::HostContext::Bind bind(environment);
+        Engine::Paths::SetPersistentDataPath(folder);
+        Game::RunConfig rc;
+        rc.headless = true;
+        rc.canRender = false;
+        rc.seed = seed;
+        rc.bot = true;
+        rc.botGauge = gauge;
+        rc.frames = 60 * 60 * 30; // a game that runs past half an hour is cut there
+        Game::GameRuntime runtime(rc);
+        Game::RunResult r = runtime.Run(Game::kGameSceneIndex);
+        out = Balance::SampleOf(r);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    return out;
 }
 
-// Plays seeds [from, to) in a child process and returns its samples through a pipe.
+// Plays seeds [from, to) on `jobs` threads, which take the next seed as they come
+// free; the samples come back in seed order.
 std::vector<Sample> PlayRange(float gauge, unsigned from, unsigned to, int jobs) {
-    std::vector<Sample> all;
-    std::vector<std::pair<pid_t, int>> children;
-    unsigned per = (to - from + static_cast<unsigned>(jobs) - 1) / static_cast<unsigned>(jobs);
-    for (int j = 0; j < jobs; ++j) {
-        unsigned a = from + per * static_cast<unsigned>(j), b = std::min(to, a + per);
-        if (a >= b) break;
-        int fds[2];
-        if (pipe(fds) != 0) std::exit(1);
-        pid_t pid = fork();
-        if (pid == 0) {
-            close(fds[0]);
-            std::signal(SIGINT, SIG_DFL);
-            std::signal(SIGTERM, SIG_DFL);
-            std::string dir = gRunFolder + "/job" + std::to_string(j);
-            Engine::Paths::SetPersistentDataPath(dir);
-            Engine::Log::SetMuted(true);
-            std::ostringstream out;
-            for (unsigned s = a; s < b; ++s) out << Balance::Encode(PlayOne(gauge, s));
-            std::string text = out.str();
-            if (write(fds[1], text.data(), text.size()) < 0) _exit(1);
-            close(fds[1]);
-            std::error_code ec;
-            std::filesystem::remove_all(dir, ec);
-            _exit(0);
-        }
-        close(fds[1]);
-        children.push_back({pid, fds[0]});
-    }
-    std::vector<pid_t> pids;
-    for (auto& child : children) pids.push_back(child.first);
-    for (auto& [pid, fd] : children) {
-        std::string text;
-        char buf[4096];
-        ssize_t n;
-        while ((n = read(fd, buf, sizeof buf)) != 0) {
-            if (gStopSignal) StopNow(pids);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                break;
-            }
-            text.append(buf, static_cast<std::size_t>(n));
-        }
-        close(fd);
-        waitpid(pid, nullptr, 0);
-        std::istringstream in(text);
-        Sample x;
-        while (Balance::Decode(in, x)) all.push_back(x);
-    }
-    return all;
+    std::vector<Sample> samples(to - from);
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i = next++; i < samples.size() && !gStopSignal; i = next++)
+            samples[i] = PlayOne(gauge, from + static_cast<unsigned>(i), gRunFolder + "/game" + std::to_string(i));
+    };
+    const int threads = std::max(1, std::min(jobs, static_cast<int>(samples.size())));
+    std::vector<std::thread> pool;
+    for (int j = 1; j < threads; ++j) pool.emplace_back(work);
+    work();
+    for (auto& t : pool) t.join();
+    if (gStopSignal) StopNow();
+    return samples;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    Engine::Log::SetMuted(true);
     int games = 200;
     int jobs = static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
     unsigned seedBase = 1;
@@ -194,7 +181,7 @@ int main(int argc, char** argv) {
     struct sigaction stop {};
     stop.sa_handler = OnStop;
     sigemptyset(&stop.sa_mask);
-    stop.sa_flags = 0; // no SA_RESTART: the parent's read must return to see the flag
+    stop.sa_flags = 0;
     ::sigaction(SIGINT, &stop, nullptr);
     ::sigaction(SIGTERM, &stop, nullptr);
     Balance::PrintHeader();

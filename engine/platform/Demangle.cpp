@@ -1,0 +1,19 @@
+#include "engine/platform/Demangle.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace Kestrune::Engine {
+
+std::string Demangle(const char* mangled) {
+    if (!mangled) return {};
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> readable(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    return status == 0 && readable ? std::string(readable.get()) : std::string(mangled);
+}
+
+std::string TypeName(const std::type_info& type) { return Demangle(type.name()); }
+
+} // namespace Kestrune::Engine
