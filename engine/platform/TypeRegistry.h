@@ -1,4 +1,6 @@
 #pragma once
+#include "engine/platform/Log.h"
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -14,11 +16,21 @@ namespace Kestrune::Engine {
 /// nothing depends on static initialisers surviving the linker.
 class TypeRegistry {
 public:
+    /// Registers T, created as Base, under `fullName`. A name taken by another type
+    /// keeps it (error line, false), so a library registering its defaults never
+    /// replaces a game's own type, nor the other way round; Unregister frees a
+    /// name. Registering the same pair again is a no-op that gives true.
     template <class Base, class T>
-    static void Register(const std::string& fullName) {
-        // insert_or_assign, not operator[]: an Entry has no empty state to start from.
-        Entries().insert_or_assign(fullName,
-                                   Entry{std::type_index(typeid(Base)), [] { return static_cast<void*>(static_cast<Base*>(new T())); }});
+    static bool Register(const std::string& fullName) {
+        const std::type_index base(typeid(Base)), type(typeid(T));
+        auto& entries = Entries();
+        if (auto it = entries.find(fullName); it != entries.end()) {
+            if (it->second.base == base && it->second.type == type) return true;
+            RefuseTaken(fullName);
+            return false;
+        }
+        entries.emplace(fullName, Entry{base, type, [] { return static_cast<void*>(static_cast<Base*>(new T())); }});
+        return true;
     }
 
     template <class Base>
@@ -34,8 +46,12 @@ public:
 private:
     struct Entry {
         std::type_index base;
+        std::type_index type;
         std::function<void*()> make;
     };
+    static void RefuseTaken(const std::string& fullName) {
+        Log::Error("[TypeRegistry.Register] " + fullName + " is taken by another type; it is kept");
+    }
     static std::map<std::string, Entry>& Entries() {
         static std::map<std::string, Entry> entries;
         return entries;

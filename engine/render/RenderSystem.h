@@ -22,7 +22,8 @@ struct RenderConfig {
     int height = 960;
     /// Which headless renderer draws (the raster one unless a test wants SDL's).
     HeadlessBackend headlessBackend = HeadlessBackend::Raster;
-    std::string title = "Kestrune";
+    /// The window title; empty: the product name (Application::SetProduct).
+    std::string title;
     bool vsync = false;
 };
 

@@ -138,7 +138,7 @@ enum class HeadlessBackend { Raster, SdlSoftware };
 std::unique_ptr<Renderer> CreateHeadlessRenderer(int width, int height, HeadlessBackend backend = HeadlessBackend::Raster);
 
 struct WindowOptions {
-    std::string title = "Kestrune";
+    std::string title; ///< empty: the product name (Application::SetProduct)
     int width = 540;   ///< window size; the picture keeps this aspect when resized
     int height = 960;
     bool resizable = true;

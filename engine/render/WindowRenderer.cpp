@@ -1,6 +1,7 @@
 #include "engine/render/WindowRenderer.h"
 
 #include "engine/platform/Log.h"
+#include "engine/platform/Product.h"
 
 #include <SDL.h>
 
@@ -17,7 +18,8 @@ std::unique_ptr<WindowRenderer> WindowRenderer::Create(const WindowOptions& o) {
     r->_aspectW = w;
     r->_aspectH = h;
     Uint32 flags = SDL_WINDOW_SHOWN | (o.resizable ? SDL_WINDOW_RESIZABLE : 0);
-    r->_window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    const std::string title = o.title.empty() ? Product::Name() : o.title;
+    r->_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!r->_window) {
         Log::Error(std::string("[WindowRenderer] cannot open the window: ") + SDL_GetError());
         return nullptr;
