@@ -1,0 +1,46 @@
+#pragma once
+#include "framework/core/CommandLine.h"
+#include "framework/core/Runtime.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <string>
+
+namespace Kestrune::Core {
+
+/// What RunGame needs to know about a game. Only the identity and the scenes are
+/// required; the rest are hooks for what a game adds to the common start-up.
+struct GameSetup {
+    /// The product identity (Application::SetProduct): its data folder, its settings
+    /// folder under Resources/, the window title and the user agent.
+    std::string product;
+    std::string version = "1.0.0";
+    std::string organisation; ///< empty: the product name
+    /// Names the binary in the usage text; empty: the product name in lower case.
+    std::string program;
+    /// Registers the game's scenes (SceneManager::Register), build index 0 first.
+    std::function<void()> registerScenes;
+    int firstScene = 0;
+    /// The scene the loader opens, for --startup-timing.
+    int timedScene = 1;
+
+    /// Adds the game's own flags to the command line.
+    std::function<void(CommandLine&)> addFlags;
+    /// After the runtime is made and before the first scene loads: tune physics,
+    /// add systems or objects of the game's own, set Runtime::stopWhen.
+    std::function<void(Runtime&, const CommandLine::Options&)> configure;
+    /// Headless runs end with one JSON line: "frames", "scene" and "seed", then
+    /// what this adds.
+    std::function<void(Runtime&, nlohmann::ordered_json&)> summary;
+};
+
+/// The whole life of a game process: the identity, the user's number locale, the
+/// command line (the framework's flags and the game's), the data folder and build
+/// settings it names, a Runtime, the game's scenes from `firstScene`, a screenshot
+/// when asked, the preferences saved, and, headless, the summary line on stdout.
+/// Gives the process's exit status: 0, 1 when the screenshot could not be written,
+/// 2 for a bad command line (with the usage on stderr).
+int RunGame(int argc, char** argv, const GameSetup& setup);
+
+} // namespace Kestrune::Core
