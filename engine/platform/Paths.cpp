@@ -1,5 +1,6 @@
 #include "engine/platform/Paths.h"
 
+#include "engine/platform/Env.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Product.h"
@@ -7,7 +8,6 @@
 #include <SDL.h>
 
 #include <cctype>
-#include <cstdlib>
 
 #ifndef KESTRUNE_DEFAULT_ASSETS_DIR
 #define KESTRUNE_DEFAULT_ASSETS_DIR "assets"
@@ -33,10 +33,6 @@ std::string TrimSlash(std::string p) {
     while (p.size() > 1 && p.back() == '/') p.pop_back();
     return p;
 }
-const char* Env(const char* name) {
-    const char* v = std::getenv(name);
-    return v && *v ? v : nullptr;
-}
 
 #if defined(__linux__) && !defined(__ANDROID__)
 // The freedesktop rule, kept here rather than left to SDL: an XDG_DATA_HOME that
@@ -44,10 +40,10 @@ const char* Env(const char* name) {
 // create the folder at the root), and the fallback is $HOME/.local/share.
 std::string PerUserFolder(const std::string& organisation, const std::string& name) {
     std::string base;
-    if (const char* xdg = Env("XDG_DATA_HOME"); xdg && xdg[0] == '/') {
-        base = TrimSlash(xdg);
-    } else if (const char* home = Env("HOME"); home && home[0] == '/') {
-        base = TrimSlash(home);
+    if (auto xdg = Env::Get("XDG_DATA_HOME"); xdg && xdg->front() == '/') {
+        base = TrimSlash(*xdg);
+    } else if (auto home = Env::Get("HOME"); home && home->front() == '/') {
+        base = TrimSlash(*home);
         base = (base == "/" ? std::string() : base) + "/.local/share";
     }
     if (base.empty() || base == "/") return {};
@@ -70,7 +66,7 @@ std::string PerUserFolder(const std::string& organisation, const std::string& na
 #endif
 
 std::string DefaultDataPath() {
-    if (const char* env = Env("KESTRUNE_DATA_DIR")) return TrimSlash(env);
+    if (auto env = Env::Get("KESTRUNE_DATA_DIR")) return TrimSlash(*env);
     const std::string name = Product::Name();
     std::string path = PerUserFolder(Product::Organisation(), name);
     if (!path.empty()) return path;
@@ -103,8 +99,8 @@ void Paths::SetPersistentDataPath(const std::string& path) {
 std::string Paths::AssetsPath() {
     auto& path = AssetPath();
     if (path.empty()) {
-        if (const char* env = Env("KESTRUNE_ASSETS_DIR")) {
-            path = TrimSlash(env);
+        if (auto env = Env::Get("KESTRUNE_ASSETS_DIR")) {
+            path = TrimSlash(*env);
         } else {
             path = KESTRUNE_DEFAULT_ASSETS_DIR;
         }
