@@ -1,8 +1,15 @@
 #include "framework/core/CommandLine.h"
 
+#include "engine/platform/Files.h"
+
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <stdexcept>
+#include <limits>
 
 namespace Kestrune::Core {
 
@@ -11,29 +18,47 @@ namespace {
 const char* const kFrameworkFlags[] = {"--headless", "--frames",        "--seed",          "--data-dir", "--screenshot",
                                        "--ads-off",  "--build-setting", "--startup-timing", "--help",    "-h"};
 
-/// The whole text through `parse` (a std::sto* function), or none.
-template <class T, class F>
-std::optional<T> Whole(const std::string& text, F parse) {
-    try {
-        std::size_t used = 0;
-        T v = parse(text, &used);
-        if (used != text.size()) return std::nullopt;
-        return v;
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+std::string WholeNumberReason(const std::string& flag, const std::string& text, long long low, long long high) {
+    return flag + " takes a whole number from " + std::to_string(low) + " to " + std::to_string(high) + ", not \"" + text + "\"";
+}
+
+/// Why a --screenshot target cannot be written, or "".
+std::string ScreenshotReason(const std::string& text) {
+    if (text.empty()) return "--screenshot needs a file name";
+    const std::string dir = Engine::DirectoryOf(text);
+    if (!Engine::DirectoryExists(dir)) return "--screenshot " + text + ": the folder " + dir + " does not exist";
+    return {};
+}
+
+/// Why a --build-setting file cannot serve, or "".
+std::string BuildSettingReason(const std::string& text) {
+    Engine::ReadStatus status = Engine::ReadStatus::Ok;
+    auto content = Engine::ReadFile(text, Engine::FileCaps::Settings, &status);
+    if (!content) return "--build-setting " + text + ": " + (status == Engine::ReadStatus::Missing ? "no such file" : "cannot be read");
+    if (!nlohmann::json::parse(*content, nullptr, false).is_object()) return "--build-setting " + text + ": not a JSON object";
+    return {};
 }
 
 } // namespace
 
 CommandLine::CommandLine(std::string program) : _program(std::move(program)) {}
 
-std::optional<long long> CommandLine::Integer(const std::string& text) {
-    return Whole<long long>(text, [](const std::string& s, std::size_t* u) { return std::stoll(s, u); });
+std::optional<long long> CommandLine::Integer(const std::string& text, long long low, long long high) {
+    if (text.empty() || (low >= 0 && (text[0] == '-' || text[0] == '+'))) return std::nullopt;
+    long long v = 0;
+    const char* begin = text.data() + (text[0] == '+' ? 1 : 0);
+    auto [end, ec] = std::from_chars(begin, text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size() || v < low || v > high) return std::nullopt;
+    return v;
 }
 
-std::optional<float> CommandLine::Float(const std::string& text) {
-    return Whole<float>(text, [](const std::string& s, std::size_t* u) { return std::stof(s, u); });
+std::optional<float> CommandLine::Number(const std::string& text, float low, float high) {
+    float v = 0.f;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    // from_chars also takes "nan" and "inf"; neither is a value in a range.
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v) || v < low || v > high)
+        return std::nullopt;
+    return v;
 }
 
 bool CommandLine::Taken(const std::string& flag) const {
@@ -63,52 +88,56 @@ std::string CommandLine::Usage() const {
     std::string line;
     for (const Flag& f : _flags) line += (line.empty() ? "" : " ") + f.usage;
     if (!line.empty()) out += indent + line + "\n";
-    out += indent + "[--ads-off] [--build-setting FILE] [--startup-timing]\n";
+    out += indent + "[--ads-off] [--build-setting FILE] [--startup-timing] [--help]\n";
     return out;
 }
 
 std::optional<CommandLine::Options> CommandLine::TryParse(int argc, const char* const* argv, std::string* error) const {
     Options o;
-    auto fail = [&](const std::string& why) -> std::optional<Options> {
-        if (error) *error = why;
-        return std::nullopt;
-    };
-    for (int i = 1; i < argc; ++i) {
+    std::string why;
+    for (int i = 1; i < argc && why.empty(); ++i) {
         const std::string a = argv[i];
-        const bool hasNext = i + 1 < argc;
-        auto next = [&]() -> std::string { return argv[++i]; };
-        auto needsValue = a == "--frames" || a == "--seed" || a == "--data-dir" || a == "--screenshot" || a == "--build-setting";
-        if (needsValue && !hasNext) return fail("missing value for " + a);
+        const Flag* flag = nullptr;
+        for (const Flag& f : _flags)
+            if (f.name == a) flag = &f;
+        const bool takesValue = a == "--frames" || a == "--seed" || a == "--data-dir" || a == "--screenshot" ||
+                                a == "--build-setting" || (flag && flag->takesValue);
+        if (takesValue && i + 1 >= argc) {
+            why = "missing value for " + a;
+            break;
+        }
+        const std::string v = takesValue ? argv[++i] : std::string();
         if (a == "--headless") o.headless = true;
         else if (a == "--frames") {
-            const std::string v = next();
-            auto n = Integer(v);
-            if (!n) return fail("bad value for " + a + ": " + v);
-            o.frames = *n;
+            constexpr long long kMax = std::numeric_limits<long long>::max();
+            if (auto n = Integer(v, 0, kMax)) o.frames = *n;
+            else why = WholeNumberReason(a, v, 0, kMax);
         } else if (a == "--seed") {
-            const std::string v = next();
-            auto n = Whole<unsigned>(v, [](const std::string& s, std::size_t* u) { return static_cast<unsigned>(std::stoul(s, u)); });
-            if (!n) return fail("bad value for " + a + ": " + v);
-            o.seed = *n;
-        } else if (a == "--data-dir") o.dataDir = next();
-        else if (a == "--screenshot") o.screenshot = next();
-        else if (a == "--ads-off") o.adsOff = true;
-        else if (a == "--build-setting") o.buildSetting = next();
-        else if (a == "--startup-timing") o.startupTiming = true;
-        else if (a == "--help" || a == "-h") return fail("help");
-        else {
-            const Flag* flag = nullptr;
-            for (const Flag& f : _flags)
-                if (f.name == a) flag = &f;
-            if (!flag) return fail("unknown option " + a);
-            if (!flag->takesValue) {
-                flag->onSeen();
-                continue;
-            }
-            if (!hasNext) return fail("missing value for " + a);
-            const std::string v = next();
-            if (std::string why = flag->onValue(v); !why.empty()) return fail(why);
+            constexpr long long kMax = std::numeric_limits<std::uint32_t>::max();
+            if (auto n = Integer(v, 0, kMax)) o.seed = static_cast<unsigned>(*n);
+            else why = WholeNumberReason(a, v, 0, kMax);
+        } else if (a == "--data-dir") {
+            if (v.empty()) why = "--data-dir needs a folder name";
+            o.dataDir = v;
+        } else if (a == "--screenshot") {
+            why = ScreenshotReason(v);
+            o.screenshot = v;
+        } else if (a == "--ads-off") o.adsOff = true;
+        else if (a == "--build-setting") {
+            why = BuildSettingReason(v);
+            o.buildSetting = v;
+        } else if (a == "--startup-timing") o.startupTiming = true;
+        else if (a == "--help" || a == "-h") {
+            o.help = true; // what follows is not looked at
+            break;
         }
+        else if (!flag) why = "unknown option " + a;
+        else if (flag->takesValue) why = flag->onValue(v);
+        else flag->onSeen();
+    }
+    if (!why.empty()) {
+        if (error) *error = why;
+        return std::nullopt;
     }
     return o;
 }
@@ -119,6 +148,10 @@ CommandLine::Options CommandLine::Parse(int argc, char** argv) const {
     if (!o) {
         std::fprintf(stderr, "%s: %s\n%s", _program.c_str(), why.c_str(), Usage().c_str());
         std::exit(2);
+    }
+    if (o->help) {
+        std::fputs(Usage().c_str(), stdout);
+        std::exit(0);
     }
     return *o;
 }

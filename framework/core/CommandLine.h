@@ -10,26 +10,29 @@ namespace Kestrune::Core {
 /// every game has, and the game's, which it adds before Parse:
 ///     cmd.AddSwitch("--cheat", "", [&] { cheat = true; });
 ///     cmd.AddOption("--level", "N", [&](const std::string& v) -> std::string {
-///         auto n = CommandLine::Integer(v);
-///         if (!n || *n < 1) return "--level takes a level number";
+///         auto n = CommandLine::Integer(v, 1, 99);
+///         if (!n) return "--level takes a whole number from 1 to 99, not \"" + v + "\"";
 ///         level = static_cast<int>(*n);
 ///         return {};
 ///     });
+/// Values are checked strictly: a number is the whole text, in range; a folder or
+/// a file the run needs is checked before anything starts.
 class CommandLine {
 public:
     /// The framework's flags.
     struct Options {
         bool headless = false;      ///< --headless
         long long frames = 0;       ///< --frames N (0: no limit)
-        unsigned seed = 1;          ///< --seed S
-        std::string dataDir;        ///< --data-dir DIR
-        std::string screenshot;     ///< --screenshot FILE
+        unsigned seed = 1;          ///< --seed S (0 to 4294967295)
+        std::string dataDir;        ///< --data-dir DIR (not empty)
+        std::string screenshot;     ///< --screenshot FILE (in a folder that exists)
         bool adsOff = false;        ///< --ads-off
-        std::string buildSetting;   ///< --build-setting FILE
+        std::string buildSetting;   ///< --build-setting FILE (a readable JSON object)
         bool startupTiming = false; ///< --startup-timing
+        bool help = false;          ///< --help, -h
     };
 
-    /// `program` names the binary in the usage text.
+    /// `program` names the binary in the usage text and in error lines.
     explicit CommandLine(std::string program);
 
     /// A game's flag without a value. False (and nothing added) for a name that is
@@ -37,20 +40,23 @@ public:
     /// empty: "[flag]".
     bool AddSwitch(const std::string& flag, const std::string& usage, std::function<void()> onSeen);
     /// A game's flag with a value. `onValue` gets the text after the flag and gives
-    /// the reason it is wrong, or "" when it took it. The usage text shows
-    /// "[flag valueName]".
+    /// the reason it is wrong, or "" when it took it. `valueName` shows in the usage
+    /// text as "[flag valueName]".
     bool AddOption(const std::string& flag, const std::string& valueName, std::function<std::string(const std::string&)> onValue);
 
-    /// The flags; on an unknown flag, a missing or a bad value, prints the reason and
-    /// the usage to stderr and exits with status 2 (also for --help and -h).
+    /// The flags. On an unknown flag, a missing or a bad value: the reason and the
+    /// usage on stderr, exit status 2. On --help: the usage on stdout, exit status 0.
     Options Parse(int argc, char** argv) const;
     /// The same without printing or exiting: none, with the reason in `error`.
     std::optional<Options> TryParse(int argc, const char* const* argv, std::string* error = nullptr) const;
     std::string Usage() const;
+    const std::string& program() const { return _program; }
 
-    /// A whole text read as a number (a sign and digits, nothing after them).
-    static std::optional<long long> Integer(const std::string& text);
-    static std::optional<float> Float(const std::string& text);
+    /// The whole text as a decimal integer in [low, high]: no sign where low is 0, no
+    /// blanks, no wrap-around.
+    static std::optional<long long> Integer(const std::string& text, long long low, long long high);
+    /// The whole text as a finite number in [low, high] ("nan" and "inf" are not).
+    static std::optional<float> Number(const std::string& text, float low, float high);
 
 private:
     struct Flag {

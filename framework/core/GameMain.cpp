@@ -3,6 +3,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/loop/Application.h"
 #include "engine/loop/Time.h"
+#include "engine/platform/Files.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
 #include "framework/buildtools/BuildSetting.h"
@@ -51,6 +52,13 @@ int RunGame(int argc, char** argv, const GameSetup& setup) {
     int status = 0;
     if (!opt.screenshot.empty() && !runtime.SaveScreenshot(opt.screenshot)) status = 1;
     Engine::Prefs::Save();
+    // A headless run is a script's or a test's: a run whose progress did not reach
+    // the disk must not look like a good one. (A window says so once, in the log.)
+    if (opt.headless && Engine::SaveHealth::Failures() > 0) {
+        std::cerr << commandLine.program() << ": " << Engine::SaveHealth::Failures() << " save(s) failed; progress was not saved"
+                  << std::endl;
+        if (status == 0) status = 3;
+    }
     if (opt.headless) {
         nlohmann::ordered_json out;
         out["frames"] = Engine::Time::frameCount();

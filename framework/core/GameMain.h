@@ -39,8 +39,9 @@ struct GameSetup {
 /// command line (the framework's flags and the game's), the data folder and build
 /// settings it names, a Runtime, the game's scenes from `firstScene`, a screenshot
 /// when asked, the preferences saved, and, headless, the summary line on stdout.
-/// Gives the process's exit status: 0, 1 when the screenshot could not be written,
-/// 2 for a bad command line (with the usage on stderr).
+/// Gives the process's exit status: 0; 1 when the screenshot could not be written;
+/// 3 when a headless run could not save its progress; 2 (from Parse) for a bad
+/// command line, with the usage on stderr.
 int RunGame(int argc, char** argv, const GameSetup& setup);
 
 } // namespace Kestrune::Core

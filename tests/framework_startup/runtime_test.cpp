@@ -25,8 +25,8 @@ struct GameFlags {
     void AddTo(CommandLine& cmd) {
         cmd.AddSwitch("--cheat", "", [this] { cheat = true; });
         cmd.AddOption("--level", "N", [this](const std::string& v) -> std::string {
-            auto n = CommandLine::Integer(v);
-            if (!n || *n < 1) return "--level takes a level number";
+            auto n = CommandLine::Integer(v, 1, 99);
+            if (!n) return "--level takes a level number";
             level = static_cast<int>(*n);
             return {};
         });
@@ -43,9 +43,10 @@ TEST(CommandLineTest, TheFrameworksFlagsAndTheGamesAreReadTogether) {
         {{"--level", "0"}, "--level takes a level number"},
         {{"--level"}, "missing value for --level"},
         {{"--frames"}, "missing value for --frames"},
-        {{"--frames", "6x"}, "bad value for --frames: 6x"},
+        {{"--frames", "6x"}, "--frames takes a whole number from 0 to 9223372036854775807, not \"6x\""},
+        {{"--seed", "-1"}, "--seed takes a whole number from 0 to 4294967295, not \"-1\""},
+        {{"--data-dir", ""}, "--data-dir needs a folder name"},
         {{"--bot"}, "unknown option --bot"},
-        {{"--help"}, "help"},
     };
     for (const Case& c : cases) {
         CommandLine cmd("falling");
@@ -77,7 +78,7 @@ TEST(CommandLineTest, AGameFlagNeverShadowsAnotherAndShowsInTheUsage) {
     EXPECT_EQ(cmd.Usage(),
               "usage: falling [--headless] [--frames N] [--seed S] [--data-dir DIR] [--screenshot FILE]\n"
               "               [--cheat] [--level N]\n"
-              "               [--ads-off] [--build-setting FILE] [--startup-timing]\n");
+              "               [--ads-off] [--build-setting FILE] [--startup-timing] [--help]\n");
 }
 
 /// Notes, when it is destroyed, whether the physics world and a body in it are still there.
