@@ -2,158 +2,43 @@
 
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
-#include "engine/fx/FxSystem.h"
-#include "engine/loop/Host.h"
 #include "engine/loop/Time.h"
 #include "engine/physics/Physics2D.h"
-#include "engine/render/RenderSystem.h"
-#include "engine/ui/EventSystem.h"
+#include "framework/core/Runtime.h"
 #include "game/BallBasic.h"
 #include "game/Bot.h"
 #include "game/GameAssets.h"
 #include "game/GameManager.h"
 #include "game/GameScene.h"
-#include "framework/statics/Parser.h"
-#include "framework/ads/AdManager.h"
-#include "sdk/ads/AdMediation.h"
-#include "sdk/ads/AdNetworkOverlay.h"
-
-#include <chrono>
-#include <cstdio>
-#include <optional>
 
 namespace Kestrune::Game {
 
 using namespace Engine;
 
-/// Start-up timing: the real time from the frame in which the loader asks for the
-/// game scene to the end of the game scene's first frame (presented, in a window).
-/// The loader asks from a sequence, in phase 4 or phase 7 of a frame; this system
-/// is the first one the host calls right after each of those phases, so it notes
-/// the request within microseconds of it.
-class StartupTiming : public HostSystem {
-public:
-    void LateFrame(float) override { Look(); }
-    void EndFrame() override { Look(); }
-
-    /// After each whole frame.
-    void AfterFrame() {
-        using Clock = std::chrono::steady_clock;
-        if (!_askedAt || _reported) return;
-        const long long frame = Time::frameCount() - 1; // the frame that just ran
-        if (frame == _askedFrame) {
-            _builtAt = Clock::now(); // the rest of that frame and the game scene's build
-            return;
-        }
-        if (SceneManager::activeSceneBuildIndex() != kGameSceneIndex) return;
-        _reported = true;
-        const auto now = Clock::now();
-        auto ms = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
-        std::fprintf(stderr,
-                     "startup-timing: game scene first frame %.3f ms after the loader switched "
-                     "(switch frame and scene build %.3f ms, first game frame %.3f ms)\n",
-                     ms(*_askedAt, now), ms(*_askedAt, _builtAt), ms(_builtAt, now));
-    }
-
-private:
-    void Look() {
-        if (_askedAt) return;
-        // The scene manager has no way to peek, so take the request and put it back.
-        std::optional<int> pending = SceneManager::TakePendingLoad();
-        if (!pending) return;
-        SceneManager::LoadScene(*pending);
-        if (*pending != kGameSceneIndex) return;
-        _askedAt = std::chrono::steady_clock::now();
-        _askedFrame = Time::frameCount();
-    }
-
-    std::optional<std::chrono::steady_clock::time_point> _askedAt;
-    std::chrono::steady_clock::time_point _builtAt;
-    long long _askedFrame = -1;
-    bool _reported = false;
-};
-
-GameRuntime::GameRuntime(const RunConfig& config) : _config(config) {
-    HostConfig hc;
-    hc.fixedClock = config.headless;
-    hc.seed = config.seed;
-    _host = std::make_unique<Host>(hc);
-    _physics = std::make_unique<Physics2D>(*_host);
+Bot* SetUpGame(Core::Runtime& runtime, const RunConfig& config) {
     // The field is built for discrete collision: the fastest ball (a full-power
     // launch, about 12 m/s) moves 0.25 m in a 0.02 s step, less than any wall,
     // floor, pin or bar plus a ball's radius. Continuous collision would make the
     // frame cost grow much faster than the number of balls (see the notes).
-    _physics->SetContinuousPhysics(false);
+    runtime.physics().SetContinuousPhysics(false);
     // Balls pass through each other; in one broad phase a crowd of them would
     // still cost pair tests among themselves, more per ball the more there are.
-    _physics->SetSplitLayer(Layers::Ball, 256);
-    _fx = std::make_unique<FxSystem>();
-    if (config.startupTiming) {
-        // Ahead of every other system, so it sees the request before the frame is drawn.
-        _startupTiming = std::make_unique<StartupTiming>();
-        _host->AddSystem(_startupTiming.get());
-    }
-    if (!config.headless || config.canRender) {
-        RenderConfig rc;
-        rc.headless = config.headless;
-        _render = std::make_unique<RenderSystem>(rc);
-        // Headless runs draw only the picture they are asked for, so balance runs
-        // and tests go at simulation speed; a window draws every frame.
-        if (!config.headless) {
-            _host->AddSystem(_render.get());
-            // The simulated network draws its full-screen ads and banner in a window.
-            _adOverlay = std::make_unique<Sdk::AdNetworkOverlay>(Sdk::AdMediation::Simulated(), *_render);
-        }
-    }
-    if (config.adsOff) Ads::AdManager::Enable(false);
-    _host->AddSystem(_fx.get());
-    if (!EventSystem::current()) {
-        GameObject* es = CreateGameObject("EventSystem");
-        es->AddComponent<EventSystem>();
-        es->DontDestroyOnLoad();
-    }
-    Statics::RegisterTypes();
+    runtime.physics().SetSplitLayer(Layers::Ball, 256);
     RegisterLoadingScene();
     RegisterGameScene();
-    if (config.bot) {
-        _bot = CreateGameObject("Bot")->AddComponent<Bot>();
-        _bot->gauge = config.botGauge;
-        _bot->takeContinue = config.botContinue;
-        _bot->stopAtGameOver = config.games <= 0;
+    if (!config.bot) return nullptr;
+    Bot* bot = CreateGameObject("Bot")->AddComponent<Bot>();
+    bot->gauge = config.botGauge;
+    bot->takeContinue = config.botContinue;
+    bot->stopAtGameOver = config.games <= 0;
+    if (runtime.config().headless) {
+        const int games = config.games;
+        runtime.stopWhen = [bot, games] { return games > 0 ? bot->gamesFinished >= games : bot->reachedGameOver; };
     }
+    return bot;
 }
 
-GameRuntime::~GameRuntime() {
-    // The world goes before the systems its components are registered with.
-    _adOverlay.reset();
-    _host.reset();
-}
-
-void GameRuntime::Start(int buildIndex) {
-    _started = true;
-    _host->LoadSceneNow(buildIndex);
-}
-
-bool GameRuntime::Step() {
-    if (_host->quitRequested() || (_config.frames > 0 && _ran >= _config.frames)) return false;
-    _host->RunFrame();
-    ++_ran;
-    if (_startupTiming) _startupTiming->AfterFrame();
-    if (_bot && _config.headless) {
-        if (_config.games > 0 && _bot->gamesFinished >= _config.games) return false;
-        if (_config.games <= 0 && _bot->reachedGameOver) return false;
-    }
-    return !_host->quitRequested() && !(_config.frames > 0 && _ran >= _config.frames);
-}
-
-RunResult GameRuntime::Run(int buildIndex) {
-    if (!_started) Start(buildIndex);
-    while (Step()) {
-    }
-    return Result();
-}
-
-RunResult GameRuntime::Result() const {
+RunResult ResultOf(const Bot* bot) {
     RunResult r;
     r.frames = Time::frameCount();
     r.scene = SceneManager::activeSceneBuildIndex();
@@ -166,15 +51,45 @@ RunResult GameRuntime::Result() const {
         r.gameOver = !gm->isGameStart && gm->curBall <= 0 && gm->playball <= 0;
     }
     r.balls = BallBasic::CountLive();
-    r.games = _bot ? _bot->gamesFinished : 0;
+    r.games = bot ? bot->gamesFinished : 0;
     r.seconds = Time::realtimeSinceStartup();
     return r;
 }
 
-bool GameRuntime::SaveScreenshot(const std::string& path) {
-    if (!_render) return false;
-    if (_config.headless) _render->DrawFrame();
-    return _render->SaveScreenshot(path);
+namespace {
+Core::RuntimeConfig RuntimeConfigOf(const RunConfig& config) {
+    Core::RuntimeConfig rc;
+    rc.headless = config.headless;
+    rc.canRender = config.canRender;
+    rc.seed = config.seed;
+    rc.frames = config.frames;
+    rc.adsOff = config.adsOff;
+    rc.startupTiming = config.startupTiming;
+    rc.timedScene = kGameSceneIndex;
+    return rc;
 }
+} // namespace
+
+GameRuntime::GameRuntime(const RunConfig& config) : _runtime(std::make_unique<Core::Runtime>(RuntimeConfigOf(config))) {
+    _bot = SetUpGame(*_runtime, config);
+}
+
+GameRuntime::~GameRuntime() = default;
+
+Host& GameRuntime::host() { return _runtime->host(); }
+RenderSystem* GameRuntime::render() { return _runtime->render(); }
+
+void GameRuntime::Start(int buildIndex) { _runtime->Start(buildIndex); }
+
+bool GameRuntime::Step() { return _runtime->Step(); }
+
+RunResult GameRuntime::Run(int buildIndex) {
+    _runtime->Run(buildIndex);
+    return Result();
+}
+
+RunResult GameRuntime::Result() const { return ResultOf(_bot); }
+
+bool GameRuntime::SaveScreenshot(const std::string& path) { return _runtime->SaveScreenshot(path); }
 
 } // namespace Kestrune::Game

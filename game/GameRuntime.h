@@ -5,20 +5,16 @@
 
 namespace Kestrune::Engine {
 class Host;
-class Physics2D;
 class RenderSystem;
-class FxSystem;
 } // namespace Kestrune::Engine
+
+namespace Kestrune::Core {
+class Runtime;
+}
 
 namespace Kestrune::Game {
 
 class Bot;
-class StartupTiming;
-}
-namespace Kestrune::Sdk {
-class AdNetworkOverlay;
-}
-namespace Kestrune::Game {
 
 struct RunConfig {
     bool headless = true;
@@ -52,9 +48,16 @@ struct RunResult {
     double seconds = 0.0; ///< simulated (headless) or real seconds
 };
 
-/// Everything a run of the game needs: the host and its systems (physics, effects,
-/// rendering), the UI's event system, the game's scenes and, for unattended runs,
-/// the bot. The app, the balance tool and the end-to-end tests use it alike.
+/// The ball game's part of a framework runtime: physics tuned for its field, its
+/// two scenes, and the bot when `config.bot` (which ends a headless run at its first
+/// game over, or after `config.games` games). Gives the bot, or null.
+Bot* SetUpGame(Core::Runtime& runtime, const RunConfig& config);
+/// The run's counters as they are now (the game scene's, when it is open).
+RunResult ResultOf(const Bot* bot);
+
+/// A run of the ball game: a framework runtime (the host and its systems, the UI's
+/// event system) set up with SetUpGame. The balance tool, the benchmarks and the
+/// tests use it; the app runs the same set-up through Core::RunGame.
 class GameRuntime {
 public:
     explicit GameRuntime(const RunConfig& config);
@@ -62,8 +65,9 @@ public:
     GameRuntime(const GameRuntime&) = delete;
     GameRuntime& operator=(const GameRuntime&) = delete;
 
-    Engine::Host& host() { return *_host; }
-    Engine::RenderSystem* render() { return _render.get(); }
+    Engine::Host& host();
+    Engine::RenderSystem* render();
+    Core::Runtime& runtime() { return *_runtime; }
     Bot* bot() { return _bot; }
 
     /// Loads the first scene.
@@ -77,16 +81,8 @@ public:
     bool SaveScreenshot(const std::string& path);
 
 private:
-    RunConfig _config;
-    std::unique_ptr<Engine::Host> _host;
-    std::unique_ptr<Engine::Physics2D> _physics;
-    std::unique_ptr<Engine::FxSystem> _fx;
-    std::unique_ptr<Engine::RenderSystem> _render;
-    std::unique_ptr<Sdk::AdNetworkOverlay> _adOverlay;
-    std::unique_ptr<StartupTiming> _startupTiming;
+    std::unique_ptr<Core::Runtime> _runtime;
     Bot* _bot = nullptr;
-    bool _started = false;
-    long long _ran = 0;
 };
 
 } // namespace Kestrune::Game

@@ -1,0 +1,66 @@
+#include "game/GameSetup.h"
+
+#include "game/GameRuntime.h"
+#include "game/GameScene.h"
+
+#include <limits>
+
+namespace Kestrune::Game {
+
+namespace {
+/// The bot's flags as the command line left them; one game per process.
+RunConfig& BotFlags() {
+    static RunConfig flags;
+    return flags;
+}
+Bot*& TheBot() {
+    static Bot* bot = nullptr;
+    return bot;
+}
+} // namespace
+
+Core::GameSetup Setup() {
+    Core::GameSetup setup;
+    setup.product = "Kestrune";
+    setup.version = "0.1.0";
+    setup.program = "kestrune";
+    setup.firstScene = kLoadingSceneIndex;
+    setup.timedScene = kGameSceneIndex;
+    setup.addFlags = [](Core::CommandLine& cmd) {
+        RunConfig& f = BotFlags();
+        cmd.AddSwitch("--bot", "", [&f] { f.bot = true; });
+        cmd.AddOption("--bot-gauge", "V", [&f](const std::string& v) -> std::string {
+            auto g = Core::CommandLine::Number(v, 0.f, 1.f);
+            if (!g) return "--bot-gauge takes a value from 0 to 1, not \"" + v + "\"";
+            f.botGauge = *g;
+            return {};
+        });
+        cmd.AddOption("--bot-continue", "yes|no", [&f](const std::string& v) -> std::string {
+            if (v != "yes" && v != "no") return "--bot-continue takes yes or no";
+            f.botContinue = v == "yes";
+            return {};
+        });
+        cmd.AddOption("--games", "N", [&f](const std::string& v) -> std::string {
+            constexpr long long kMax = std::numeric_limits<int>::max();
+            auto n = Core::CommandLine::Integer(v, 1, kMax);
+            if (!n) return "--games takes a whole number from 1 to " + std::to_string(kMax) + ", not \"" + v + "\"";
+            f.games = static_cast<int>(*n);
+            return {};
+        });
+    };
+    setup.configure = [](Core::Runtime& runtime, const Core::CommandLine::Options&) { TheBot() = SetUpGame(runtime, BotFlags()); };
+    setup.summary = [](Core::Runtime&, nlohmann::ordered_json& out) {
+        const RunResult r = ResultOf(TheBot());
+        out["point"] = r.point;
+        out["curBall"] = r.curBall;
+        out["playball"] = r.playball;
+        out["bestPoint"] = r.bestPoint;
+        out["isGameStart"] = r.isGameStart;
+        out["gameOver"] = r.gameOver;
+        out["balls"] = r.balls;
+        if (BotFlags().bot) out["games"] = r.games;
+    };
+    return setup;
+}
+
+} // namespace Kestrune::Game
