@@ -54,7 +54,7 @@ void LogEscaped(const Behaviour* b, const char* callback, const std::exception_p
 World::World() : _previous(CurrentSlot()) { CurrentSlot() = this; }
 
 World::~World() {
-    TearDown();
+    DestroyAll();
     // Sequences first: their frames may hold Refs into objects. Each list leaves
     // the world before it is destroyed, so a destructor that calls back finds
     // consistent (empty) lists.
@@ -459,7 +459,7 @@ void World::DestroySceneObjects() {
         if (!root->_keepAlive) Destroy(root);
 }
 
-void World::TearDown() {
+void World::DestroyAll() {
     // A teardown callback may make objects (an effect on its way out); they go in
     // the next round. A callback that makes one every time would never end.
     constexpr int kRounds = 8;
@@ -468,7 +468,7 @@ void World::TearDown() {
         if (roots.empty()) return;
         for (GameObject* root : roots) Destroy(root);
     }
-    if (!Roots().empty()) Log::Warning("[World.TearDown] objects made by teardown callbacks are freed without OnDestroy");
+    if (!Roots().empty()) Log::Warning("[World.DestroyAll] objects made by teardown callbacks are freed without OnDestroy");
 }
 
 std::vector<GameObject*> World::Roots() const {

@@ -76,7 +76,7 @@ public:
     /// rounds; any left after that are freed without callbacks, with a warning).
     /// The host calls it first thing in its destructor; calling it again does nothing
     /// unless objects were made since.
-    void TearDown();
+    void DestroyAll();
 
     // --- sequences and delayed calls of behaviours ---
     bool StartSequence(Behaviour* owner, const std::string& name, Sequence sequence);

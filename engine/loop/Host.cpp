@@ -43,7 +43,7 @@ Host::Host(HostConfig config) : _config(config), _previous(CurrentSlot()) {
 Host::~Host() {
     // Teardown callbacks run while this host is still the current one, and what
     // they write to the preferences is saved with the rest.
-    _world.TearDown();
+    _world.DestroyAll();
     Prefs::Save();
     if (_config.fixedClock) DateTime::SetNowSource({});
     if (CurrentSlot() == this) CurrentSlot() = _previous;
