@@ -7,9 +7,11 @@
 #include "framework/core/Runtime.h"
 #include "game/BallBasic.h"
 #include "game/Bot.h"
+#include "game/GameAudio.h"
 #include "game/GameAssets.h"
 #include "game/GameManager.h"
 #include "game/GameScene.h"
+#include "game/Shell.h"
 
 namespace Kestrune::Game {
 
@@ -24,8 +26,11 @@ Bot* SetUpGame(Core::Runtime& runtime, const RunConfig& config) {
     // Balls pass through each other; in one broad phase a crowd of them would
     // still cost pair tests among themselves, more per ball the more there are.
     runtime.physics().SetSplitLayer(Layers::Ball, 256);
+    GameSounds::Reset();
+    GameSounds::Load();
     RegisterLoadingScene();
     RegisterGameScene();
+    BuildShell(!runtime.config().headless);
     if (!config.bot) return nullptr;
     Bot* bot = CreateGameObject("Bot")->AddComponent<Bot>();
     bot->gauge = config.botGauge;
@@ -66,6 +71,11 @@ Core::RuntimeConfig RuntimeConfigOf(const RunConfig& config) {
     rc.adsOff = config.adsOff;
     rc.startupTiming = config.startupTiming;
     rc.timedScene = kGameSceneIndex;
+    rc.fullscreen = config.fullscreen;
+    rc.pauseOnFocusLoss = kPauseOnFocusLoss;
+    rc.resumeOnRestore = kResumeOnRestore;
+    rc.drawOverlays = config.drawOverlays;
+    rc.keys = config.keys;
     return rc;
 }
 } // namespace

@@ -1,7 +1,11 @@
 #pragma once
+#include "engine/platform/Input.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Kestrune::Engine {
 class Host;
@@ -32,6 +36,12 @@ struct RunConfig {
     /// Prints to stderr, once the game scene has finished its first frame, the real
     /// milliseconds since the loading scene asked for it (--startup-timing).
     bool startupTiming = false;
+    /// Window: open fullscreen (--fullscreen).
+    bool fullscreen = false;
+    /// Headless with a renderer: pictures show the full-screen ads too (screenshots).
+    bool drawOverlays = false;
+    /// Keys pressed on given frames (--keys), as a player would.
+    std::vector<std::pair<long long, Engine::KeyCode>> keys;
 };
 
 struct RunResult {
@@ -49,11 +59,16 @@ struct RunResult {
 };
 
 /// The ball game's part of a framework runtime: physics tuned for its field, its
-/// two scenes, and the bot when `config.bot` (which ends a headless run at its first
-/// game over, or after `config.games` games). Gives the bot, or null.
+/// sounds, its two scenes, the shell that outlives them (fade, pause panel, keys),
+/// and the bot when `config.bot` (which ends a headless run at its first game over,
+/// or after `config.games` games). Gives the bot, or null.
 Bot* SetUpGame(Core::Runtime& runtime, const RunConfig& config);
 /// The run's counters as they are now (the game scene's, when it is open).
 RunResult ResultOf(const Bot* bot);
+/// The game pauses when its window goes to the background and resumes from its
+/// pause panel, where the player is ready again.
+constexpr bool kPauseOnFocusLoss = true;
+constexpr bool kResumeOnRestore = false;
 
 /// A run of the ball game: a framework runtime (the host and its systems, the UI's
 /// event system) set up with SetUpGame. The balance tool, the benchmarks and the

@@ -62,26 +62,26 @@ void BuildLoadingScene() {
 
     GameObject* canvas = CreateGameObject("LoadingCanvas");
     canvas->AddComponent<Canvas>();
-    AddText(UiNode("Title", canvas, {0.5f, 0.5f}, {1000.f, 240.f}, {0.f, 240.f}), "KESTRUNE", 160, Palette::Buff, TextAnchor::MiddleCenter, true);
-    AddText(UiNode("Subtitle", canvas, {0.5f, 0.5f}, {1000.f, 80.f}, {0.f, 90.f}), "drop, bounce, score", 48, Palette::TextDim);
+    Ui::AddText(Ui::Node("Title", canvas, {0.5f, 0.5f}, {1000.f, 240.f}, {0.f, 240.f}), "KESTRUNE", 160, Palette::Buff, TextAnchor::MiddleCenter, true);
+    Ui::AddText(Ui::Node("Subtitle", canvas, {0.5f, 0.5f}, {1000.f, 80.f}, {0.f, 90.f}), "drop, bounce, score", 48, Palette::TextDim);
 
-    GameObject* ring = UiNode("Spinner", canvas, {0.5f, 0.5f}, {200.f, 200.f}, {0.f, -200.f});
+    GameObject* ring = Ui::Node("Spinner", canvas, {0.5f, 0.5f}, {200.f, 200.f}, {0.f, -200.f});
     auto* progress = canvas->AddComponent<LoadingProgress>();
     for (int i = 0; i < 8; ++i) {
         float a = static_cast<float>(i) * 3.14159265f / 4.f;
-        GameObject* dot = UiNode("Dot", ring, {0.5f, 0.5f}, {36.f, 36.f}, {std::sin(a) * 80.f, std::cos(a) * 80.f});
-        progress->dots.push_back(AddImage(dot, Palette::Buff, GeneratedSprites::Circle));
+        GameObject* dot = Ui::Node("Dot", ring, {0.5f, 0.5f}, {36.f, 36.f}, {std::sin(a) * 80.f, std::cos(a) * 80.f});
+        progress->dots.push_back(Ui::AddImage(dot, Palette::Buff, GeneratedSprites::Circle));
     }
-    GameObject* bar = UiNode("ProgressBar", canvas, {0.5f, 0.5f}, {640.f, 28.f}, {0.f, -420.f});
-    AddImage(bar, Palette::Wall);
+    GameObject* bar = Ui::Node("ProgressBar", canvas, {0.5f, 0.5f}, {640.f, 28.f}, {0.f, -420.f});
+    Ui::AddImage(bar, Palette::Wall);
     GameObject* fill = CreateGameObject("Fill", bar);
     auto* fillRect = RectTransform::Of(fill);
     fillRect->anchorMin = {0.f, 0.f};
     fillRect->anchorMax = {0.f, 1.f};
     fillRect->sizeDelta = {0.f, 0.f};
-    AddImage(fill, Palette::Accent, nullptr);
+    Ui::AddImage(fill, Palette::Accent, nullptr);
     progress->fill = fillRect;
-    AddText(UiNode("Hint", canvas, {0.5f, 0.f}, {1000.f, 80.f}, {0.f, 120.f}), "Loading...", 40, Palette::TextDim);
+    Ui::AddText(Ui::Node("Hint", canvas, {0.5f, 0.f}, {1000.f, 80.f}, {0.f, 120.f}), "Loading...", 40, Palette::TextDim);
 }
 
 void RegisterLoadingScene() { SceneManager::Register(kLoadingSceneIndex, "Loading", [] { BuildLoadingScene(); }); }

@@ -6,15 +6,15 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
-namespace Kestrune::Engine {
+namespace Kestrune::Engine::Ui {
 
-GameObject* UiNode(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 size, Vector2 position) {
+GameObject* Node(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 size, Vector2 position) {
     GameObject* o = CreateGameObject(name, parent);
     RectTransform::Of(o)->Place(anchor, size, position);
     return o;
 }
 
-GameObject* UiFillNode(const std::string& name, GameObject* parent) {
+GameObject* FillNode(const std::string& name, GameObject* parent) {
     GameObject* o = CreateGameObject(name, parent);
     RectTransform::Of(o)->Stretch();
     return o;
@@ -43,11 +43,11 @@ Text* AddText(GameObject* o, const std::string& text, int fontSize, Color color,
 
 Button* AddButton(GameObject* parent, const std::string& name, const std::string& label, Vector2 anchor, Vector2 size, Vector2 position,
                   Color color, int fontSize, Color labelColor) {
-    GameObject* b = UiNode(name, parent, anchor, size, position);
+    GameObject* b = Node(name, parent, anchor, size, position);
     AddImage(b, color);
     auto* button = b->AddComponent<Button>();
-    AddText(UiFillNode("Label", b), label, fontSize, labelColor, TextAnchor::MiddleCenter, true);
+    AddText(FillNode("Label", b), label, fontSize, labelColor, TextAnchor::MiddleCenter, true);
     return button;
 }
 
-} // namespace Kestrune::Engine
+} // namespace Kestrune::Engine::Ui

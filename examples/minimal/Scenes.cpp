@@ -56,8 +56,8 @@ void BuildLoading() {
     loader->minSeconds = 1.f; // the framework's default is 2.2 s
     GameObject* canvas = CreateGameObject("Canvas");
     canvas->AddComponent<Canvas>();
-    AddText(UiNode("Title", canvas, {0.5f, 0.5f}, {1000.f, 200.f}, {0.f, 150.f}), "MINIMAL", 140, kText, TextAnchor::MiddleCenter, true);
-    AddText(UiNode("Hint", canvas, {0.5f, 0.5f}, {1000.f, 80.f}, {0.f, -50.f}), "Loading...", 44, kText);
+    Ui::AddText(Ui::Node("Title", canvas, {0.5f, 0.5f}, {1000.f, 200.f}, {0.f, 150.f}), "MINIMAL", 140, kText, TextAnchor::MiddleCenter, true);
+    Ui::AddText(Ui::Node("Hint", canvas, {0.5f, 0.5f}, {1000.f, 80.f}, {0.f, -50.f}), "Loading...", 44, kText);
 }
 
 // Build index 1: a box to drop into, the score, and the controller.
@@ -70,8 +70,8 @@ void BuildGame() {
     canvas->AddComponent<Canvas>();
     auto* game = CreateGameObject("PopGame")->AddComponent<PopGame>();
     game->autoplay = autoplay;
-    game->scoreText = AddText(UiNode("Score", canvas, {0.25f, 1.f}, {500.f, 120.f}, {0.f, -90.f}), "", 64, kText, TextAnchor::MiddleCenter, true);
-    game->bestText = AddText(UiNode("Best", canvas, {0.75f, 1.f}, {500.f, 120.f}, {0.f, -90.f}), "", 64, kText, TextAnchor::MiddleCenter, true);
+    game->scoreText = Ui::AddText(Ui::Node("Score", canvas, {0.25f, 1.f}, {500.f, 120.f}, {0.f, -90.f}), "", 64, kText, TextAnchor::MiddleCenter, true);
+    game->bestText = Ui::AddText(Ui::Node("Best", canvas, {0.75f, 1.f}, {500.f, 120.f}, {0.f, -90.f}), "", 64, kText, TextAnchor::MiddleCenter, true);
 }
 
 } // namespace
@@ -84,7 +84,7 @@ Core::GameSetup Setup() {
         SceneManager::Register(kLoadingScene, "Loading", BuildLoading);
         SceneManager::Register(kGameScene, "Game", BuildGame);
     };
-    setup.addFlags = [](Core::CommandLine& cmd) { cmd.AddSwitch("--autoplay", "", [] { autoplay = true; }); };
+    setup.addFlags = [](Core::CommandLine& cmd) { cmd.AddSwitch("--autoplay", "tap the lowest ball twice a second", [] { autoplay = true; }); };
     setup.summary = [](Core::Runtime&, nlohmann::ordered_json& out) {
         PopGame* game = PopGame::instance;
         out["score"] = game ? game->score : 0;

@@ -8,10 +8,14 @@
 #include "engine/platform/Prefs.h"
 #include "framework/buildtools/BuildSetting.h"
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <clocale>
+#include <cstdio>
 #include <iostream>
 #include <locale>
+#include <vector>
 
 namespace Kestrune::Core {
 
@@ -20,7 +24,7 @@ int RunGame(int argc, char** argv, const GameSetup& setup) {
     std::string program = setup.program;
     if (program.empty())
         for (char c : setup.product) program += c == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    CommandLine commandLine(program);
+    CommandLine commandLine(program, setup.description, setup.helpFooter);
     if (setup.addFlags) setup.addFlags(commandLine);
     const CommandLine::Options opt = commandLine.Parse(argc, argv);
 
@@ -44,10 +48,42 @@ int RunGame(int argc, char** argv, const GameSetup& setup) {
     rc.adsOff = opt.adsOff;
     rc.startupTiming = opt.startupTiming;
     rc.timedScene = setup.timedScene;
+    rc.fullscreen = opt.fullscreen;
+    rc.pauseOnFocusLoss = setup.pauseOnFocusLoss;
+    rc.resumeOnRestore = setup.resumeOnRestore;
+    rc.drawOverlays = !opt.screenshot.empty();
+    rc.keys = opt.keys;
     Runtime runtime(rc);
     if (setup.registerScenes) setup.registerScenes();
     if (setup.configure) setup.configure(runtime, opt);
-    runtime.Run(setup.firstScene);
+    if (runtime.windowMissing()) {
+        // Running on in a window that nobody sees helps no one.
+        std::fprintf(stderr,
+                     "%s: no window could be opened (no display?). Run with --headless for a run without a display,\n"
+                     "or set DISPLAY to a running X server.\n",
+                     program.c_str());
+        return 1;
+    }
+    // A window run with a frame limit reports its pace: the mean frame rate over
+    // its last 1,800 frames (fewer in a short run, never the first second, which
+    // holds the start-up), and the slowest of them.
+    const bool pace = !opt.headless && opt.frames > 0;
+    std::vector<std::chrono::steady_clock::time_point> ends;
+    if (pace) ends.reserve(static_cast<std::size_t>(opt.frames) + 1);
+    runtime.Start(setup.firstScene);
+    while (runtime.Step())
+        if (pace) ends.push_back(std::chrono::steady_clock::now());
+    if (pace) ends.push_back(std::chrono::steady_clock::now());
+    if (pace && ends.size() > 61) {
+        using ms = std::chrono::duration<double, std::milli>;
+        const std::size_t first = ends.size() - 1 - std::min<std::size_t>(1800, ends.size() - 61);
+        double slowest = 0.0;
+        for (std::size_t i = first + 1; i < ends.size(); ++i) slowest = std::max(slowest, ms(ends[i] - ends[i - 1]).count());
+        const double span = ms(ends.back() - ends[first]).count();
+        const double frames = static_cast<double>(ends.size() - 1 - first);
+        std::fprintf(stderr, "%s: the last %.0f frames: mean %.3f fps (%.3f ms a frame), slowest %.2f ms\n", program.c_str(), frames,
+                     frames * 1000.0 / span, span / frames, slowest);
+    }
 
     int status = 0;
     if (!opt.screenshot.empty() && !runtime.SaveScreenshot(opt.screenshot)) status = 1;

@@ -19,11 +19,18 @@ struct GameSetup {
     std::string organisation; ///< empty: the product name
     /// Names the binary in the usage text; empty: the product name in lower case.
     std::string program;
+    /// The first and the last paragraph of --help ("Falling Targets, a tapping
+    /// game."; the keys of the window). Either may be empty.
+    std::string description;
+    std::string helpFooter;
     /// Registers the game's scenes (SceneManager::Register), build index 0 first.
     std::function<void()> registerScenes;
     int firstScene = 0;
     /// The scene the loader opens, for --startup-timing.
     int timedScene = 1;
+    /// The runtime's window settings that a game chooses (see RuntimeConfig).
+    bool pauseOnFocusLoss = false;
+    bool resumeOnRestore = true;
 
     /// Adds the game's own flags to the command line.
     std::function<void(CommandLine&)> addFlags;
@@ -38,7 +45,9 @@ struct GameSetup {
 /// The whole life of a game process: the identity, the user's number locale, the
 /// command line (the framework's flags and the game's), the data folder and build
 /// settings it names, a Runtime, the game's scenes from `firstScene`, a screenshot
-/// when asked, the preferences saved, and, headless, the summary line on stdout.
+/// when asked, the preferences saved, and, headless, the summary line on stdout. A
+/// window run with a frame limit reports its pace on stderr; a window run without
+/// a display stops at once with a line that says so (status 1).
 /// Gives the process's exit status: 0; 1 when the screenshot could not be written;
 /// 3 when a headless run could not save its progress; 2 (from Parse) for a bad
 /// command line, with the usage on stderr.

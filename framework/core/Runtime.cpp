@@ -1,5 +1,6 @@
 #include "framework/core/Runtime.h"
 
+#include "engine/audio/AudioService.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/fx/FxSystem.h"
@@ -12,6 +13,7 @@
 #include "framework/statics/Parser.h"
 #include "sdk/ads/AdMediation.h"
 #include "sdk/ads/AdNetworkOverlay.h"
+#include "sdk/review/ReviewPromptOverlay.h"
 
 namespace Kestrune::Core {
 
@@ -33,6 +35,10 @@ Runtime::Runtime(const RuntimeConfig& config) : _config(config) {
     if (!config.headless || config.canRender) {
         RenderConfig rc;
         rc.headless = config.headless;
+        rc.fitToDisplay = config.fitToDisplay;
+        rc.fullscreen = config.fullscreen;
+        rc.pauseOnFocusLoss = config.pauseOnFocusLoss;
+        rc.resumeOnRestore = config.resumeOnRestore;
         _render = std::make_unique<RenderSystem>(rc);
         // Headless runs draw only the picture they are asked for, so balance runs
         // and tests go at simulation speed; a window draws every frame.
@@ -40,8 +46,15 @@ Runtime::Runtime(const RuntimeConfig& config) : _config(config) {
             _host->AddSystem(_render.get());
             // The simulated network draws its full-screen ads and banner in a window.
             _adOverlay = std::make_unique<Sdk::AdNetworkOverlay>(Sdk::AdMediation::Simulated(), *_render);
+            _reviewOverlay = std::make_unique<Sdk::ReviewPromptOverlay>(*_render);
+            _host->AddSystem(_reviewOverlay.get());
+        } else if (config.drawOverlays) {
+            // Pictures of a headless run show the ads as a window would; they still
+            // close by themselves.
+            _adOverlay = std::make_unique<Sdk::AdNetworkOverlay>(Sdk::AdMediation::Simulated(), *_render, false);
         }
     }
+    if (!config.headless && _render && !_render->headless()) Audio::OpenDevice();
     if (config.adsOff) Ads::AdManager::Enable(false);
     _host->AddSystem(_fx.get());
     if (!EventSystem::current()) {
@@ -55,11 +68,17 @@ Runtime::Runtime(const RuntimeConfig& config) : _config(config) {
 Runtime::~Runtime() {
     // The world goes before the systems its components are registered with.
     _adOverlay.reset();
+    if (_reviewOverlay) _host->RemoveSystem(_reviewOverlay.get());
+    _reviewOverlay.reset();
     _host.reset();
+    if (!_config.headless) Audio::Set(nullptr); // the device closes with the run
 }
+
+bool Runtime::windowMissing() const { return !_config.headless && _render && _render->headless(); }
 
 void Runtime::Start(int buildIndex) {
     _started = true;
+    for (const auto& [frame, key] : _config.keys) Input::ScriptKey(frame, key);
     _host->LoadSceneNow(buildIndex);
 }
 

@@ -1,8 +1,12 @@
 #pragma once
+#include "engine/platform/Input.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Kestrune::Engine {
 class Host;
@@ -14,7 +18,8 @@ class FxSystem;
 
 namespace Kestrune::Sdk {
 class AdNetworkOverlay;
-}
+class ReviewPromptOverlay;
+} // namespace Kestrune::Sdk
 
 namespace Kestrune::Core {
 
@@ -30,6 +35,19 @@ struct RuntimeConfig {
     long long frames = 0; ///< 0: no frame limit
     /// Development builds: ads switched off (--ads-off).
     bool adsOff = false;
+    /// Window: open fullscreen (--fullscreen), else at the largest size of the
+    /// picture's aspect that fits the display (fitToDisplay) or at its own size.
+    bool fullscreen = false;
+    bool fitToDisplay = true;
+    /// Window: the host pauses when the window loses the focus; it resumes when the
+    /// window is restored (resumeOnRestore) or when the game resumes it itself.
+    bool pauseOnFocusLoss = false;
+    bool resumeOnRestore = true;
+    /// Headless with a renderer: pictures show the simulated full-screen ads too
+    /// (they still close by themselves).
+    bool drawOverlays = false;
+    /// Keys pressed on given frames (--keys), as a player would.
+    std::vector<std::pair<long long, Engine::KeyCode>> keys;
     /// Prints to stderr, once `timedScene` has finished its first frame, the real
     /// milliseconds since the loading scene asked for it (--startup-timing).
     bool startupTiming = false;
@@ -40,11 +58,12 @@ struct RuntimeConfig {
 };
 
 /// What a game on the framework runs in: the host on the fixed clock (headless) or
-/// the real one (window), its physics, effects and rendering, the simulated ad
-/// network's overlay (in a window the overlay is what shows ads at all), the UI's
-/// event system, and the framework's types created by name. It tears them down in
-/// the right order: the host, and with it every object's OnDestroy, goes before
-/// the systems its components are registered with.
+/// the real one (window), its physics, effects and rendering, the overlays of the
+/// simulated ad network and of the store review prompt (in a window they are what
+/// shows ads and the prompt at all), the sound device (in a window), the UI's event
+/// system, and the framework's types created by name. It tears them down in the
+/// right order: the host, and with it every object's OnDestroy, goes before the
+/// systems its components are registered with.
 ///
 /// The scenes are the game's: register them (SceneManager::Register) before Start.
 class Runtime {
@@ -59,11 +78,14 @@ public:
     Engine::Physics2D& physics() { return *_physics; }
     /// Null when headless without `canRender`.
     Engine::RenderSystem* render() { return _render.get(); }
+    /// Asked for a window, got none (no display): the render system fell back to
+    /// drawing headless.
+    bool windowMissing() const;
 
     /// The game's own end of a run, looked at after each frame (a bot that is done).
     std::function<bool()> stopWhen;
 
-    /// Loads the first scene.
+    /// Scripts the keys of the configuration and loads the first scene.
     void Start(int buildIndex);
     /// One frame; false once the run should end (quit, the frame limit, stopWhen).
     bool Step();
@@ -83,6 +105,7 @@ private:
     std::unique_ptr<Engine::FxSystem> _fx;
     std::unique_ptr<Engine::RenderSystem> _render;
     std::unique_ptr<Sdk::AdNetworkOverlay> _adOverlay;
+    std::unique_ptr<Sdk::ReviewPromptOverlay> _reviewOverlay;
     std::unique_ptr<StartupTiming> _startupTiming;
     bool _started = false;
     long long _ran = 0;

@@ -277,9 +277,9 @@ TEST_F(UiTest, ButtonClicksOnReleaseOverTheButtonThatWasPressed) {
 
 TEST_F(UiTest, ABuiltButtonTakesThePressThroughItsLabel) {
     int clicks = 0;
-    GameObject* panel = UiNode("Panel", canvasObject, {0.5f, 0.5f}, {900.f, 600.f});
-    AddImage(panel, Color{0.1f, 0.1f, 0.2f, 1.f});
-    Button* b = AddButton(panel, "Go", "GO", {0.5f, 0.f}, {400.f, 120.f}, {0.f, 90.f}, Color{0.2f, 0.8f, 0.4f, 1.f}, 48);
+    GameObject* panel = Ui::Node("Panel", canvasObject, {0.5f, 0.5f}, {900.f, 600.f});
+    Ui::AddImage(panel, Color{0.1f, 0.1f, 0.2f, 1.f});
+    Button* b = Ui::AddButton(panel, "Go", "GO", {0.5f, 0.f}, {400.f, 120.f}, {0.f, 90.f}, Color{0.2f, 0.8f, 0.4f, 1.f}, 48);
     b->onClick.AddListener([&clicks] { ++clicks; });
     // The panel's bottom edge is 300 reference pixels below the centre; the button
     // sits 90 above it: screen centre (270, 480 + 105).

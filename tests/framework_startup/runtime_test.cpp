@@ -23,8 +23,8 @@ struct GameFlags {
     bool cheat = false;
     int level = 0;
     void AddTo(CommandLine& cmd) {
-        cmd.AddSwitch("--cheat", "", [this] { cheat = true; });
-        cmd.AddOption("--level", "N", [this](const std::string& v) -> std::string {
+        cmd.AddSwitch("--cheat", "start with every level open", [this] { cheat = true; });
+        cmd.AddOption("--level", "N", "start at level N\n(1 to 99)", [this](const std::string& v) -> std::string {
             auto n = CommandLine::Integer(v, 1, 99);
             if (!n) return "--level takes a level number";
             level = static_cast<int>(*n);
@@ -73,12 +73,22 @@ TEST(CommandLineTest, AGameFlagNeverShadowsAnotherAndShowsInTheUsage) {
     GameFlags flags;
     flags.AddTo(cmd);
     EXPECT_FALSE(cmd.AddSwitch("--seed", "", [] {})) << "the framework's";
+    EXPECT_FALSE(cmd.AddSwitch("--keys", "", [] {})) << "the framework's";
     EXPECT_FALSE(cmd.AddSwitch("--cheat", "", [] {})) << "the game's own, twice";
-    EXPECT_FALSE(cmd.AddOption("level", "N", [](const std::string&) { return std::string(); })) << "no leading --";
-    EXPECT_EQ(cmd.Usage(),
-              "usage: falling [--headless] [--frames N] [--seed S] [--data-dir DIR] [--screenshot FILE]\n"
-              "               [--cheat] [--level N]\n"
-              "               [--ads-off] [--build-setting FILE] [--startup-timing] [--help]\n");
+    EXPECT_FALSE(cmd.AddOption("level", "N", "", [](const std::string&) { return std::string(); })) << "no leading --";
+    const std::string usage =
+        "usage: falling [--headless] [--frames N] [--seed S] [--data-dir DIR] [--screenshot FILE]\n"
+        "               [--cheat] [--level N] [--keys LIST]\n"
+        "               [--fullscreen] [--ads-off] [--build-setting FILE] [--startup-timing] [--help]\n";
+    EXPECT_EQ(cmd.Usage(), usage);
+    // Each meaning in one column, its further lines under its first.
+    const std::string help = cmd.Help();
+    EXPECT_THAT(help, HasSubstr("  --screenshot FILE      write the last frame as PNG\n"
+                                "  --cheat                start with every level open\n"
+                                "  --level N              start at level N\n"
+                                "                         (1 to 99)\n"
+                                "  --keys LIST"));
+    EXPECT_TRUE(help.ends_with("print this and exit\n\n" + usage));
 }
 
 /// Notes, when it is destroyed, whether the physics world and a body in it are still there.
