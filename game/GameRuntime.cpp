@@ -2,6 +2,7 @@
 
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
+#include "engine/loop/Host.h"
 #include "engine/loop/Time.h"
 #include "engine/physics/Physics2D.h"
 #include "framework/core/Runtime.h"
@@ -18,14 +19,10 @@ namespace Kestrune::Game {
 using namespace Engine;
 
 Bot* SetUpGame(Core::Runtime& runtime, const RunConfig& config) {
-    // The field is built for discrete collision: the fastest ball (a full-power
-    // launch, about 12 m/s) moves 0.25 m in a 0.02 s step, less than any wall,
-    // floor, pin or bar plus a ball's radius. Continuous collision would make the
-    // frame cost grow much faster than the number of balls (see the notes).
-    runtime.physics().SetContinuousPhysics(false);
-    // Balls pass through each other; in one broad phase a crowd of them would
-    // still cost pair tests among themselves, more per ball the more there are.
-    runtime.physics().SetSplitLayer(Layers::Ball, 256);
+    // Continuous collision of the balls against the field: a ball squeezed by a
+    // moving bar or knocked by a crowd can go several times faster than a launch,
+    // and no wall is thick enough for every such step.
+    runtime.physics().SetContinuousPhysics(true);
     GameSounds::Reset();
     GameSounds::Load();
     RegisterLoadingScene();
@@ -43,7 +40,7 @@ Bot* SetUpGame(Core::Runtime& runtime, const RunConfig& config) {
     return bot;
 }
 
-RunResult ResultOf(const Bot* bot) {
+RunResult ResultOf(const Bot* bot, const FieldWatch& watch) {
     RunResult r;
     r.frames = Time::frameCount();
     r.scene = SceneManager::activeSceneBuildIndex();
@@ -58,11 +55,12 @@ RunResult ResultOf(const Bot* bot) {
     r.balls = BallBasic::CountLive();
     r.games = bot ? bot->gamesFinished : 0;
     r.seconds = Time::realtimeSinceStartup();
+    r.field = watch.report();
     return r;
 }
 
 namespace {
-Core::RuntimeConfig RuntimeConfigOf(const RunConfig& config) {
+Core::RuntimeConfig RuntimeConfigOf(const RunConfig& config, FieldWatch* watch) {
     Core::RuntimeConfig rc;
     rc.headless = config.headless;
     rc.canRender = config.canRender;
@@ -76,11 +74,13 @@ Core::RuntimeConfig RuntimeConfigOf(const RunConfig& config) {
     rc.resumeOnRestore = kResumeOnRestore;
     rc.drawOverlays = config.drawOverlays;
     rc.keys = config.keys;
+    rc.firstSystems = [watch](Host& host) { host.AddSystem(watch); };
     return rc;
 }
 } // namespace
 
-GameRuntime::GameRuntime(const RunConfig& config) : _runtime(std::make_unique<Core::Runtime>(RuntimeConfigOf(config))) {
+GameRuntime::GameRuntime(const RunConfig& config)
+    : _watch(std::make_unique<FieldWatch>()), _runtime(std::make_unique<Core::Runtime>(RuntimeConfigOf(config, _watch.get()))) {
     _bot = SetUpGame(*_runtime, config);
 }
 
@@ -98,7 +98,7 @@ RunResult GameRuntime::Run(int buildIndex) {
     return Result();
 }
 
-RunResult GameRuntime::Result() const { return ResultOf(_bot); }
+RunResult GameRuntime::Result() const { return ResultOf(_bot, *_watch); }
 
 bool GameRuntime::SaveScreenshot(const std::string& path) { return _runtime->SaveScreenshot(path); }
 

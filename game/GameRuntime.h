@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/platform/Input.h"
+#include "game/FieldWatch.h"
 
 #include <cstdint>
 #include <memory>
@@ -56,22 +57,25 @@ struct RunResult {
     int balls = 0;
     int games = 0;
     double seconds = 0.0; ///< simulated (headless) or real seconds
+    FieldReport field;
 };
 
 /// The ball game's part of a framework runtime: physics tuned for its field, its
 /// sounds, its two scenes, the shell that outlives them (fade, pause panel, keys),
 /// and the bot when `config.bot` (which ends a headless run at its first game over,
-/// or after `config.games` games). Gives the bot, or null.
+/// or after `config.games` games). Gives the bot, or null. The field watch joins
+/// the host before this, through RuntimeConfig::firstSystems.
 Bot* SetUpGame(Core::Runtime& runtime, const RunConfig& config);
-/// The run's counters as they are now (the game scene's, when it is open).
-RunResult ResultOf(const Bot* bot);
+/// The run's counters as they are now (the game scene's, when it is open), with
+/// what the field watch saw.
+RunResult ResultOf(const Bot* bot, const FieldWatch& watch);
 /// The game pauses when its window goes to the background and resumes from its
 /// pause panel, where the player is ready again.
 constexpr bool kPauseOnFocusLoss = true;
 constexpr bool kResumeOnRestore = false;
 
 /// A run of the ball game: a framework runtime (the host and its systems, the UI's
-/// event system) set up with SetUpGame. The balance tool, the benchmarks and the
+/// event system) with the field watch, set up with SetUpGame. The balance tool, the benchmarks and the
 /// tests use it; the app runs the same set-up through Core::RunGame.
 class GameRuntime {
 public:
@@ -96,6 +100,7 @@ public:
     bool SaveScreenshot(const std::string& path);
 
 private:
+    std::unique_ptr<FieldWatch> _watch; // outlives the host it is a system of
     std::unique_ptr<Core::Runtime> _runtime;
     Bot* _bot = nullptr;
 };

@@ -3,6 +3,9 @@
 #include "game/GameRuntime.h"
 #include "game/GameScene.h"
 
+#include "engine/loop/Host.h"
+
+#include <cmath>
 #include <limits>
 
 namespace Kestrune::Game {
@@ -16,6 +19,11 @@ RunConfig& BotFlags() {
 Bot*& TheBot() {
     static Bot* bot = nullptr;
     return bot;
+}
+/// A system of the run's host, so it lives on after it.
+FieldWatch& Watch() {
+    static FieldWatch watch;
+    return watch;
 }
 } // namespace
 
@@ -57,9 +65,10 @@ Core::GameSetup Setup() {
             return {};
         });
     };
+    setup.firstSystems = [](Engine::Host& host) { host.AddSystem(&Watch()); };
     setup.configure = [](Core::Runtime& runtime, const Core::CommandLine::Options&) { TheBot() = SetUpGame(runtime, BotFlags()); };
     setup.summary = [](Core::Runtime&, nlohmann::ordered_json& out) {
-        const RunResult r = ResultOf(TheBot());
+        const RunResult r = ResultOf(TheBot(), Watch());
         out["point"] = r.point;
         out["curBall"] = r.curBall;
         out["playball"] = r.playball;
@@ -67,6 +76,10 @@ Core::GameSetup Setup() {
         out["isGameStart"] = r.isGameStart;
         out["gameOver"] = r.gameOver;
         out["balls"] = r.balls;
+        out["timedOut"] = r.field.timedOut;
+        out["escaped"] = r.field.escaped;
+        out["maxStill"] = std::round(r.field.maxStill * 100.0) / 100.0;
+        out["peakBalls"] = r.field.peakBalls;
         if (BotFlags().bot) out["games"] = r.games;
     };
     return setup;

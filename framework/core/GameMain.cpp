@@ -53,6 +53,7 @@ int RunGame(int argc, char** argv, const GameSetup& setup) {
     rc.resumeOnRestore = setup.resumeOnRestore;
     rc.drawOverlays = !opt.screenshot.empty();
     rc.keys = opt.keys;
+    rc.firstSystems = setup.firstSystems;
     Runtime runtime(rc);
     if (setup.registerScenes) setup.registerScenes();
     if (setup.configure) setup.configure(runtime, opt);

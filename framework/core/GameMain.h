@@ -32,6 +32,9 @@ struct GameSetup {
     bool pauseOnFocusLoss = false;
     bool resumeOnRestore = true;
 
+    /// Systems of the game's own that come right after the physics (see
+    /// RuntimeConfig::firstSystems); they must outlive the run.
+    std::function<void(Engine::Host&)> firstSystems;
     /// Adds the game's own flags to the command line.
     std::function<void(CommandLine&)> addFlags;
     /// After the runtime is made and before the first scene loads: tune physics,

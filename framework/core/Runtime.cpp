@@ -25,13 +25,13 @@ Runtime::Runtime(const RuntimeConfig& config) : _config(config) {
     hc.seed = config.seed;
     _host = std::make_unique<Host>(hc);
     _physics = std::make_unique<Physics2D>(*_host);
+    if (config.firstSystems) config.firstSystems(*_host);
     _fx = std::make_unique<FxSystem>();
     if (config.startupTiming) {
         // Ahead of every other system, so it sees the request before the frame is drawn.
         _startupTiming = std::make_unique<StartupTiming>(config.timedScene);
         _host->AddSystem(_startupTiming.get());
     }
-    if (config.firstSystems) config.firstSystems(*_host);
     if (!config.headless || config.canRender) {
         RenderConfig rc;
         rc.headless = config.headless;

@@ -52,8 +52,9 @@ struct RuntimeConfig {
     /// milliseconds since the loading scene asked for it (--startup-timing).
     bool startupTiming = false;
     int timedScene = 1;
-    /// Called with the new host before rendering and effects join it: a system
-    /// added here sees each phase of a frame before they do (physics is first).
+    /// Called with the new host right after its physics joins it: a system added
+    /// here comes next in each phase of a frame, before start-up timing, rendering
+    /// and effects (one that watches each physics step as its contacts left it).
     std::function<void(Engine::Host&)> firstSystems;
 };
 
