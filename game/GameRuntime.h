@@ -10,21 +10,16 @@
 
 namespace Kestrune::Engine {
 class Host;
-class Physics2D;
 class RenderSystem;
-class FxSystem;
 } // namespace Kestrune::Engine
+
+namespace Kestrune::Core {
+class Runtime;
+}
 
 namespace Kestrune::Game {
 
 class Bot;
-class StartupTiming;
-}
-namespace Kestrune::Sdk {
-class AdNetworkOverlay;
-class ReviewPromptOverlay;
-} // namespace Kestrune::Sdk
-namespace Kestrune::Game {
 
 struct RunConfig {
     bool headless = true;
@@ -65,9 +60,23 @@ struct RunResult {
     FieldReport field;
 };
 
-/// Everything a run of the game needs: the host and its systems (physics, effects,
-/// rendering), the UI's event system, the game's scenes and, for unattended runs,
-/// the bot. The app, the balance tool and the end-to-end tests use it alike.
+/// The ball game's part of a framework runtime: physics tuned for its field, its
+/// sounds, its two scenes, the shell that outlives them (fade, pause panel, keys),
+/// and the bot when `config.bot` (which ends a headless run at its first game over,
+/// or after `config.games` games). Gives the bot, or null. The field watch joins
+/// the host before this, through RuntimeConfig::firstSystems.
+Bot* SetUpGame(Core::Runtime& runtime, const RunConfig& config);
+/// The run's counters as they are now (the game scene's, when it is open), with
+/// what the field watch saw.
+RunResult ResultOf(const Bot* bot, const FieldWatch& watch);
+/// The game pauses when its window goes to the background and resumes from its
+/// pause panel, where the player is ready again.
+constexpr bool kPauseOnFocusLoss = true;
+constexpr bool kResumeOnRestore = false;
+
+/// A run of the ball game: a framework runtime (the host and its systems, the UI's
+/// event system) with the field watch, set up with SetUpGame. The balance tool, the benchmarks and the
+/// tests use it; the app runs the same set-up through Core::RunGame.
 class GameRuntime {
 public:
     explicit GameRuntime(const RunConfig& config);
@@ -75,8 +84,9 @@ public:
     GameRuntime(const GameRuntime&) = delete;
     GameRuntime& operator=(const GameRuntime&) = delete;
 
-    Engine::Host& host() { return *_host; }
-    Engine::RenderSystem* render() { return _render.get(); }
+    Engine::Host& host();
+    Engine::RenderSystem* render();
+    Core::Runtime& runtime() { return *_runtime; }
     Bot* bot() { return _bot; }
 
     /// Loads the first scene.
@@ -90,18 +100,9 @@ public:
     bool SaveScreenshot(const std::string& path);
 
 private:
-    RunConfig _config;
-    std::unique_ptr<Engine::Host> _host;
-    std::unique_ptr<Engine::Physics2D> _physics;
-    std::unique_ptr<FieldWatch> _watch;
-    std::unique_ptr<Engine::FxSystem> _fx;
-    std::unique_ptr<Engine::RenderSystem> _render;
-    std::unique_ptr<Sdk::AdNetworkOverlay> _adOverlay;
-    std::unique_ptr<Sdk::ReviewPromptOverlay> _reviewOverlay;
-    std::unique_ptr<StartupTiming> _startupTiming;
+    std::unique_ptr<FieldWatch> _watch; // outlives the host it is a system of
+    std::unique_ptr<Core::Runtime> _runtime;
     Bot* _bot = nullptr;
-    bool _started = false;
-    long long _ran = 0;
 };
 
 } // namespace Kestrune::Game

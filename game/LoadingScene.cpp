@@ -9,6 +9,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiBuilder.h"
 #include "framework/core/App.h"
 #include "framework/core/Loader.h"
 #include "game/Palette.h"
@@ -46,12 +47,6 @@ private:
     float _elapsed = 0.f;
 };
 
-GameObject* Node(const char* name, GameObject* parent, Vector2 anchor, Vector2 size, Vector2 pos = {}) {
-    GameObject* o = CreateGameObject(name, parent);
-    RectTransform::Of(o)->Place(anchor, size, pos);
-    return o;
-}
-
 } // namespace
 
 void BuildLoadingScene() {
@@ -67,46 +62,26 @@ void BuildLoadingScene() {
 
     GameObject* canvas = CreateGameObject("LoadingCanvas");
     canvas->AddComponent<Canvas>();
-    auto* title = Node("Title", canvas, {0.5f, 0.5f}, {1000.f, 240.f}, {0.f, 240.f})->AddComponent<Text>();
-    title->SetText("KESTRUNE");
-    title->SetFontSize(160);
-    title->SetBold(true);
-    title->SetColor(Palette::Buff);
-    title->SetAlignment(TextAnchor::MiddleCenter);
-    auto* sub = Node("Subtitle", canvas, {0.5f, 0.5f}, {1000.f, 80.f}, {0.f, 90.f})->AddComponent<Text>();
-    sub->SetText("drop, bounce, score");
-    sub->SetFontSize(48);
-    sub->SetColor(Palette::TextDim);
-    sub->SetAlignment(TextAnchor::MiddleCenter);
+    Ui::AddText(Ui::Node("Title", canvas, {0.5f, 0.5f}, {1000.f, 240.f}, {0.f, 240.f}), "KESTRUNE", 160, Palette::Buff, TextAnchor::MiddleCenter, true);
+    Ui::AddText(Ui::Node("Subtitle", canvas, {0.5f, 0.5f}, {1000.f, 80.f}, {0.f, 90.f}), "drop, bounce, score", 48, Palette::TextDim);
 
-    GameObject* ring = Node("Spinner", canvas, {0.5f, 0.5f}, {200.f, 200.f}, {0.f, -200.f});
+    GameObject* ring = Ui::Node("Spinner", canvas, {0.5f, 0.5f}, {200.f, 200.f}, {0.f, -200.f});
     auto* progress = canvas->AddComponent<LoadingProgress>();
     for (int i = 0; i < 8; ++i) {
         float a = static_cast<float>(i) * 3.14159265f / 4.f;
-        GameObject* dot = Node("Dot", ring, {0.5f, 0.5f}, {36.f, 36.f}, {std::sin(a) * 80.f, std::cos(a) * 80.f});
-        auto* img = dot->AddComponent<Image>();
-        img->SetSprite(GeneratedSprites::Get(GeneratedSprites::Circle));
-        img->SetColor(Palette::Buff);
-        progress->dots.push_back(img);
+        GameObject* dot = Ui::Node("Dot", ring, {0.5f, 0.5f}, {36.f, 36.f}, {std::sin(a) * 80.f, std::cos(a) * 80.f});
+        progress->dots.push_back(Ui::AddImage(dot, Palette::Buff, GeneratedSprites::Circle));
     }
-    GameObject* bar = Node("ProgressBar", canvas, {0.5f, 0.5f}, {640.f, 28.f}, {0.f, -420.f});
-    auto* back = bar->AddComponent<Image>();
-    back->SetSprite(GeneratedSprites::Get(GeneratedSprites::RoundedRect));
-    back->type = ImageType::Sliced;
-    back->SetColor(Palette::Wall);
+    GameObject* bar = Ui::Node("ProgressBar", canvas, {0.5f, 0.5f}, {640.f, 28.f}, {0.f, -420.f});
+    Ui::AddImage(bar, Palette::Wall);
     GameObject* fill = CreateGameObject("Fill", bar);
     auto* fillRect = RectTransform::Of(fill);
     fillRect->anchorMin = {0.f, 0.f};
     fillRect->anchorMax = {0.f, 1.f};
     fillRect->sizeDelta = {0.f, 0.f};
-    auto* fillImage = fill->AddComponent<Image>();
-    fillImage->SetColor(Palette::Accent);
+    Ui::AddImage(fill, Palette::Accent, nullptr);
     progress->fill = fillRect;
-    auto* hint = Node("Hint", canvas, {0.5f, 0.f}, {1000.f, 80.f}, {0.f, 120.f})->AddComponent<Text>();
-    hint->SetText("Loading...");
-    hint->SetFontSize(40);
-    hint->SetColor(Palette::TextDim);
-    hint->SetAlignment(TextAnchor::MiddleCenter);
+    Ui::AddText(Ui::Node("Hint", canvas, {0.5f, 0.f}, {1000.f, 80.f}, {0.f, 120.f}), "Loading...", 40, Palette::TextDim);
 }
 
 void RegisterLoadingScene() { SceneManager::Register(kLoadingSceneIndex, "Loading", [] { BuildLoadingScene(); }); }

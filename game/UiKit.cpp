@@ -8,6 +8,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiBuilder.h"
 #include "game/GameArt.h"
 #include "game/GameAudio.h"
 #include "game/Palette.h"
@@ -21,37 +22,23 @@ using namespace Engine;
 
 namespace UiKit {
 
+// The engine's builders, with the game's sprites made on first use and its focus
+// ring sliced like the rounded panel.
 GameObject* Node(const char* name, GameObject* parent, Vector2 anchor, Vector2 size, Vector2 pos) {
-    GameObject* o = CreateGameObject(name, parent);
-    RectTransform::Of(o)->Place(anchor, size, pos);
-    return o;
+    return Engine::Ui::Node(name, parent, anchor, size, pos);
 }
 
-GameObject* FillNode(const char* name, GameObject* parent) {
-    GameObject* o = CreateGameObject(name, parent);
-    RectTransform::Of(o)->Stretch();
-    return o;
-}
+GameObject* FillNode(const char* name, GameObject* parent) { return Engine::Ui::FillNode(name, parent); }
 
 Image* AddImage(GameObject* o, Color color, const char* sprite) {
-    auto* img = o->AddComponent<Image>();
-    img->SetColor(color);
-    if (sprite) {
-        img->SetSprite(GameArt::Sprite(sprite));
-        if (std::string(sprite) == GeneratedSprites::RoundedRect || std::string(sprite) == GameArt::FocusRing) img->type = ImageType::Sliced;
-    }
+    if (sprite) GameArt::Sprite(sprite);
+    Image* img = Engine::Ui::AddImage(o, color, sprite);
+    if (sprite && std::string(sprite) == GameArt::FocusRing) img->type = ImageType::Sliced;
     return img;
 }
 
 Text* AddText(GameObject* o, const std::string& text, int size, Color color, TextAnchor align, bool bold) {
-    auto* t = o->AddComponent<Text>();
-    t->SetText(text);
-    t->SetFontSize(size);
-    t->SetColor(color);
-    t->SetAlignment(align);
-    t->SetBold(bold);
-    t->raycastTarget = false;
-    return t;
+    return Engine::Ui::AddText(o, text, size, color, align, bold);
 }
 
 Button* MakeButton(GameObject* parent, const char* name, const std::string& label, Vector2 anchor, Vector2 size, Vector2 pos, Color color,

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The one test command: installs what is missing, checks the layer and naming rules,
-# then builds and runs every test in a normal build, builds the project as a plain
-# CMake Release build with GCC and with Clang, builds and runs every test in an
+# then builds and runs every test in a normal build, builds the template game both
+# ways a studio would (installed package, nested source tree) and runs it, builds
+# the project as a plain CMake Release build with GCC and with Clang, builds and
+# runs every test in an
 # AddressSanitizer + UndefinedBehaviorSanitizer build and in a ThreadSanitizer
 # build of the threaded utilities, and runs the fuzz targets for a bounded time.
 # Exits non-zero when anything fails.
@@ -50,6 +52,9 @@ echo "=== tree: layers and test names"
 python3 scripts/check_tree.py
 
 run_preset default
+# The template game, against the package installed from the default build and
+# with the source tree nested, each run headless with a screenshot.
+KESTRUNE_JOBS=$JOBS bash scripts/check_template.sh default
 plain_release gcc g++
 plain_release clang clang++
 run_preset asan

@@ -85,6 +85,9 @@ public:
     virtual void Update() {}
     virtual void LateUpdate() {}
     virtual void OnDisable() {}
+    /// Once, when the behaviour or its object is destroyed: by Destroy, by a scene
+    /// load, or by the teardown of its host (then with the host and its systems
+    /// still there; see World). Not called when Awake never ran.
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
 

@@ -44,6 +44,7 @@ void LogEscaped(const Behaviour* b, const char* callback, const std::exception_p
 World::World() : _previous(CurrentSlot()) { CurrentSlot() = this; }
 
 World::~World() {
+    DestroyAll();
     // Sequences and delayed calls first: their frames may hold Refs into objects.
     // Each list leaves the world before it is destroyed, so a destructor that
     // calls back finds consistent (empty) lists.
@@ -295,6 +296,18 @@ void World::DestroySceneObjects() {
         if (!root->_keepAlive) Destroy(root);
 }
 
+void World::DestroyAll() {
+    // A teardown callback may make objects (an effect on its way out); they go in
+    // the next round. A callback that makes one every time would never end.
+    constexpr int kRounds = 8;
+    for (int round = 0; round < kRounds; ++round) {
+        std::vector<GameObject*> roots = Roots();
+        if (roots.empty()) return;
+        for (GameObject* root : roots) Destroy(root);
+    }
+    if (!Roots().empty()) Log::Warning("[World.DestroyAll] objects made by teardown callbacks are freed without OnDestroy");
+}
+
 std::vector<GameObject*> World::Roots() const {
     std::vector<GameObject*> roots;
     for (auto& o : _objects)
@@ -314,6 +327,13 @@ GameObject* World::FindWithTag(const std::string& tag) const {
     return nullptr;
 }
 
+std::vector<GameObject*> World::FindAllWithTag(const std::string& tag, bool includeInactive) const {
+    std::vector<GameObject*> out;
+    for (auto& o : _objects)
+        if (!o->_destroyed && (includeInactive || o->activeInHierarchy()) && o->tag == tag) out.push_back(o.get());
+    return out;
+}
+
 std::size_t World::LiveObjectCount() const {
     std::size_t n = 0;
     for (auto& o : _objects)
@@ -324,5 +344,8 @@ std::size_t World::LiveObjectCount() const {
 GameObject* CreateGameObject(const std::string& name, GameObject* parent) { return World::Current().Create(name, parent); }
 void Destroy(GameObject* object) { World::Current().Destroy(object); }
 void Destroy(Component* component) { World::Current().Destroy(component); }
+std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag, bool includeInactive) {
+    return World::Current().FindAllWithTag(tag, includeInactive);
+}
 
 } // namespace Kestrune::Engine

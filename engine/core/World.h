@@ -12,9 +12,17 @@ namespace Kestrune::Engine {
 /// Owns every game object of the running host and the list of behaviours in
 /// creation order; its scheduler holds their sequences and delayed calls. The
 /// host's frame function drives it; nothing here decides the order of phases.
+///
+/// Teardown: when the host (or a world of its own) goes, every object still alive,
+/// kept-alive ones included, is destroyed as by Destroy before anything is freed:
+/// its behaviours get OnDisable and OnDestroy (those that had their Awake), roots
+/// in creation order, while the host and its systems still exist. So a behaviour
+/// that publishes itself (a static `instance`) withdraws in OnDestroy, and a second
+/// session in the same process never finds the first one's objects.
 class World : private SchedulerReporter {
 public:
     World();
+    /// Tears down (see above) if that has not happened yet, then frees everything.
     ~World() override;
     World(const World&) = delete;
     World& operator=(const World&) = delete;
@@ -54,11 +62,34 @@ public:
     void FlushDestroyed();
     /// Destroys every object that is not kept alive (a scene unload).
     void DestroySceneObjects();
+    /// Destroys every object, kept-alive ones too, with their OnDisable and
+    /// OnDestroy; objects that those callbacks make are destroyed as well (a few
+    /// rounds; any left after that are freed without callbacks, with a warning).
+    /// The host calls it first thing in its destructor; calling it again does nothing
+    /// unless objects were made since.
+    void DestroyAll();
 
     // --- queries ---
     std::vector<GameObject*> Roots() const;
     GameObject* FindByName(const std::string& name) const;
     GameObject* FindWithTag(const std::string& tag) const;
+    /// Every live object with this tag, in the order the objects were made; only
+    /// those active in the hierarchy unless `includeInactive`.
+    std::vector<GameObject*> FindAllWithTag(const std::string& tag, bool includeInactive = false) const;
+    /// Every live component of type T (or derived from it), in the order their
+    /// objects were made; only those that are active and enabled unless
+    /// `includeInactive`. A new list each time.
+    template <class T>
+    std::vector<T*> FindAll(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (const auto& o : _objects) {
+            if (o->_destroyed || (!includeInactive && !o->activeInHierarchy())) continue;
+            for (const auto& c : o->components())
+                if (auto* t = dynamic_cast<T*>(c.get()); t && c->IsAlive() && (includeInactive || c->isActiveAndEnabled()))
+                    out.push_back(t);
+        }
+        return out;
+    }
     std::size_t ObjectCount() const { return _objects.size(); }
     std::size_t LiveObjectCount() const;
     std::size_t BehaviourCount() const { return _behaviours.size(); }
@@ -105,5 +136,11 @@ private:
 GameObject* CreateGameObject(const std::string& name, GameObject* parent = nullptr);
 void Destroy(GameObject* object);
 void Destroy(Component* component);
+/// World::FindAll and World::FindAllWithTag on the current world.
+template <class T>
+std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+    return World::Current().FindAll<T>(includeInactive);
+}
+std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag, bool includeInactive = false);
 
 } // namespace Kestrune::Engine

@@ -2,14 +2,13 @@
 
 #include "engine/loop/Host.h"
 #include "engine/platform/HostContext.h"
+#include "engine/platform/Product.h"
 
 namespace Kestrune::Engine {
 
 namespace {
 struct Settings {
     int fps = 0;
-    std::string product = "Kestrune";
-    std::string version = "0.1.0";
 };
 struct RunState {
     bool quit = false;
@@ -21,11 +20,11 @@ Settings& S() { return gSettings.Get(); }
 
 int Application::targetFrameRate() { return S().fps; }
 void Application::SetTargetFrameRate(int fps) { S().fps = fps; }
-std::string Application::productName() { return S().product; }
-std::string Application::version() { return S().version; }
-void Application::SetProduct(std::string name, std::string version) {
-    S().product = std::move(name);
-    S().version = std::move(version);
+std::string Application::productName() { return Product::Name(); }
+std::string Application::version() { return Product::Version(); }
+std::string Application::organisation() { return Product::Organisation(); }
+bool Application::SetProduct(std::string name, std::string version, std::string organisation) {
+    return Product::Set(std::move(name), std::move(version), std::move(organisation));
 }
 bool Application::isPaused() { return Host::HasCurrent() && Host::Current().paused(); }
 void Application::Quit() { gRun.Get().quit = true; }

@@ -40,6 +40,9 @@ Host::Host(HostConfig config)
 }
 
 Host::~Host() {
+    // Teardown callbacks run while this host is still the current one, and what
+    // they write to the preferences is saved with the rest.
+    _world.DestroyAll();
     Prefs::Save();
     // The world goes next (while this host's context is still current), then the context.
     gCurrent.Get().host = nullptr;

@@ -9,7 +9,10 @@
 
 class b2World;
 class b2Body;
+class b2Fixture;
+class b2Shape;
 struct b2BodyDef;
+struct b2Transform;
 
 namespace Kestrune::Engine {
 
@@ -21,6 +24,16 @@ class RigidBody2D;
 class Transform;
 struct PhysicsBody;
 enum class BodyPlacement : std::uint8_t;
+
+/// Where a ray met a collider.
+struct RaycastHit2D {
+    Collider2D* collider = nullptr; ///< null: no hit
+    Vector2 point;                  ///< world metres
+    Vector2 normal;                 ///< unit, facing the ray's origin
+    float distance = 0.f;           ///< metres from the origin
+    float fraction = 0.f;           ///< of the ray's length
+    explicit operator bool() const { return collider != nullptr; }
+};
 
 /// The 2D physics world of a host: the one owner of the Box2D world.
 ///
@@ -74,6 +87,35 @@ public:
     void SetSplitLayer(std::uint16_t category, int bodiesPerWorld = 256);
     std::size_t worldCount() const;
 
+    // --- queries ---
+    // Over Box2D's own queries (its broad phase, then the exact shapes). They see
+    // the bodies where the last step left them, or where they were made since; a
+    // transform moved after the step counts from the next one. `layerMask` is
+    // matched against each collider's category bits. A collider is reported once,
+    // however many shapes or Box2D worlds it spans; lists are in the order the
+    // colliders were made, so a seeded run gives the same answers. Main thread, not
+    // from inside a step.
+
+    /// Triggers (sensors) are found by the queries; off, only solid colliders are.
+    bool queriesHitTriggers = true;
+    /// The first collider (in creation order) whose shape contains `point`, or null.
+    Collider2D* OverlapPoint(Vector2 point, std::uint16_t layerMask = 0xFFFF) const;
+    std::vector<Collider2D*> OverlapPointAll(Vector2 point, std::uint16_t layerMask = 0xFFFF) const;
+    /// Colliders whose shapes overlap the circle; none for a radius that is not positive.
+    Collider2D* OverlapCircle(Vector2 center, float radius, std::uint16_t layerMask = 0xFFFF) const;
+    std::vector<Collider2D*> OverlapCircleAll(Vector2 center, float radius, std::uint16_t layerMask = 0xFFFF) const;
+    /// Colliders whose shapes overlap the box of `size` centred on `center`,
+    /// turned by `angle` degrees; none for a size that is not positive.
+    std::vector<Collider2D*> OverlapBoxAll(Vector2 center, Vector2 size, float angle = 0.f, std::uint16_t layerMask = 0xFFFF) const;
+    /// The nearest collider along the ray from `origin` in `direction` (any length
+    /// but zero) for at most `distance` metres (capped at 100 km); no hit for a zero
+    /// direction or a distance that is not positive. A ray that starts inside a
+    /// shape does not hit that shape (Box2D's rule).
+    RaycastHit2D Raycast(Vector2 origin, Vector2 direction, float distance = 1e5f, std::uint16_t layerMask = 0xFFFF) const;
+    /// Every collider the ray meets, each at its nearest point, nearest first.
+    std::vector<RaycastHit2D> RaycastAll(Vector2 origin, Vector2 direction, float distance = 1e5f,
+                                         std::uint16_t layerMask = 0xFFFF) const;
+
     void FixedStep(float dt) override;
 
     std::size_t bodyCount() const { return _bodies.size(); }
@@ -112,6 +154,12 @@ private:
     void WriteBack();
 
     static void WakeTouching(b2Body* body);
+
+    /// Whether a query may report this fixture: its collider passes the mask and the
+    /// trigger rule, and the fixture is on the body itself, not on a copy of it.
+    bool Queryable(const b2Fixture* fixture, std::uint16_t layerMask) const;
+    /// Colliders of queryable fixtures that overlap `shape` at `xf`, in creation order.
+    std::vector<Collider2D*> Overlapping(const b2Shape& shape, const b2Transform& xf, std::uint16_t layerMask) const;
 
     Host* _host;
     Physics2D* _previous;

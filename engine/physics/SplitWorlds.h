@@ -33,6 +33,8 @@ public:
 
     std::size_t count() const { return _worlds.size(); }
     const b2World& first() const { return *_worlds.front(); }
+    /// Every world, the first one first (for queries that must look at all of them).
+    const std::vector<std::unique_ptr<b2World>>& all() const { return _worlds; }
 
     void SetGravity(b2Vec2 gravity);
     void SetContinuousPhysics(bool on);

@@ -2,6 +2,7 @@
 
 #include "engine/platform/HostContext.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/Product.h"
 #include "engine/platform/SharedLibraries.h"
 
 #include <SDL_loadso.h>
@@ -225,7 +226,9 @@ std::shared_ptr<HttpRequest> Http::Begin(const std::string& url, const HttpOptio
     Curl().easy_setopt(easy, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
 #endif
     Curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-    Curl().easy_setopt(easy, CURLOPT_USERAGENT, "Kestrune");
+        // The product's own name and version, so a server tells two games apart.
+    const std::string userAgent = Product::UserAgent();
+    Curl().easy_setopt(easy, CURLOPT_USERAGENT, userAgent.c_str());
     // "Expect: 100-continue" would hold every larger post back by a second.
     curl_slist* headers = Curl().slist_append(nullptr, "Expect:");
     request->_headers = headers;

@@ -8,9 +8,16 @@ namespace Kestrune::Engine {
 class Paths {
 public:
     /// The persistent data directory, without a trailing "/". By default the
-    /// platform's per-user folder (SDL_GetPrefPath); `SetPersistentDataPath`
-    /// (the --data-dir flag, tests) overrides it. The folder is created on first use.
+    /// platform's per-user folder of the product identity (Product): on a Linux
+    /// desktop $XDG_DATA_HOME/<organisation>/<name>, where an empty or relative
+    /// XDG_DATA_HOME counts as unset ($HOME/.local/share), elsewhere SDL_GetPrefPath.
+    /// A default folder is never made at the file system's root: without a usable
+    /// per-user folder it is ".<name>-data" in the working directory (lower case,
+    /// with a warning). KESTRUNE_DATA_DIR, then `SetPersistentDataPath` (the
+    /// --data-dir flag, tests) override it. A default path follows a later change
+    /// of the identity; an explicit one stays. The folder is created on first use.
     static std::string PersistentDataPath();
+    /// An explicit data directory; an empty path goes back to the default.
     static void SetPersistentDataPath(const std::string& path);
 
     /// The folder that holds the game's packaged assets (Resources/, fonts, content),

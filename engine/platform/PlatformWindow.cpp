@@ -2,6 +2,7 @@
 
 #include "engine/platform/Input.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/Product.h"
 
 #include <SDL.h>
 
@@ -96,7 +97,8 @@ std::unique_ptr<PlatformWindow> PlatformWindow::Open(const WindowSetup& setup) {
     w->_aspectW = setup.width > 0 ? setup.width : 540;
     w->_aspectH = setup.height > 0 ? setup.height : 960;
     const Uint32 flags = SDL_WINDOW_HIDDEN | (setup.resizable ? SDL_WINDOW_RESIZABLE : 0);
-    w->_window = SDL_CreateWindow(setup.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w->_aspectW, w->_aspectH, flags);
+    const std::string title = setup.title.empty() ? Product::Name() : setup.title;
+    w->_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w->_aspectW, w->_aspectH, flags);
     if (!w->_window) {
         Log::Error(std::string("[PlatformWindow] cannot open the window: ") + SDL_GetError());
         return nullptr;

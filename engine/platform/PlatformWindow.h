@@ -26,7 +26,7 @@ DesktopRect FitWindowToDisplay(DesktopRect usable, WindowFrame frame, int aspect
 
 /// How the window opens.
 struct WindowSetup {
-    std::string title = "Kestrune";
+    std::string title; ///< empty: the product name (Application::SetProduct)
     /// Client size when not fitted to the display.
     int width = 540;
     int height = 960;

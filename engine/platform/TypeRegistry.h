@@ -1,4 +1,6 @@
 #pragma once
+#include "engine/platform/Log.h"
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -15,11 +17,22 @@ namespace Kestrune::Engine {
 /// nothing depends on static initialisers surviving the linker.
 class TypeRegistry {
 public:
+    /// Registers T, created as Base, under `fullName`. A name taken by another type
+    /// keeps it (error line, false), so a library registering its defaults never
+    /// replaces a game's own type, nor the other way round; Unregister frees a
+    /// name. Registering the same pair again is a no-op that gives true.
     template <class Base, class T>
-    static void Register(const std::string& fullName) {
+    static bool Register(const std::string& fullName) {
+        const std::type_index base(typeid(Base)), type(typeid(T));
         std::lock_guard lock(Mutex());
-        // insert_or_assign, not operator[]: an Entry has no empty state to start from.
-        Entries().insert_or_assign(fullName, Entry{std::type_index(typeid(Base)), &Make<Base, T>});
+        auto& entries = Entries();
+        if (auto it = entries.find(fullName); it != entries.end()) {
+            if (it->second.base == base && it->second.type == type) return true;
+            RefuseTaken(fullName);
+            return false;
+        }
+        entries.emplace(fullName, Entry{base, type, &Make<Base, T>});
+        return true;
     }
 
     template <class Base>
@@ -48,11 +61,15 @@ private:
     // the host. Hosts on several threads register and create at once.
     struct Entry {
         std::type_index base;
+        std::type_index type;
         void* (*make)();
     };
     template <class Base, class T>
     static void* Make() {
         return static_cast<void*>(static_cast<Base*>(new T()));
+    }
+    static void RefuseTaken(const std::string& fullName) {
+        Log::Error("[TypeRegistry.Register] " + fullName + " is taken by another type; it is kept");
     }
     static std::map<std::string, Entry>& Entries() {
         static std::map<std::string, Entry> entries;

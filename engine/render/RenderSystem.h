@@ -23,7 +23,8 @@ struct RenderConfig {
     int height = 960;
     /// Which headless renderer draws (the raster one unless a test wants SDL's).
     HeadlessBackend headlessBackend = HeadlessBackend::Raster;
-    std::string title = "Kestrune";
+    /// The window title; empty: the product name (Application::SetProduct).
+    std::string title;
     bool vsync = false;
     /// Window: open at the largest size of the picture's aspect that fits the
     /// display's usable area, centred (instead of at width × height).

@@ -3,6 +3,7 @@
 #include "engine/platform/Files.h"
 #include "engine/platform/HostContext.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/Product.h"
 #include "engine/platform/Resources.h"
 
 #include <nlohmann/json.hpp>
@@ -29,7 +30,7 @@ const BuildSetting* BuildSetting::singleton() {
     auto& c = C();
     if (c.instance) return c.instance.get();
     ++c.loads;
-    std::optional<std::string> text = c.overridePath.empty() ? Engine::Resources::LoadText("Kestrune/BuildSetting")
+    std::optional<std::string> text = c.overridePath.empty() ? Engine::Resources::LoadText(Engine::Product::Resource("BuildSetting"))
                                                              : Engine::ReadFile(c.overridePath);
     if (!text) return nullptr;
     auto j = nlohmann::json::parse(*text, nullptr, false);

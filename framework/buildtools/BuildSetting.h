@@ -4,9 +4,10 @@
 
 namespace Kestrune::BuildTools {
 
-/// Per-build settings, read once from the packaged resource "Kestrune/BuildSetting"
-/// (a JSON asset with "_dev", "_url", "_code", "_developer") and cached for the
-/// process. When the asset is missing the load is retried on each access and the
+/// Per-build settings, read once from the packaged resource "<product>/BuildSetting"
+/// (a JSON asset with "_dev", "_url", "_code", "_developer"; the product is the one
+/// of Application::SetProduct, so "Kestrune/BuildSetting" for the ball game) and
+/// cached for the process. When the asset is missing the load is retried on each access and the
 /// values read as false / empty.
 class BuildSetting {
 public:

@@ -27,7 +27,7 @@ Registry& R() { return gRegistry.Get(); }
 
 App::App() = default;
 
-// A torn-down host frees its objects without OnDestroy; the listener must go either way.
+// OnDestroy has detached already unless Awake never ran; the listener must go either way.
 App::~App() { Detach(); }
 
 App* App::singleton() { return R().singleton.get(); }

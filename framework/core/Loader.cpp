@@ -17,15 +17,16 @@ void Loader::Start() { StartSequence(FirstFrame()); }
 Engine::Sequence Loader::FirstFrame() {
     // Shared with the loading callback, which in release builds runs inside Load.
     auto wait = std::make_shared<bool>(false);
-    float timer = MIN_SECONDS;
+    float timer = minSeconds;
 
-    std::unique_ptr<Statics::IParser> parser = Engine::TypeRegistry::Create<Statics::IParser>(PARSER_TYPE);
-    if (parser) {
+    std::shared_ptr<Statics::IParser> tables = parser;
+    if (!tables) tables = Engine::TypeRegistry::Create<Statics::IParser>(parserType);
+    if (tables) {
         *wait = true;
-        Statics::Helper::Init(std::shared_ptr<Statics::IParser>(std::move(parser)));
+        Statics::Helper::Init(std::move(tables));
         Statics::Helper::Load([wait](bool /*isSuccess*/) { *wait = false; });
     } else {
-        Engine::Log::Error(std::string(PARSER_TYPE) + " is null");
+        Engine::Log::Error(parserType + " is null");
     }
 
     // Readiness is looked at after each frame's sequences have run, so a callback
@@ -37,7 +38,7 @@ Engine::Sequence Loader::FirstFrame() {
         co_await Engine::Wait::EndOfFrame{};
     }
     if (timer > 0.f) co_await Engine::Wait::Seconds{timer};
-    Engine::SceneManager::LoadScene(1);
+    Engine::SceneManager::LoadScene(nextScene);
 }
 
 } // namespace Kestrune::Core

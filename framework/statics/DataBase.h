@@ -5,7 +5,9 @@
 #include "framework/util/ExtensionMethod.h"
 #include "framework/util/JsonNode.h"
 
+#include <algorithm>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,7 +39,9 @@ public:
     /// for a Data, ParseJson() is called. Rows that are not objects are skipped. Text
     /// that is not an array of at least two elements logs "!!!" (error) and adds
     /// nothing. An id or key already registered for T keeps its first record (error
-    /// line); the later row can still be reached by its other column.
+    /// line); the later row can still be reached by its other column. A text already
+    /// parsed as T adds nothing and logs nothing: the records live for the process,
+    /// so a second session in it that loads the same tables finds them there.
     template <class T>
     static void Parse(std::string_view jsonString);
     /// The same; a null text does nothing.
@@ -115,6 +119,8 @@ private:
         // Empty until a table of T announces the column, and never removed.
         OrderedIndex<int, T*> byId;
         OrderedIndex<std::string, T*> byKey;
+        /// Hash and length of each text parsed into this table.
+        std::vector<std::pair<std::size_t, std::size_t>> parsed;
     };
 
     static std::unordered_map<std::type_index, std::unique_ptr<TableBase>>& Tables();
@@ -147,6 +153,9 @@ void DataBase::Parse(std::string_view jsonString) {
     const bool byKey = header.Has("key");
 
     Table<T>& table = FindOrCreate<T>();
+    const std::pair<std::size_t, std::size_t> seen{std::hash<std::string_view>{}(jsonString), jsonString.size()};
+    if (std::find(table.parsed.begin(), table.parsed.end(), seen) != table.parsed.end()) return;
+    table.parsed.push_back(seen);
     const std::size_t count = root.size();
     if (byId) table.byId.Reserve(count - 1);
     if (byKey) table.byKey.Reserve(count - 1);

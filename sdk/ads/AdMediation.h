@@ -6,7 +6,7 @@ namespace Kestrune::Sdk {
 class SimulatedAdNetwork;
 
 /// Where the app finds the mediation SDK. By default it is the simulated network,
-/// created on first use from the packaged "Kestrune/AdNetwork" settings; tests
+/// created on first use from the packaged "<product>/AdNetwork" settings; tests
 /// install a double before anything asks for it.
 class AdMediation {
 public:

@@ -1,6 +1,7 @@
 #include "sdk/ads/AdNetworkConfig.h"
 
 #include "engine/platform/Log.h"
+#include "engine/platform/Product.h"
 #include "engine/platform/Resources.h"
 
 #include <nlohmann/json.hpp>
@@ -181,9 +182,10 @@ AdNetworkConfig AdNetworkConfig::Parse(const std::string& jsonText) {
 }
 
 AdNetworkConfig AdNetworkConfig::LoadPackaged() {
-    auto text = Engine::Resources::LoadText("Kestrune/AdNetwork");
+    const std::string path = Engine::Product::Resource("AdNetwork");
+    auto text = Engine::Resources::LoadText(path);
     if (!text) {
-        Engine::Log::Warning("[AdNetworkConfig] no packaged ad network settings (Kestrune/AdNetwork); the defaults are used");
+        Engine::Log::Warning("[AdNetworkConfig] no packaged ad network settings (" + path + "); the defaults are used");
         return AdNetworkConfig{};
     }
     return Parse(*text);

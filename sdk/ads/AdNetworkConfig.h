@@ -9,7 +9,7 @@
 namespace Kestrune::Sdk {
 
 /// Settings of the simulated mediation network, read from the packaged resource
-/// "Kestrune/AdNetwork". Every field has a default, so a missing or broken file
+/// "<product>/AdNetwork". Every field has a default, so a missing or broken file
 /// gives a working network (and a log line saying what was wrong).
 struct AdNetworkConfig {
     /// Seed of the network's own random source (fill, errors); the game's shared

@@ -1,11 +1,14 @@
 #include "sdk/analytics/GameAnalyticsSettings.h"
 
 #include "engine/platform/Log.h"
+#include "engine/platform/Product.h"
 #include "engine/platform/Resources.h"
 
 #include <nlohmann/json.hpp>
 
 namespace Kestrune::Sdk {
+
+std::string GameAnalyticsSettings::ResourcePath() { return Engine::Product::Resource("GameAnalyticsSettings"); }
 
 namespace {
 bool ReadList(const nlohmann::json& root, const char* key, std::vector<std::string>& out, std::string& error) {
@@ -39,14 +42,15 @@ std::optional<GameAnalyticsSettings> GameAnalyticsSettings::Parse(const std::str
 }
 
 std::optional<GameAnalyticsSettings> GameAnalyticsSettings::LoadPackaged() {
-    auto text = Engine::Resources::LoadText(ResourcePath);
+    const std::string path = ResourcePath();
+    auto text = Engine::Resources::LoadText(path);
     if (!text) {
-        Engine::Log::Error(std::string("[GameAnalytics] settings resource ") + ResourcePath + " is missing");
+        Engine::Log::Error(std::string("[GameAnalytics] settings resource ") + path + " is missing");
         return std::nullopt;
     }
     std::string why;
     auto settings = Parse(*text, &why);
-    if (!settings) Engine::Log::Error(std::string("[GameAnalytics] settings resource ") + ResourcePath + " is broken: " + why);
+    if (!settings) Engine::Log::Error(std::string("[GameAnalytics] settings resource ") + path + " is broken: " + why);
     return settings;
 }
 

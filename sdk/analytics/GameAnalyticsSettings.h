@@ -7,9 +7,10 @@ namespace Kestrune::Sdk {
 
 /// What game analytics must know before it starts: the currencies and item types
 /// that resource events may use. Packaged as the JSON resource
-/// "Kestrune/GameAnalyticsSettings": {"currencies": [...], "itemTypes": [...]}.
+/// "<product>/GameAnalyticsSettings": {"currencies": [...], "itemTypes": [...]}.
 struct GameAnalyticsSettings {
-    static constexpr const char* ResourcePath = "Kestrune/GameAnalyticsSettings";
+    /// "<product>/GameAnalyticsSettings", the product being Application's identity.
+    static std::string ResourcePath();
 
     std::vector<std::string> currencies;
     std::vector<std::string> itemTypes;

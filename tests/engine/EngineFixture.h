@@ -42,7 +42,7 @@ public:
     Probe(Recorder& rec, std::string id) : _rec(rec), _id(std::move(id)) {}
     ~Probe() override { _rec.Add(_id + ".~"); }
 
-    std::function<void(Probe&)> onAwake, onStart, onFixedUpdate, onUpdate, onLateUpdate;
+    std::function<void(Probe&)> onAwake, onStart, onFixedUpdate, onUpdate, onLateUpdate, onDestroy;
 
     void Awake() override { Hook("Awake", onAwake); }
     void OnEnable() override { _rec.Add(_id + ".OnEnable"); }
@@ -51,7 +51,7 @@ public:
     void Update() override { Hook("Update", onUpdate); }
     void LateUpdate() override { Hook("LateUpdate", onLateUpdate); }
     void OnDisable() override { _rec.Add(_id + ".OnDisable"); }
-    void OnDestroy() override { _rec.Add(_id + ".OnDestroy"); }
+    void OnDestroy() override { Hook("OnDestroy", onDestroy); }
 
     void Rec(const std::string& what) { _rec.Add(_id + "." + what); }
     const std::string& id() const { return _id; }

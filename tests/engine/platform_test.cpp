@@ -346,6 +346,23 @@ TEST(TypeRegistryTest, CreatesByNameAsTheRegisteredInterfaceOnly) {
     EXPECT_FALSE(TypeRegistry::Contains("Kestrune.Test.Square"));
 }
 
+TEST(TypeRegistryTest, ATakenNameKeepsItsTypeUntilItIsUnregistered) {
+    struct Triangle : IShape {
+        int Corners() const override { return 3; }
+    };
+    LogCapture log;
+    ASSERT_TRUE((TypeRegistry::Register<IShape, Square>("Kestrune.Test.Shape")));
+    EXPECT_TRUE((TypeRegistry::Register<IShape, Square>("Kestrune.Test.Shape"))) << "the same pair again";
+    EXPECT_TRUE(log.OfType(LogType::Error).empty());
+    EXPECT_FALSE((TypeRegistry::Register<IShape, Triangle>("Kestrune.Test.Shape")));
+    EXPECT_THAT(log.OfType(LogType::Error).at(0).text, HasSubstr("Kestrune.Test.Shape"));
+    EXPECT_EQ(TypeRegistry::Create<IShape>("Kestrune.Test.Shape")->Corners(), 4);
+    TypeRegistry::Unregister("Kestrune.Test.Shape");
+    EXPECT_TRUE((TypeRegistry::Register<IShape, Triangle>("Kestrune.Test.Shape")));
+    EXPECT_EQ(TypeRegistry::Create<IShape>("Kestrune.Test.Shape")->Corners(), 3);
+    TypeRegistry::Unregister("Kestrune.Test.Shape");
+}
+
 // ---- resources ----
 
 TEST(ResourcesTest, FindsFilesWithoutExtensionAndNeverLeavesThePackage) {

@@ -57,6 +57,39 @@ TEST_F(Scenes, LoadHappensAtFrameEndAndKeepsKeptAliveObjects) {
     EXPECT_EQ(host->world().LiveObjectCount(), 3u); // K, its child, S1
 }
 
+// A game keeps pointers to its objects (a static instance); teardown must give
+// every live object its OnDestroy, kept-alive ones too, while the host still runs.
+TEST_F(Scenes, TeardownGivesEveryObjectItsOnDestroyBeforeFreeingIt) {
+    static Probe* instance;
+    instance = nullptr;
+    SceneManager::Register(0, "Game", [this] {
+        Probe* p = MakeProbe("S");
+        instance = p;
+        p->onDestroy = [](Probe& self) {
+            if (instance == &self) instance = nullptr;
+            Prefs::SetInt("SavedAtTeardown", 7);
+        };
+    });
+    ASSERT_TRUE(host->LoadSceneNow(0));
+    Probe* keeper = MakeProbe("K");
+    keeper->gameObject()->DontDestroyOnLoad();
+    MakeProbe("KChild", keeper->gameObject());
+    // An effect made on the way out is torn down as well.
+    keeper->onDestroy = [this](Probe&) { MakeProbe("Late"); };
+    Frames(1);
+    ASSERT_EQ(instance, host->world().FindByName("S")->GetComponent<Probe>());
+    rec.Take();
+
+    host.reset();
+    EXPECT_EQ(instance, nullptr);
+    // As Destroy does it: object by object, parents first; then the memory.
+    EXPECT_THAT(rec.Take(), ElementsAreArray<std::string>({"S.OnDisable", "S.OnDestroy", "K.OnDisable", "K.OnDestroy", "Late.Awake",
+                                                           "Late.OnEnable", "KChild.OnDisable", "KChild.OnDestroy", "Late.OnDisable",
+                                                           "Late.OnDestroy", "S.~", "K.~", "KChild.~", "Late.~"}));
+    Prefs::Reload();
+    EXPECT_EQ(Prefs::GetInt("SavedAtTeardown", 0), 7) << "what teardown callbacks write is saved with the rest";
+}
+
 TEST_F(Scenes, UnknownIndexLogsAnErrorAndChangesNothing) {
     SceneManager::Register(0, "Loading", [this] { MakeProbe("S0"); });
     ASSERT_TRUE(host->LoadSceneNow(0));
@@ -302,6 +335,46 @@ TEST_F(TransformMath, SetParentRefusesCyclesAndDestroyedObjects) {
     EXPECT_EQ(log.OfType(LogType::Error).size(), 4u);
     Run(2); // the sanitizer run checks that nothing points at the freed object
     EXPECT_NE(host->world().FindByName("orphan"), nullptr);
+}
+
+using Lookups = EngineTest;
+
+class Marker : public Behaviour {};
+class SpecialMarker : public Marker {};
+
+TEST_F(Lookups, FindAllByTypeOrTagSkipsWhatIsGoneAndByDefaultWhatIsOff) {
+    auto names = [](const auto& list) {
+        std::vector<std::string> out;
+        for (auto* x : list) {
+            if constexpr (std::is_same_v<std::remove_pointer_t<std::decay_t<decltype(x)>>, GameObject>) out.push_back(x->name);
+            else out.push_back(x->gameObject()->name);
+        }
+        return out;
+    };
+    auto make = [](const char* name, const char* tag, GameObject* parent = nullptr) {
+        GameObject* o = CreateGameObject(name, parent);
+        o->tag = tag;
+        return o;
+    };
+    make("a", "Target")->AddComponent<Marker>();
+    GameObject* b = make("b", "Target");
+    b->AddComponent<SpecialMarker>();
+    b->AddComponent<Marker>();
+    GameObject* off = make("off", "Target");
+    off->AddComponent<Marker>();
+    make("offChild", "Target", off)->AddComponent<Marker>();
+    off->SetActive(false);
+    make("disabled", "Other")->AddComponent<Marker>()->SetEnabled(false);
+    GameObject* gone = make("gone", "Target");
+    gone->AddComponent<Marker>();
+    Destroy(gone); // freed only at the frame's end, but already not found
+
+    EXPECT_THAT(names(host->world().FindAll<Marker>()), ElementsAre("a", "b", "b"));
+    EXPECT_THAT(names(FindObjectsOfType<SpecialMarker>()), ElementsAre("b"));
+    EXPECT_THAT(names(host->world().FindAll<Marker>(true)), ElementsAre("a", "b", "b", "off", "offChild", "disabled"));
+    EXPECT_THAT(names(FindGameObjectsWithTag("Target")), ElementsAre("a", "b"));
+    EXPECT_THAT(names(FindGameObjectsWithTag("Target", true)), ElementsAre("a", "b", "off", "offChild"));
+    EXPECT_TRUE(FindGameObjectsWithTag("target").empty()) << "tags compare exactly";
 }
 
 } // namespace

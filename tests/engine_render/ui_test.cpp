@@ -9,6 +9,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiBuilder.h"
 
 namespace Kestrune::Engine::Testing {
 namespace {
@@ -270,6 +271,26 @@ TEST_F(UiTest, ButtonClicksOnReleaseOverTheButtonThatWasPressed) {
     clicks = 0;
     Press(on); // press and release within one frame
     Release(on);
+    Step();
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(UiTest, ABuiltButtonTakesThePressThroughItsLabel) {
+    int clicks = 0;
+    GameObject* panel = Ui::Node("Panel", canvasObject, {0.5f, 0.5f}, {900.f, 600.f});
+    Ui::AddImage(panel, Color{0.1f, 0.1f, 0.2f, 1.f});
+    Button* b = Ui::AddButton(panel, "Go", "GO", {0.5f, 0.f}, {400.f, 120.f}, {0.f, 90.f}, Color{0.2f, 0.8f, 0.4f, 1.f}, 48);
+    b->onClick.AddListener([&clicks] { ++clicks; });
+    // The panel's bottom edge is 300 reference pixels below the centre; the button
+    // sits 90 above it: screen centre (270, 480 + 105).
+    Text* label = b->gameObject()->GetChild(0)->GetComponent<Text>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), "GO");
+    EXPECT_EQ(b->gameObject()->GetComponent<Image>()->type, ImageType::Sliced);
+    Step();
+    Press({270.f, 585.f});
+    Step();
+    Release({270.f, 585.f});
     Step();
     EXPECT_EQ(clicks, 1);
 }

@@ -7,6 +7,7 @@
 #include "framework/statics/Locale.h"
 #include "framework/statics/Parser.h"
 #include "framework/statics/RemoteConfig.h"
+#include "framework/statics/Tables.h"
 
 #include <gmock/gmock.h>
 
@@ -142,6 +143,14 @@ TEST_F(DataBaseTest, LaterParsesAddToTheMapsAndRepeatedIdsKeepTheFirstRow) {
     EXPECT_EQ(DataBase::Get<Counted>(1)->name, "first");
     EXPECT_EQ(DataBase::Get<Counted>("c")->name, "again"); // still reachable by its key
     EXPECT_EQ(log.Count(Engine::LogType::Error), 1);
+
+    // A second session in the process loads the same table text: the records are
+    // there already, nothing is added and nothing is reported.
+    const std::size_t filled = Counted::parsed.size();
+    DataBase::Parse<Counted>(R"([{"id":0,"key":""},{"id":1,"key":"a","name":"first"}])");
+    EXPECT_EQ(log.Count(Engine::LogType::Error), 1);
+    EXPECT_EQ(Counted::parsed.size(), filled);
+    EXPECT_THAT(DataBase::GetKeys<Counted>(), ElementsAre("a", "b", "c"));
 }
 
 TEST_F(DataBaseTest, ParserHandlesOnlyTheRemoteConfigTableByItsExactName) {
@@ -152,6 +161,26 @@ TEST_F(DataBaseTest, ParserHandlesOnlyTheRemoteConfigTableByItsExactName) {
     EXPECT_EQ(DataBase::GetCount<Statics::Locale>(), 0);
     parser.ParseStatic("RemoteConfig", kConfig);
     EXPECT_EQ(DataBase::GetCount<RemoteConfig>(), 3);
+}
+
+TEST_F(DataBaseTest, TablesAGameAddsAreParsedAndNoNameChangesItsType) {
+    DataTesting::LogCapture log;
+    ASSERT_TRUE(Statics::Tables::Add<Counted>("Level"));
+    EXPECT_TRUE(Statics::Tables::Add<Counted>("Level")) << "the same pair again";
+    EXPECT_FALSE(Statics::Tables::Add<Statics::Locale>("Level"));
+    EXPECT_FALSE(Statics::Tables::Add<Counted>("RemoteConfig")) << "the framework's table keeps its type";
+    EXPECT_EQ(log.Count(Engine::LogType::Error), 2);
+
+    Statics::Parser parser;
+    parser.ParseStatic("Level", R"([{"id":0,"key":""},{"id":1,"key":"L1","name":"one"}])");
+    parser.ParseStatic("level", R"([{"id":0,"key":""},{"id":2,"key":"L2","name":"two"}])");
+    parser.ParseStatic("RemoteConfig", kConfig);
+    EXPECT_THAT(DataBase::GetKeys<Counted>(), ElementsAre("L1"));
+    EXPECT_EQ(DataBase::GetCount<Statics::Locale>(), 0);
+    EXPECT_EQ(DataBase::GetCount<RemoteConfig>(), 3);
+    EXPECT_THAT(Statics::Tables::Names(), ElementsAre("RemoteConfig", "Level"));
+    Statics::Tables::Remove("Level");
+    EXPECT_FALSE(Statics::Tables::Contains("Level"));
 }
 
 TEST_F(DataBaseTest, PackagedRemoteConfigTableLoads) {
