@@ -36,6 +36,9 @@ struct RunConfig {
     /// Prints to stderr, once the game scene has finished its first frame, the real
     /// milliseconds since the loading scene asked for it (--startup-timing).
     bool startupTiming = false;
+    /// A window on the fixed clock as well (frames of 1/60 s whatever the real time),
+    /// so that a run in a window matches a headless one frame for frame.
+    bool fixedClock = false;
 };
 
 struct RunResult {

@@ -95,8 +95,13 @@ double Host::NextFrameSeconds() {
     int fps = Application::targetFrameRate();
     if (fps > 0) {
         auto target = _lastFrame + duration_cast<steady_clock::duration>(duration<double>(1.0 / fps));
+#ifndef __EMSCRIPTEN__
+        // In a page the browser paces frames (animation frames); a wait here would spin.
         auto now = steady_clock::now();
         if (now < target) std::this_thread::sleep_until(target);
+#else
+        (void)target;
+#endif
     }
     auto now = steady_clock::now();
     double dt = duration<double>(now - _lastFrame).count();

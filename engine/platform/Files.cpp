@@ -1,6 +1,7 @@
 #include "engine/platform/Files.h"
 
 #include "engine/platform/Log.h"
+#include "engine/platform/web/WebStorage.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -44,6 +45,11 @@ bool FileOps::SyncDirectory(const std::string& dir) {
     if (fd < 0) return false;
     bool ok = ::fsync(fd) == 0;
     ::close(fd);
+#ifdef __EMSCRIPTEN__
+    // In a page the folder lives in memory until it is written back to IndexedDB:
+    // the replacement is complete here, so the write-back may take it.
+    if (ok) WebStorage::NoteCommitted(dir);
+#endif
     return ok;
 }
 

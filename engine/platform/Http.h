@@ -58,6 +58,7 @@ public:
 
 private:
     friend class Http;
+    friend struct HttpTransport; // the browser build's transport
     HttpRequest() = default;
     void Finish(long status, std::string error, bool timedOut);
     void ReleaseHandles();

@@ -1,12 +1,17 @@
 #include "engine/platform/Log.h"
 
 #include <cxxabi.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <execinfo.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -43,6 +48,7 @@ LogState& State() {
     return *state;
 }
 
+#ifndef __EMSCRIPTEN__
 std::string Demangle(const char* symbol) {
     // backtrace_symbols gives "binary(mangled+0x12) [0x...]".
     std::string s(symbol);
@@ -55,6 +61,7 @@ std::string Demangle(const char* symbol) {
     if (status != 0 || !demangled) return s;
     return std::string(demangled.get()) + " " + s.substr(s.find(')') + 1);
 }
+#endif
 
 } // namespace
 
@@ -70,6 +77,23 @@ const char* LogTypeName(LogType type) {
 }
 
 std::string Log::CaptureStackTrace(int skipFrames) {
+#ifdef __EMSCRIPTEN__
+    // The page's own stack text: one "at function (file:line)" line per frame.
+    int size = emscripten_get_callstack(EM_LOG_C_STACK | EM_LOG_NO_PATHS, nullptr, 0);
+    if (size <= 0) return {};
+    std::string text(static_cast<std::size_t>(size), '\0');
+    emscripten_get_callstack(EM_LOG_C_STACK | EM_LOG_NO_PATHS, text.data(), size);
+    text.resize(std::strlen(text.c_str()));
+    std::string out;
+    std::size_t pos = 0;
+    for (int line = 0; pos < text.size(); ++line) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        if (line > skipFrames) out += text.substr(pos, end - pos) + '\n'; // the first line is this function
+        pos = end + 1;
+    }
+    return out;
+#else
     void* frames[64];
     int count = backtrace(frames, 64);
     char** symbols = backtrace_symbols(frames, count);
@@ -81,6 +105,7 @@ std::string Log::CaptureStackTrace(int skipFrames) {
     }
     std::free(symbols);
     return out;
+#endif
 }
 
 void Log::Write(LogType type, std::string_view message, std::string_view stackTrace) {

@@ -17,6 +17,11 @@ std::unique_ptr<WindowRenderer> WindowRenderer::Create(const WindowOptions& o) {
     r->_aspectW = w;
     r->_aspectH = h;
     Uint32 flags = SDL_WINDOW_SHOWN | (o.resizable ? SDL_WINDOW_RESIZABLE : 0);
+#ifdef __EMSCRIPTEN__
+    // A page's canvas takes the size its style gives it, in device pixels, so that
+    // text is as sharp as the phone's screen; input stays in CSS pixels.
+    flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
     r->_window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!r->_window) {
         Log::Error(std::string("[WindowRenderer] cannot open the window: ") + SDL_GetError());

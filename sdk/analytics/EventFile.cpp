@@ -3,6 +3,9 @@
 #include "engine/platform/Files.h"
 #include "engine/platform/Log.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/console.h>
+#endif
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,6 +58,10 @@ EventFile::EventFile(std::string directory, std::string relativePath, std::strin
 EventFile::~EventFile() { Flush(); }
 
 void EventFile::Append(std::string_view line) {
+#ifdef __EMSCRIPTEN__
+    // A page has no file to look at: each event also goes to the browser's console.
+    emscripten_console_log(("[" + _owner + " " + _relativePath + "] " + std::string(line)).c_str());
+#endif
     bool full = false;
     {
         std::lock_guard lock(_bufferMutex);

@@ -2,11 +2,13 @@
 
 #include "engine/loop/Time.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/MainThread.h"
 #include "engine/platform/Paths.h"
 
 #include <nlohmann/json.hpp>
 
 #include <exception>
+#include <system_error>
 #include <utility>
 
 namespace Kestrune::Sdk {
@@ -139,8 +141,7 @@ void LocalAppAnalytics::CrashLog(const std::string& message) {
 
 void LocalAppAnalytics::CheckDependencies(std::function<void(DependencyStatus)> done) {
     const DependencyStatus status = _options.dependencyStatus;
-    std::lock_guard lock(_mutex);
-    _checks.emplace_back([status, done = std::move(done)] {
+    auto check = [status, done = std::move(done)] {
         if (!done) return;
         try {
             done(status);
@@ -149,7 +150,15 @@ void LocalAppAnalytics::CheckDependencies(std::function<void(DependencyStatus)> 
         } catch (...) {
             Engine::Log::Exception("[AppAnalytics] dependency check continuation threw");
         }
-    });
+    };
+    std::lock_guard lock(_mutex);
+    try {
+        _checks.emplace_back(check);
+    } catch (const std::system_error&) {
+        // No thread to be had (a page built without threads): the answer still
+        // comes later than the call, between two frames.
+        Engine::MainThread::Post(check);
+    }
 }
 
 void LocalAppAnalytics::Flush() {
