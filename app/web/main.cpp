@@ -15,8 +15,14 @@
 #include "engine/render/WindowRenderer.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "engine/render/Screen.h"
 #include "framework/ads/AdManager.h"
 #include "framework/core/User.h"
+#include "sdk/ads/AdMediation.h"
+#include "sdk/ads/AdNetworkOverlay.h"
+#include "sdk/ads/SimulatedAdNetwork.h"
+#include "game/BallSpawner.h"
 #include "game/GameManager.h"
 #include "game/GameRuntime.h"
 #include "game/GameScene.h"
@@ -162,11 +168,26 @@ nlohmann::json PagePoint(std::optional<Vector2> screen) {
     if (!window) return nullptr;
     int winW = 0, winH = 0, outW = 0, outH = 0;
     SDL_GetWindowSize(window->window(), &winW, &winH);
-    SDL_GetRendererOutputSize(window->sdl(), &outW, &outH);
+    // The canvas's pixels (the renderer's output size would be its bound target's).
+    SDL_GL_GetDrawableSize(window->window(), &outW, &outH);
     if (outW <= 0 || outH <= 0) return nullptr;
     const RectInt box = window->letterbox();
     const double sx = static_cast<double>(winW) / outW, sy = static_cast<double>(winH) / outH;
     return {(screen->x + box.x) * sx, (screen->y + box.y) * sy};
+}
+
+/// The game's picture on the page (inside the black bars), in CSS pixels.
+nlohmann::json PictureBox() {
+    auto top = PagePoint(Vector2{0.f, 0.f});
+    auto bottom = PagePoint(Vector2{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())});
+    if (top.is_null() || bottom.is_null()) return nullptr;
+    return {{"x", top[0]}, {"y", top[1]}, {"w", bottom[0].get<double>() - top[0].get<double>()},
+            {"h", bottom[1].get<double>() - top[1].get<double>()}};
+}
+
+std::string TextOf(GameObject* o) {
+    auto* t = o ? o->GetComponent<Text>() : nullptr;
+    return t ? t->text() : std::string();
 }
 
 std::optional<Vector2> CenterOf(GameObject* o) {
@@ -212,16 +233,44 @@ EMSCRIPTEN_KEEPALIVE const char* kestrune_web_state() {
     out["gameOver"] = r.gameOver;
     out["balls"] = r.balls;
     out["paused"] = g_app->runtime->host().paused();
-    out["stage"] = Core::User::Stage();
+    out["stage"] = Core::User::IsInitialize() ? nlohmann::json(Core::User::Stage()) : nlohmann::json(nullptr);
     out["syncs"] = WebStorage::SyncsDone();
     out["syncsFailed"] = WebStorage::SyncsFailed();
     out["syncPending"] = WebStorage::SyncPending();
     if (auto* render = g_app->runtime->render()) out["inputBlocked"] = render->InputBlocked();
     out["gauge"] = nullptr;
+    out["picture"] = PictureBox();
+    out["dpr"] = emscripten_get_device_pixel_ratio();
+    if (auto* render = g_app->runtime->render())
+        if (auto* window = dynamic_cast<WindowRenderer*>(&render->renderer())) {
+            int winW = 0, winH = 0, outW = 0, outH = 0;
+            SDL_GetWindowSize(window->window(), &winW, &winH);
+            SDL_GL_GetDrawableSize(window->window(), &outW, &outH);
+            const RectInt b = window->letterbox();
+            out["canvas"] = {{"window", {winW, winH}}, {"output", {outW, outH}}, {"letterbox", {b.x, b.y, b.width, b.height}},
+                             {"screen", {Screen::width(), Screen::height()}}};
+        }
     nlohmann::ordered_json targets;
+    const auto ad = Sdk::AdMediation::Simulated().fullScreen();
+    out["adShowing"] = ad.showing;
+    out["adFormat"] = ad.showing ? (ad.format == Sdk::AdFormat::Rewarded ? "rewarded" : "interstitial") : "";
+    out["adClosable"] = ad.closable;
+    if (ad.showing && ad.closable) {
+        Rect close = Sdk::AdNetworkOverlay::CloseRect(Screen::width(), Screen::height());
+        targets["adClose"] = PagePoint(Vector2{close.x + close.width * 0.5f, close.y + close.height * 0.5f});
+    }
+    if (auto* spawner = Game::BallSpawner::instance) {
+        out["ballPower"] = spawner->ballPower;
+        out["basicPower"] = spawner->basicPower;
+        out["launcherTouched"] = spawner->isTouch;
+    }
     if (auto* gm = Game::GameManager::instance) {
         out["gauge"] = gm->gaugeSlider ? nlohmann::json(gm->gaugeSlider->value()) : nlohmann::json(nullptr);
         out["finalPanel"] = gm->finalPanel && gm->finalPanel->activeInHierarchy();
+        // startCanvas / 1 game-over panel / 1 score group / 1 score text
+        GameObject* over = gm->startCanvas && gm->startCanvas->childCount() > 1 ? gm->startCanvas->GetChild(1) : nullptr;
+        GameObject* scoreGroup = over && over->childCount() > 1 ? over->GetChild(1) : nullptr;
+        out["panelScore"] = TextOf(scoreGroup && scoreGroup->childCount() > 1 ? scoreGroup->GetChild(1) : nullptr);
         out["isContinue"] = gm->isContinue;
         if (gm->startCanvas) {
             GameObject* panel = gm->startCanvas->GetChild(0);
