@@ -122,7 +122,7 @@ def case_play(ctx):
 
     errors = page.errors()
     assert not errors, "console error lines: " + json.dumps(errors[:10])
-    ctx.console_lines = len(page.console)
+    page.open("about:blank")  # the next cases get the machine to themselves
     page.close()
 
 
@@ -168,10 +168,14 @@ def case_picture(ctx):
     browser = cdp.Browser()
     try:
         page = browser.page()
-        page.phone(*PHONE)
+        # The desktop picture's own size: no scaling on either side, and a software
+        # GPU draws it several times faster than a phone's.
+        page.phone(540, 960, 1)
         page.open(ctx.server.url(f"index.html?seed=1&fixed-clock&bot&frames={frames}"))
+        t0 = time.time()
         s = page.wait(lambda s: s.get("started") and not s["running"], f"{frames} fixed frames", 240, poll=0.5)
         assert s["frames"] == frames and s["scene"] == 1 and s["balls"] > 0, s
+        ctx.metrics["fixed_frames_per_second"] = round(frames / (time.time() - t0), 1)
         time.sleep(0.3)
         shot = ctx.shot(page, "field-frame%d" % frames)
         share, colours = compare_pictures(shot, s["picture"], s["dpr"], desk, ctx.work)
@@ -195,9 +199,10 @@ def error_page(ctx, setup, expect, folder=None):
         page.open(server.url("index.html"))
         deadline = time.time() + 60
         while time.time() < deadline:
-            shown = page.eval("getComputedStyle(document.getElementById('error')).display !== 'none' && "
-                              "document.getElementById('error-title').textContent + ' | ' + "
-                              "document.getElementById('error-text').textContent")
+            shown = page.eval("(() => { const e = document.getElementById('error');"
+                              " return !!e && getComputedStyle(e).display !== 'none' &&"
+                              " document.getElementById('error-title').textContent + ' | ' +"
+                              " document.getElementById('error-text').textContent; })()")
             if shown:
                 break
             time.sleep(0.2)
@@ -226,8 +231,9 @@ def case_missing_file(ctx):
 
 
 def case_out_of_memory(ctx):
-    # The heap can never grow: the game's first large allocation fails.
-    error_page(ctx, "WebAssembly.Memory.prototype.grow = function () { throw new RangeError('no memory to grow'); };",
+    # What a phone short of memory does: it cannot reserve the program's memory.
+    error_page(ctx, "WebAssembly.instantiate = function () { return Promise.reject(new RangeError("
+               "'WebAssembly.instantiate(): Out of memory: Cannot allocate Wasm memory for new instance')); };",
                "Out of memory")
 
 
