@@ -78,11 +78,11 @@ const char* LogTypeName(LogType type) {
 
 std::string Log::CaptureStackTrace(int skipFrames) {
 #ifdef __EMSCRIPTEN__
-    // The page's own stack text: one "at function (file:line)" line per frame.
-    int size = emscripten_get_callstack(EM_LOG_C_STACK | EM_LOG_NO_PATHS, nullptr, 0);
+    // The page's own stack text, one "at function" line per frame (wasm frames included).
+    int size = emscripten_get_callstack(EM_LOG_JS_STACK | EM_LOG_NO_PATHS, nullptr, 0);
     if (size <= 0) return {};
     std::string text(static_cast<std::size_t>(size), '\0');
-    emscripten_get_callstack(EM_LOG_C_STACK | EM_LOG_NO_PATHS, text.data(), size);
+    emscripten_get_callstack(EM_LOG_JS_STACK | EM_LOG_NO_PATHS, text.data(), size);
     text.resize(std::strlen(text.c_str()));
     std::string out;
     std::size_t pos = 0;

@@ -188,6 +188,48 @@ def case_picture(ctx):
         browser.close()
 
 
+def case_http(ctx):
+    """The browser's fetch behind Http, awaited from sequences, same limits as libcurl's."""
+    import socket
+    with socket.socket() as sock:  # a loopback port where nothing listens
+        sock.bind(("127.0.0.1", 0))
+        refused = f"http://127.0.0.1:{sock.getsockname()[1]}"
+    server = cdp.PageServer(ctx.probe_dir, probe=True)
+    browser = cdp.Browser()
+    try:
+        page = browser.page()
+        base = server.url("").rstrip("/")
+        page.open(f"{base}/index.html?base={base}&refused={refused}")
+        deadline = time.time() + 60
+        while time.time() < deadline and not any(t == "[probe] done" for _, t in page.console):
+            page.eval("1")
+            time.sleep(0.2)
+        lines = {}
+        for _, t in page.console:
+            if t.startswith("[probe] {"):
+                row = json.loads(t[len("[probe] "):])
+                lines[row["case"]] = row
+        assert "[probe] pending 0" in [t for _, t in page.console], page.console[-5:]
+        c = lines
+        assert c["get"]["succeeded"] and c["get"]["status"] == 200 and c["get"]["body"] == "hello" and c["get"]["frames"] >= 1, c["get"]
+        assert c["missing"]["status"] == 404 and c["missing"]["error"] == "" and c["missing"]["body"] == "nothing here", c["missing"]
+        assert c["form"]["body"] == "application/x-www-form-urlencoded\nb=2%20%26%203&a=%C3%BC", c["form"]
+        mp = c["multipart"]["body"]
+        assert mp.startswith("multipart/form-data; boundary=") and 'name="channel"\r\n\r\nc1\r\n' in mp \
+            and 'filename="shot.png"' in mp and "Content-Type: image/png" in mp, mp
+        assert c["raw"]["body"] == 'application/json\n{"x":1}', c["raw"]
+        assert not c["too_big"]["succeeded"] and c["too_big"]["error"] == "reply larger than the allowed size", c["too_big"]
+        assert c["slow"]["timedOut"] and c["slow"]["status"] == 0 and "timed out" in c["slow"]["error"], c["slow"]
+        assert not c["refused"]["succeeded"] and c["refused"]["status"] == 0 and c["refused"]["error"] \
+            and not c["refused"]["timedOut"], c["refused"]
+        assert c["scheme"]["error"].startswith("unsupported protocol"), c["scheme"]
+        assert c["aborted"]["error"] == "aborted", c["aborted"]
+        page.close()
+    finally:
+        browser.close()
+        server.close()
+
+
 def error_page(ctx, setup, expect, folder=None):
     browser = cdp.Browser()
     server = cdp.PageServer(folder) if folder else ctx.server
@@ -248,6 +290,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--page", default="build/web")
     ap.add_argument("--desktop", default="build/default/kestrune")
+    ap.add_argument("--probe", default="build/web-cmake/probe", help="the HTTP probe page")
     ap.add_argument("--shots", default=None, help="keep the phone-sized screenshots here")
     ap.add_argument("--only", default=None, help="comma-separated case names")
     ap.add_argument("--metrics", default=None, help="write the start-up times and picture match here (JSON)")
@@ -256,6 +299,7 @@ def main():
     ctx = Context()
     ctx.page_dir = os.path.abspath(a.page)
     ctx.desktop = os.path.abspath(a.desktop)
+    ctx.probe_dir = os.path.abspath(a.probe)
     ctx.work = tempfile.mkdtemp(prefix="kestrune-webtest-")
     shots = a.shots or ctx.work
     os.makedirs(shots, exist_ok=True)
@@ -265,7 +309,7 @@ def main():
         return page.screenshot(os.path.join(shots, name + ".png"))
     ctx.shot = shot
 
-    cases = [("play", case_play), ("picture", case_picture), ("no_webgl", case_no_webgl),
+    cases = [("play", case_play), ("picture", case_picture), ("http", case_http), ("no_webgl", case_no_webgl),
              ("missing_file", case_missing_file), ("out_of_memory", case_out_of_memory)]
     if a.only:
         keep = a.only.split(",")

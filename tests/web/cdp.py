@@ -20,16 +20,59 @@ import websocket  # Debian's python3-websocket
 CHROMIUM = os.environ.get("KESTRUNE_CHROMIUM", "/usr/bin/chromium")
 
 
-class PageServer:
-    """Serves a folder on 127.0.0.1 with the page's MIME types (web/serve.py's handler)."""
+def _serve_module():
+    import importlib.util
+    here = os.path.dirname(os.path.abspath(__file__))
+    spec = importlib.util.spec_from_file_location("serve", os.path.join(here, "..", "..", "web", "serve.py"))
+    serve = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(serve)
+    return serve
 
-    def __init__(self, directory):
-        import importlib.util
-        here = os.path.dirname(os.path.abspath(__file__))
-        spec = importlib.util.spec_from_file_location("serve", os.path.join(here, "..", "..", "web", "serve.py"))
-        serve = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(serve)
-        handler = functools.partial(serve.Handler, directory=directory)
+
+def _probe_handler(base):
+    """Endpoints for the HTTP probe page under /probe/: hello, missing (404), echo (the
+    request's content type and body back), big (1000 bytes), slow (3 s)."""
+
+    class Probe(base):
+        def _reply(self, status, body, ctype="text/plain"):
+            self.send_response(status)
+            self.send_header("Content-Type", ctype)
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+
+        def do_GET(self):
+            if self.path == "/probe/hello":
+                return self._reply(200, b"hello")
+            if self.path == "/probe/missing":
+                return self._reply(404, b"nothing here")
+            if self.path == "/probe/big":
+                return self._reply(200, b"x" * 1000)
+            if self.path == "/probe/slow":
+                time.sleep(3)
+                try:
+                    return self._reply(200, b"late")
+                except OSError:
+                    return None
+            return super().do_GET()
+
+        def do_POST(self):
+            if self.path != "/probe/echo":
+                return self._reply(404, b"")
+            body = self.rfile.read(int(self.headers.get("Content-Length", 0)))
+            return self._reply(200, (self.headers.get("Content-Type", "") + "\n").encode() + body,
+                               "application/octet-stream")
+    return Probe
+
+
+class PageServer:
+    """Serves a folder on 127.0.0.1 with the page's MIME types (web/serve.py's handler);
+    with probe=True also the HTTP probe's endpoints."""
+
+    def __init__(self, directory, probe=False):
+        serve = _serve_module()
+        handler_class = _probe_handler(serve.Handler) if probe else serve.Handler
+        handler = functools.partial(handler_class, directory=directory)
         self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         self.httpd.quiet = True
         self.port = self.httpd.server_address[1]
