@@ -18,7 +18,10 @@ struct Options {
     bool startupTiming = false;
 };
 
-/// Parses the command line; prints usage and exits with 2 on a bad option.
+/// Parses the command line. A bad option or value (a number out of range, a gauge
+/// that is not a number from 0 to 1, an empty folder name, a screenshot whose folder
+/// does not exist, a build settings file that is missing or no JSON object) prints
+/// the reason and the usage and exits with 2; --help prints the usage and exits 0.
 Options ParseOptions(int argc, char** argv);
 
 } // namespace Kestrune::App

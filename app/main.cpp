@@ -1,5 +1,6 @@
 // kestrune: opens the game in a window, or runs it headless on the fixed clock.
 #include "app/Options.h"
+#include "engine/platform/Files.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
 #include "framework/buildtools/BuildSetting.h"
@@ -44,6 +45,12 @@ int main(int argc, char** argv) {
     int status = 0;
     if (!opt.screenshot.empty() && !runtime.SaveScreenshot(opt.screenshot)) status = 1;
     Engine::Prefs::Save();
+    // A headless run is a script's or a test's: a run whose progress did not reach
+    // the disk must not look like a good one. (A window says so once, in the log.)
+    if (opt.headless && Engine::SaveHealth::Failures() > 0) {
+        std::cerr << "kestrune: " << Engine::SaveHealth::Failures() << " save(s) failed; progress was not saved" << std::endl;
+        if (status == 0) status = 3;
+    }
     if (opt.headless) {
         nlohmann::ordered_json out;
         out["frames"] = r.frames;

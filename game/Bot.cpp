@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/platform/Input.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "game/GameManager.h"
@@ -34,6 +35,21 @@ void Bot::Tap(Vector2 screen) {
     Input::FeedDown(screen);
     _pendingRelease = true;
     _releaseAt = screen;
+}
+
+void Bot::TapToEndTheGame(GameObject* control, Vector2 at) {
+    // The game counts as finished when the control has acted on the tap (the retry's
+    // pacing check and its log line included), not when the finger goes down: a run
+    // that stops at the Nth game must still see the Nth retry through.
+    if (auto* button = control->GetComponent<Button>()) {
+        Ref<Bot> self(this);
+        button->onClick.AddListener([self] {
+            if (Bot* bot = self.get()) ++bot->gamesFinished;
+        });
+    } else {
+        ++gamesFinished;
+    }
+    Tap(at);
 }
 
 void Bot::Update() {
@@ -94,8 +110,7 @@ void Bot::Update() {
         GameObject* cont = gm->continuePanel;
         if (retry && retry->activeInHierarchy()) {
             if (auto p = CenterOf(retry->GetChild(0))) {
-                Tap(*p);
-                ++gamesFinished;
+                TapToEndTheGame(retry->GetChild(0), *p);
                 _step = Step::WaitNextGame;
             }
         } else if (cont && cont->activeInHierarchy()) {
@@ -109,8 +124,7 @@ void Bot::Update() {
                        (!takeContinue || (gm->isRewardClick && !gm->isContinue && !gm->loadingPanel->activeInHierarchy()))) {
                 // Declined by choice, or the video was refused and continue is inert.
                 if (auto p = CenterOf(decline)) {
-                    Tap(*p);
-                    ++gamesFinished;
+                    TapToEndTheGame(decline, *p);
                     _step = Step::WaitNextGame;
                 }
             }

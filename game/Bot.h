@@ -15,7 +15,7 @@ class Bot : public Engine::Behaviour {
 public:
     float gauge = 0.f;
     bool takeContinue = true;
-    /// Game overs handled so far (a retry or a decline ends a game).
+    /// Games finished so far: a retry or a decline whose tap the control has acted on.
     int gamesFinished = 0;
     /// Stop acting at the first game over (no continue or retry flow).
     bool stopAtGameOver = false;
@@ -27,6 +27,8 @@ public:
 private:
     enum class Step { WaitStart, Playing, GameOver, WaitNextGame };
     void Tap(Engine::Vector2 screen);
+    /// Taps the retry or decline control; the game counts once the control acted.
+    void TapToEndTheGame(Engine::GameObject* control, Engine::Vector2 at);
     std::optional<Engine::Vector2> CenterOf(Engine::GameObject* o) const;
     std::optional<Engine::Vector2> GaugePoint() const;
 

@@ -10,6 +10,7 @@
 #include "sdk/Services.h"
 #include "sdk/review/Review.h"
 
+#include <limits>
 #include <sstream>
 
 namespace Kestrune::Game {
@@ -40,7 +41,9 @@ void GameManager::ServicesAfterGameOver() {
     _send = true;
     float playTime = static_cast<float>(DateTime::Now().SecondsSince(_startTime));
     Analytics::Event_Complete(Analytics::PROGRESSION_EVENT, User::Stage(), point, playTime);
-    User::SetStage(User::Stage() + 1);
+    // Saturated: a profile may hold any int, and the top stage stays the top one.
+    const int stage = User::Stage();
+    User::SetStage(stage < std::numeric_limits<int>::max() ? stage + 1 : stage);
     User::Save();
 }
 

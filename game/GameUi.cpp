@@ -164,10 +164,16 @@ GameUi BuildGameUi() {
 void BindGameUi(const GameUi& ui, GameManager* gm, BallSpawner* spawner) {
     spawner->slider = ui.gauge;
     ui.gauge->onValueChanged.AddListener([spawner](float v) { spawner->PowerControl(v); });
-    ui.startButton->onClick.AddListener([gm] { gm->ClickToStart(); });
-    ui.retryButton->onClick.AddListener([gm] { gm->ClickToRetry(); });
-    ui.continueButton->onClick.AddListener([gm] { gm->ClickToContinue(); });
-    ui.declineButton->onClick.AddListener([gm] { gm->ClickToRetry(); });
+    // A controller whose Start failed is half set up: its controls do nothing.
+    auto to = [gm](void (GameManager::*click)()) {
+        return [gm, click] {
+            if (!gm->startFailed()) (gm->*click)();
+        };
+    };
+    ui.startButton->onClick.AddListener(to(&GameManager::ClickToStart));
+    ui.retryButton->onClick.AddListener(to(&GameManager::ClickToRetry));
+    ui.continueButton->onClick.AddListener(to(&GameManager::ClickToContinue));
+    ui.declineButton->onClick.AddListener(to(&GameManager::ClickToRetry));
 }
 
 } // namespace Kestrune::Game

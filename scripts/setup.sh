@@ -10,7 +10,7 @@ PACKAGES=(
   libboost1.81-dev libutfcpp-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   clang libclang-rt-14-dev
-  fonts-dejavu-core xvfb xauth imagemagick hyperfine
+  fonts-dejavu-core xvfb xauth imagemagick hyperfine strace
   emscripten chromium python3-websocket dpkg-dev
 )
 

@@ -10,7 +10,7 @@ const std::string& Component::tag() const { return _gameObject->tag; }
 
 bool Component::isActiveAndEnabled() const { return IsAlive() && _gameObject && _gameObject->activeInHierarchy(); }
 
-bool Behaviour::isActiveAndEnabled() const { return _enabled && Component::isActiveAndEnabled(); }
+bool Behaviour::isActiveAndEnabled() const { return _enabled && !_startFailed && Component::isActiveAndEnabled(); }
 
 void Behaviour::SetEnabled(bool enabled) {
     if (_enabled == enabled) return;

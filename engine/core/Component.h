@@ -49,7 +49,11 @@ public:
     /// Turns the behaviour on or off (OnEnable / OnDisable as it changes).
     void SetEnabled(bool enabled);
     bool enabled() const { return _enabled; }
+    /// False also for a behaviour whose Start threw: it is left half set up, so no
+    /// later callback, sequence or UI event may reach it.
     bool isActiveAndEnabled() const override;
+    /// Start threw; the behaviour stays out of the frame for good.
+    bool startFailed() const { return _startFailed; }
 
     virtual void Awake() {}
     virtual void OnEnable() {}
@@ -94,6 +98,7 @@ private:
     bool _enabled = true;
     bool _awoken = false;
     bool _started = false;
+    bool _startFailed = false;
     bool _enabledNotified = false;
     /// This behaviour's entries in the world's list of sequences.
     std::vector<SequenceEntry*> _sequenceEntries;

@@ -173,6 +173,8 @@ void World::RunPendingStarts() {
         try {
             b->Start();
         } catch (...) {
+            // Half set up: kept out of every later callback and UI event.
+            b->_startFailed = true;
             LogEscaped(b, "Start", std::current_exception());
         }
     }

@@ -179,7 +179,7 @@ void Host::RunFrame() {
     // 8. Free what was destroyed, keep changed prefs on disk, then a requested
     //    scene load replaces the scene for the next frame.
     _world.FlushDestroyed();
-    if (Prefs::IsDirty()) Prefs::Save();
+    Prefs::SaveWhenDue();
     _inFrame = false;
     if (auto load = SceneManager::TakePendingLoad()) LoadScene(*load);
 

@@ -3,20 +3,51 @@
 #include "engine/platform/Log.h"
 #include "engine/platform/web/WebStorage.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 
 namespace Kestrune::Engine {
 
-int FileOps::Open(const std::string& path) { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644); }
+namespace {
+
+// O_NONBLOCK: opening a pipe or a device must not wait; fstat then tells the kind.
+// For a regular file the flag changes nothing.
+constexpr int kDataOpenFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+
+/// Keeps `fd` only when it is a regular file; otherwise closes it, sets errno and
+/// gives -1.
+int RegularOnly(int fd) {
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return fd;
+    ::close(fd);
+    errno = EINVAL;
+    return -1;
+}
+
+} // namespace
+
+int FileOps::Open(const std::string& path) {
+    // O_EXCL: the file is one this call made, never something already there.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | kDataOpenFlags, 0644);
+    if (fd < 0 && errno == EEXIST && ::unlink(path.c_str()) == 0)
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | kDataOpenFlags, 0644);
+    return RegularOnly(fd);
+}
 
 bool FileOps::Write(int fd, std::string_view bytes) {
     const char* p = bytes.data();
@@ -53,7 +84,7 @@ bool FileOps::SyncDirectory(const std::string& dir) {
     return ok;
 }
 
-int FileOps::OpenExisting(const std::string& path) { return ::open(path.c_str(), O_WRONLY | O_CLOEXEC); }
+int FileOps::OpenExisting(const std::string& path) { return RegularOnly(::open(path.c_str(), O_WRONLY | kDataOpenFlags)); }
 
 bool FileOps::SetSize(int fd, std::size_t size) {
     struct stat st {};
@@ -89,8 +120,15 @@ std::string DirectoryOf(const std::string& path) {
 
 namespace {
 
-bool Failed(const std::string& path, const char* step, int err) {
-    Log::Error(std::string("[Files.WriteFileAtomic] ") + step + " failed for " + path + ": " + std::strerror(err));
+/// Where a failure goes: a log line, or the caller's text when it reports itself.
+struct ErrorSink {
+    std::string* quiet = nullptr;
+};
+
+bool Failed(const ErrorSink& sink, const std::string& path, const char* step, int err) {
+    std::string text = std::string(step) + " failed for " + path + ": " + std::strerror(err);
+    if (sink.quiet) *sink.quiet = std::move(text);
+    else Log::Error("[Files.WriteFileAtomic] " + text);
     return false;
 }
 
@@ -101,14 +139,15 @@ void WarnUnsyncedDirectory(const std::string& dir) {
 
 // Write a temp file in the same folder, flush it and rename it over `path`; with a
 // `backup`, the file it replaces is renamed to that name first.
-bool ReplaceThroughTemp(const std::string& path, const std::string* backup, std::string_view bytes, FileOps& ops) {
+bool ReplaceThroughTemp(const std::string& path, const std::string* backup, std::string_view bytes, FileOps& ops,
+                        const ErrorSink& sink) {
     static std::atomic<unsigned> counter{0};
     const std::string temp = path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
     auto fail = [&](const char* step, int fd) {
         int err = errno;
         if (fd >= 0) ops.Close(fd);
-        std::remove(temp.c_str());
-        return Failed(path, step, err);
+        ::unlink(temp.c_str());
+        return Failed(sink, path, step, err);
     };
     int fd = ops.Open(temp);
     if (fd < 0) return fail("open", -1);
@@ -132,11 +171,10 @@ bool ReplaceThroughTemp(const std::string& path, const std::string* backup, std:
 
 } // namespace
 
-bool WriteFileAtomic(const std::string& path, std::string_view bytes, FileOps& ops) {
-    return ReplaceThroughTemp(path, nullptr, bytes, ops);
-}
+namespace {
 
-bool ReplaceFileKeepingBackup(const std::string& path, const std::string& backup, std::string_view bytes, FileOps& ops) {
+bool ReplaceKeepingBackup(const std::string& path, const std::string& backup, std::string_view bytes, FileOps& ops,
+                          const ErrorSink& sink) {
     // Only while `path` holds a good copy may the backup be overwritten; without it
     // the backup may be the one copy left.
     if (!ops.exchangeUnsupported && FileExists(path)) {
@@ -145,7 +183,7 @@ bool ReplaceFileKeepingBackup(const std::string& path, const std::string& backup
             auto fail = [&](const char* step, int openFd) {
                 int err = errno;
                 if (openFd >= 0) ops.Close(openFd);
-                return Failed(path, step, err);
+                return Failed(sink, path, step, err);
             };
             if (!ops.Write(fd, bytes)) return fail("write", fd);
             if (!ops.SetSize(fd, bytes.size())) return fail("resize", fd);
@@ -161,44 +199,175 @@ bool ReplaceFileKeepingBackup(const std::string& path, const std::string& backup
         }
         // No backup yet (or it cannot be opened): the temp-file path makes one.
     }
-    return ReplaceThroughTemp(path, &backup, bytes, ops);
+    return ReplaceThroughTemp(path, &backup, bytes, ops, sink);
 }
 
-std::optional<std::string> ReadFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+} // namespace
+
+bool WriteFileAtomic(const std::string& path, std::string_view bytes, FileOps& ops) {
+    return ReplaceThroughTemp(path, nullptr, bytes, ops, ErrorSink{});
+}
+
+bool ReplaceFileKeepingBackup(const std::string& path, const std::string& backup, std::string_view bytes, FileOps& ops) {
+    return ReplaceKeepingBackup(path, backup, bytes, ops, ErrorSink{});
+}
+
+bool WriteFileAtomicQuiet(const std::string& path, std::string_view bytes, std::string& error, FileOps& ops) {
+    return ReplaceThroughTemp(path, nullptr, bytes, ops, ErrorSink{&error});
+}
+
+bool ReplaceFileKeepingBackupQuiet(const std::string& path, const std::string& backup, std::string_view bytes,
+                                   std::string& error, FileOps& ops) {
+    return ReplaceKeepingBackup(path, backup, bytes, ops, ErrorSink{&error});
+}
+
+namespace {
+
+std::optional<std::string> ReadOpened(int fd, std::size_t maxBytes, ReadStatus* status) {
+    auto give = [&](ReadStatus st) -> std::optional<std::string> {
+        if (status) *status = st;
         ::close(fd);
         return std::nullopt;
-    }
-    // A regular file is read in one call of its size; anything else (or a file that
-    // reports no size) until the end.
-    const bool sized = S_ISREG(st.st_mode) && st.st_size > 0;
-    std::string out(sized ? static_cast<std::size_t>(st.st_size) : 4096, '\0');
+    };
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return give(ReadStatus::Failed);
+    if (!S_ISREG(st.st_mode)) return give(ReadStatus::NotRegular);
+    if (static_cast<std::uint64_t>(st.st_size) > maxBytes) return give(ReadStatus::TooLarge);
+    // The size is a hint (the file may grow while it is read); the cap is the rule.
+    std::string out(std::max<std::size_t>(static_cast<std::size_t>(st.st_size), 4096) + 1, '\0');
     std::size_t got = 0;
     for (;;) {
         if (got == out.size()) {
-            if (sized && got == static_cast<std::size_t>(st.st_size)) break;
-            out.resize(out.size() * 2);
+            if (got > maxBytes) break;
+            out.resize(std::min(out.size() * 2, maxBytes + 1));
         }
         const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
         if (n < 0) {
             if (errno == EINTR) continue;
-            ::close(fd);
-            return std::nullopt;
+            return give(ReadStatus::Failed);
         }
         if (n == 0) break;
         got += static_cast<std::size_t>(n);
     }
+    if (got > maxBytes) return give(ReadStatus::TooLarge);
     ::close(fd);
     out.resize(got);
+    if (status) *status = ReadStatus::Ok;
     return out;
 }
 
+std::optional<std::string> ReadWithFlags(const std::string& path, int flags, std::size_t maxBytes, ReadStatus* status) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | flags);
+    if (fd < 0) {
+        // ENOTDIR: a part of the path is a file, so nothing can be at the name either.
+        if (status)
+            *status = errno == ENOENT || errno == ENOTDIR ? ReadStatus::Missing
+                      : errno == ELOOP                    ? ReadStatus::NotRegular
+                                                          : ReadStatus::Failed;
+        return std::nullopt;
+    }
+    return ReadOpened(fd, maxBytes, status);
+}
+
+} // namespace
+
+std::optional<std::string> ReadFile(const std::string& path, std::size_t maxBytes, ReadStatus* status) {
+    return ReadWithFlags(path, 0, maxBytes, status);
+}
+
+std::optional<std::string> ReadDataFile(const std::string& path, std::size_t maxBytes, ReadStatus* status) {
+    return ReadWithFlags(path, O_NOFOLLOW, maxBytes, status);
+}
+
+bool AppendToFile(const std::string& path, std::string_view bytes, std::string* error) {
+    auto fail = [&](int err) {
+        if (error) *error = std::strerror(err);
+        return false;
+    };
+    const int fd = RegularOnly(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | kDataOpenFlags, 0644));
+    if (fd < 0) return fail(errno);
+    struct stat st {};
+    const off_t before = ::fstat(fd, &st) == 0 ? st.st_size : -1;
+    std::size_t done = 0;
+    int err = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            err = n < 0 ? errno : ENOSPC;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    // Half a batch would leave a broken last line in front of the next one.
+    if (err != 0 && done > 0 && before >= 0) [[maybe_unused]] int ignored = ::ftruncate(fd, before);
+    if (::close(fd) != 0 && err == 0) err = errno;
+    return err == 0 ? true : fail(err);
+}
+
+int OpenForAppend(const std::string& path) {
+    return RegularOnly(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | kDataOpenFlags, 0644));
+}
+
+int RemoveStaleTemps(const std::string& path) {
+    const std::string dir = DirectoryOf(path);
+    const std::string prefix = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1) + ".tmp";
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return 0;
+    const pid_t self = ::getpid();
+    int removed = 0;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name.rfind(prefix, 0) != 0) continue;
+        // "<prefix><pid>_<n>": a temp of another live process is in use.
+        const char* digits = name.c_str() + prefix.size();
+        char* end = nullptr;
+        const long pid = std::strtol(digits, &end, 10);
+        const bool named = end != digits && *end == '_';
+        if (named && pid > 0 && pid != self && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM)) continue;
+        // unlinkat removes the name itself, whatever it is; a link is never followed.
+        if (::unlinkat(::dirfd(d), name.c_str(), 0) == 0) ++removed;
+    }
+    ::closedir(d);
+    return removed;
+}
+
+bool ClaimFolder(const std::string& dir) {
+    static std::mutex mutex;
+    static std::string claimed;
+    static int fd = -1;
+    std::lock_guard lock(mutex);
+    if (fd >= 0 && claimed == dir) return true;
+    const int next = RegularOnly(::open((dir + "/.lock").c_str(), O_RDWR | O_CREAT | kDataOpenFlags, 0644));
+    if (next < 0) return true; // no lock to be had (a read-only folder): nothing to report on it
+    if (::flock(next, LOCK_EX | LOCK_NB) != 0) {
+        ::close(next);
+        return false;
+    }
+    if (fd >= 0) ::close(fd);
+    fd = next;
+    claimed = dir;
+    return true;
+}
+
+std::optional<std::string> KeepAside(const std::string& path, FileOps& ops) {
+    std::string target = path + ".corrupt";
+    for (int n = 2; PathExists(target); ++n) {
+        if (n > 100000) return std::nullopt;
+        target = path + ".corrupt." + std::to_string(n);
+    }
+    if (!ops.Rename(path, target)) return std::nullopt;
+    return target;
+}
+
+bool PathExists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
 bool FileExists(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec);
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool DirectoryExists(const std::string& path) {
@@ -210,6 +379,38 @@ bool CreateDirectories(const std::string& path) {
     std::error_code ec;
     std::filesystem::create_directories(path, ec);
     return DirectoryExists(path);
+}
+
+namespace {
+struct SaveHealthState {
+    std::mutex mutex;
+    int failures = 0;
+};
+SaveHealthState& Health() {
+    static SaveHealthState state;
+    return state;
+}
+} // namespace
+
+void SaveHealth::ReportFailure(std::string_view what, std::string_view why) {
+    bool first = false;
+    {
+        std::lock_guard lock(Health().mutex);
+        first = Health().failures++ == 0;
+    }
+    if (first)
+        Log::Error("[SaveHealth] progress is NOT being saved: the " + std::string(what) + " could not be written (" +
+                   std::string(why) + "); check that the data folder exists, is writable and has free space");
+}
+
+int SaveHealth::Failures() {
+    std::lock_guard lock(Health().mutex);
+    return Health().failures;
+}
+
+void SaveHealth::Reset() {
+    std::lock_guard lock(Health().mutex);
+    Health().failures = 0;
 }
 
 } // namespace Kestrune::Engine

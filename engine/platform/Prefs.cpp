@@ -6,18 +6,25 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
+#include <chrono>
+#include <limits>
 #include <optional>
+#include <set>
 
 namespace Kestrune::Engine {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 struct PrefsState {
     bool loaded = false;
     bool dirty = false;
     std::string path; ///< the file the values came from and are saved to
     nlohmann::ordered_json values = nlohmann::ordered_json::object();
+    std::set<std::string> warnedKeys; ///< keys whose out-of-range value was reported
+    bool failing = false;             ///< the last save failed
+    Clock::time_point nextTry{};
 };
 
 PrefsState& State() {
@@ -26,9 +33,49 @@ PrefsState& State() {
 }
 
 bool SaveTo(PrefsState& s) {
-    if (!WriteFileAtomic(s.path, s.values.dump())) return false;
+    std::string error;
+    if (!ReplaceFileKeepingBackupQuiet(s.path, s.path + ".bak", s.values.dump(), error)) {
+        if (!s.failing)
+            Log::Error("[Prefs] could not save " + s.path + " (" + error +
+                       "); retrying every few seconds, further failures are not logged until a save succeeds");
+        SaveHealth::ReportFailure("prefs", error);
+        s.failing = true;
+        s.nextTry = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(Prefs::RetrySeconds));
+        return false;
+    }
+    if (s.failing) Log::Info("[Prefs] " + s.path + " saved again");
+    s.failing = false;
     s.dirty = false;
     return true;
+}
+
+const char* WhyUnreadable(ReadStatus status) {
+    switch (status) {
+    case ReadStatus::NotRegular: return "not a regular file";
+    case ReadStatus::TooLarge: return "too large";
+    case ReadStatus::Failed: return "unreadable";
+    default: return "not a prefs file";
+    }
+}
+
+/// The prefs object in `path`; none when the file is missing (`present` false) or
+/// unusable (`present` true, and it has been kept aside).
+std::optional<nlohmann::ordered_json> ReadPrefsFile(const std::string& path, bool& present) {
+    ReadStatus status = ReadStatus::Ok;
+    auto text = ReadDataFile(path, FileCaps::Prefs, &status);
+    present = status != ReadStatus::Missing;
+    if (!present) return std::nullopt;
+    if (text) {
+        auto parsed = nlohmann::ordered_json::parse(*text, nullptr, false);
+        if (parsed.is_object()) return parsed;
+    }
+    const char* why = text ? "not a prefs file" : WhyUnreadable(status);
+    if (auto target = KeepAside(path)) {
+        Log::Error("[Prefs] " + path + " is " + why + "; kept aside as " + target->substr(target->find_last_of('/') + 1));
+    } else {
+        Log::Error("[Prefs] " + path + " is " + why + " and could not be kept aside");
+    }
+    return std::nullopt;
 }
 
 PrefsState& Loaded() {
@@ -38,19 +85,21 @@ PrefsState& Loaded() {
     // The data folder changed under loaded prefs (a test's fresh folder, another
     // --data-dir): unsaved changes belong to the old file, not to the new one.
     if (s.loaded && s.dirty) SaveTo(s);
+    s = PrefsState{};
     s.loaded = true;
-    s.dirty = false;
     s.path = path;
-    s.values = nlohmann::ordered_json::object();
-    auto text = ReadFile(path);
-    if (!text) return s;
-    auto parsed = nlohmann::ordered_json::parse(*text, nullptr, false);
-    if (parsed.is_object()) {
-        s.values = std::move(parsed);
-    } else if (std::rename(path.c_str(), (path + ".corrupt").c_str()) == 0) {
-        Log::Error("[Prefs] " + path + " is not a prefs file; kept aside as prefs.json.corrupt");
-    } else {
-        Log::Error("[Prefs] " + path + " is not a prefs file and could not be kept aside; starting empty");
+    RemoveStaleTemps(path);
+    bool present = false;
+    if (auto values = ReadPrefsFile(path, present)) {
+        s.values = std::move(*values);
+        return s;
+    }
+    bool backupPresent = false;
+    if (auto values = ReadPrefsFile(path + ".bak", backupPresent)) {
+        // A damaged file, or one a kill removed between the two renames of a save.
+        if (present) Log::Warning("[Prefs] restored the prefs from prefs.json.bak");
+        s.values = std::move(*values);
+        s.dirty = true; // the next save puts a good prefs.json back
     }
     return s;
 }
@@ -58,12 +107,23 @@ PrefsState& Loaded() {
 } // namespace
 
 std::string Prefs::FilePath() { return Paths::PersistentDataPath() + "/prefs.json"; }
+std::string Prefs::BackupPath() { return FilePath() + ".bak"; }
 
 int Prefs::GetInt(const std::string& key, int defaultValue) {
     auto& s = Loaded();
     auto it = s.values.find(key);
     if (it == s.values.end() || !it->is_number_integer()) return defaultValue;
-    return it->get<int>();
+    const bool fits = it->is_number_unsigned()
+                          ? it->get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<int>::max())
+                          : it->get<std::int64_t>() >= std::numeric_limits<int>::min() &&
+                                it->get<std::int64_t>() <= std::numeric_limits<int>::max();
+    if (!fits) {
+        if (s.warnedKeys.insert(key).second)
+            Log::Warning("[Prefs] " + key + " holds " + it->dump() + ", outside the int range; it reads as " +
+                         std::to_string(defaultValue));
+        return defaultValue;
+    }
+    return static_cast<int>(it->get<std::int64_t>());
 }
 
 void Prefs::SetInt(const std::string& key, int value) {
@@ -96,6 +156,13 @@ bool Prefs::Save() {
     auto& s = State();
     if (!s.loaded || !s.dirty) return true;
     return SaveTo(s);
+}
+
+void Prefs::SaveWhenDue() {
+    auto& s = State();
+    if (!s.loaded || !s.dirty) return;
+    if (s.failing && Clock::now() < s.nextTry) return;
+    SaveTo(s);
 }
 
 bool Prefs::IsDirty() { return State().loaded && State().dirty; }

@@ -233,9 +233,10 @@ bool RenderSystem::SaveScreenshot(const std::string& path) {
     }
     auto png = tex->EncodeToPNG();
     if (png.empty()) return false;
+    // Only into a folder that is there: a mistyped path must not create folders.
     const std::string dir = DirectoryOf(path);
-    if (!dir.empty() && dir != "." && !CreateDirectories(dir)) {
-        Log::Error("[RenderSystem.SaveScreenshot] cannot create the folder " + dir);
+    if (!DirectoryExists(dir)) {
+        Log::Error("[RenderSystem.SaveScreenshot] the folder " + dir + " does not exist");
         return false;
     }
     if (!WriteFileAtomic(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()))) return false;

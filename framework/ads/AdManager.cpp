@@ -187,8 +187,16 @@ void AdManager::RewardedVideoAvailabilityChangedEvent(bool canShowAd) {
     Trace(std::string("I got RewardedVideoAvailabilityChangedEvent, value = ") + TrueFalse(canShowAd));
     // Only a request still waiting for a video is continued. Once its video is on
     // screen or closing, showing again would clear the reward the user just earned.
-    if (canShowAd && _rewardedVideoShow && IsInvoking(kCancelRewardedVideo))
-        ShowRewardedVideo(_rewardedVideoCallback.value_or(RewardedCallback{}), _rewardedPlacement, false, 5.f);
+    if (!canShowAd || !_rewardedVideoShow || !IsInvoking(kCancelRewardedVideo)) return;
+    if (AdsOff()) {
+        // Switched off during the wait: the refusal is this request's one answer, so
+        // its time-out goes, as with every other answer.
+        CancelInvoke(kCancelRewardedVideo);
+        _rewardedVideoShow = false;
+        AnswerRewarded(Code::FAIL);
+        return;
+    }
+    ShowRewardedVideo(_rewardedVideoCallback.value_or(RewardedCallback{}), _rewardedPlacement, false, 5.f);
 }
 
 void AdManager::RewardedVideoAdRewardedEvent(const Sdk::AdPlacementInfo& ssp) {
@@ -208,7 +216,10 @@ void AdManager::RewardedVideoAdClosedEvent() {
 void AdManager::DispatchRewardedVideo() {
     Trace(std::string("DispatchRewardedVideo _isRewarded: ") + TrueFalse(_isRewarded));
     CancelInvoke(kCancelRewardedVideo);
-    if (_isRewarded) Analytics::HandleUserEarnedReward(_rewardedPlacement);
+    // Only a reward that answers a live request is reported: after a show failure
+    // (answered LOAD_FAIL) a stray reward and close pay nothing out.
+    const bool live = _rewardedVideoShow && !_rewardedAnswered && _rewardedVideoCallback.has_value();
+    if (_isRewarded && live) Analytics::HandleUserEarnedReward(_rewardedPlacement);
     const std::uint64_t request = _rewardedRequest;
     AnswerRewarded(_isRewarded ? Code::REWARED : Code::SUCCESS);
     if (request != _rewardedRequest) return; // the callback asked for the next video: that request stands

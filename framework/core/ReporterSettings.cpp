@@ -1,19 +1,20 @@
 #include "framework/core/ReporterSettings.h"
 
+#include "engine/platform/Env.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Paths.h"
 
 #include <nlohmann/json.hpp>
 
-#include <cstdlib>
+#include <cstdio>
 
 namespace Kestrune::Core {
 
 namespace {
 
 void FromEnv(const char* name, std::string& out) {
-    if (const char* v = std::getenv(name); v && *v) out = v;
+    if (auto v = Engine::Env::Get(name)) out = std::move(*v);
 }
 
 ReporterSettings::Upload UploadOf(const std::string& text, ReporterSettings::Upload fallback) {
@@ -22,11 +23,55 @@ ReporterSettings::Upload UploadOf(const std::string& text, ReporterSettings::Upl
     return fallback;
 }
 
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+/// Length of the text at `at` that spells `secret`, each character written as
+/// itself, percent-encoded (either letter case; "+" for a space, as forms do), or
+/// JSON-escaped ("\/", "\u0041"); 0 when it does not spell it. A server that
+/// echoes the form body or its JSON must not leak the value in another spelling.
+std::size_t SpelledAt(const std::string& text, std::size_t at, const std::string& secret) {
+    std::size_t i = at;
+    for (char want : secret) {
+        if (i >= text.size()) return 0;
+        const char c = text[i];
+        if (c == want && c != '%' && c != '\\') {
+            ++i;
+        } else if (c == '+' && want == ' ') {
+            ++i;
+        } else if (c == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
+                   HexValue(text[i + 2]) >= 0 &&
+                   static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])) == want) {
+            i += 3;
+        } else if (c == '\\' && i + 1 < text.size() && text[i + 1] == want && (want == '/' || want == '\\' || want == '"')) {
+            i += 2;
+        } else if (c == '\\' && i + 5 < text.size() && text[i + 1] == 'u' && text[i + 2] == '0' && text[i + 3] == '0' &&
+                   HexValue(text[i + 4]) >= 0 && HexValue(text[i + 5]) >= 0 &&
+                   static_cast<char>(HexValue(text[i + 4]) * 16 + HexValue(text[i + 5])) == want) {
+            i += 6;
+        } else if (c == want) {
+            ++i; // a literal % or backslash in the secret itself
+        } else {
+            return 0;
+        }
+    }
+    return i - at;
+}
+
 void ReplaceAll(std::string& text, const std::string& what, const char* with) {
     if (what.empty()) return;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at)) {
-        text.replace(at, what.size(), with);
-        at += std::char_traits<char>::length(with);
+    const std::size_t withLength = std::char_traits<char>::length(with);
+    for (std::size_t at = 0; at < text.size();) {
+        if (const std::size_t n = SpelledAt(text, at, what)) {
+            text.replace(at, n, with);
+            at += withLength;
+        } else {
+            ++at;
+        }
     }
 }
 
@@ -43,8 +88,9 @@ std::string HostName(const std::string& url) {
 ReporterSettings ReporterSettings::Load() {
     ReporterSettings s;
     const std::string path = Engine::Paths::PersistentDataPath() + "/" + FILE_NAME;
-    if (Engine::FileExists(path)) {
-        std::optional<std::string> text = Engine::ReadFile(path);
+    Engine::ReadStatus status = Engine::ReadStatus::Ok;
+    std::optional<std::string> text = Engine::ReadDataFile(path, Engine::FileCaps::Settings, &status);
+    if (status != Engine::ReadStatus::Missing) {
         auto j = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
         if (!j.is_object()) {
             // Never echo the content: it is where the token lives.

@@ -94,11 +94,23 @@ void SlackLogger::SendToRemote(const std::string& inCondition, const std::string
     App::Coroutine(UploadScreenShot(inCondition, inStackTrace));
 }
 
+std::string SlackLogger::ShortScrubbed(std::string_view text) const {
+    // Scrubbed over a window a little wider than what is kept, so that a secret that
+    // starts inside the kept part is replaced whole, in any spelling (at most six
+    // characters a byte), before the cut.
+    const std::size_t longest = std::max({_settings.token.size(), _settings.host.size(), _settings.channel.size()});
+    const std::size_t window = kMaxLoggedReply + 6 * longest;
+    std::string out = _settings.Scrub(std::string(text.substr(0, window)));
+    if (text.size() <= kMaxLoggedReply && out.size() <= kMaxLoggedReply) return out;
+    if (out.size() > kMaxLoggedReply) out.resize(kMaxLoggedReply);
+    return out + "... (" + std::to_string(text.size()) + " bytes in all)";
+}
+
 void SlackLogger::LogReply(const Engine::HttpRequest& request) const {
     // Plain log lines: they do not pass the forwarding rule, so the reporter never
     // reports its own replies.
-    Engine::Log::Info(request.Body().empty() ? std::string("ERROR") : _settings.Scrub(request.Body()));
-    if (!request.Error().empty()) Engine::Log::Info("[SlackLogger] " + _settings.Scrub(request.Error()));
+    Engine::Log::Info(request.Body().empty() ? std::string("ERROR") : ShortScrubbed(request.Body()));
+    if (!request.Error().empty()) Engine::Log::Info("[SlackLogger] " + ShortScrubbed(request.Error()));
 }
 
 namespace {
@@ -188,8 +200,7 @@ Engine::Sequence SlackLogger::UploadScreenShot(std::string inCondition, std::str
     co_await Engine::Wait::Seconds{2.f};
 
     // 5. The upload into the message's thread.
-    if (!Engine::FileExists(path)) co_return;
-    std::optional<std::string> bytes = Engine::ReadFile(path);
+    std::optional<std::string> bytes = Engine::ReadDataFile(path, Engine::FileCaps::Image);
     if (!bytes) co_return;
 
     if (settings.upload == ReporterSettings::Upload::Form) {

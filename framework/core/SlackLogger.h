@@ -4,6 +4,7 @@
 #include "framework/core/ReporterSettings.h"
 #include "framework/util/JsonNode.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -61,9 +62,14 @@ public:
     /// The file every report's screenshot goes through.
     static std::string ScreenShotPath();
 
+    /// The most of a reply or an error text that reaches the log.
+    static constexpr std::size_t kMaxLoggedReply = 512;
+
 private:
     /// Logs a reply or an error text as a plain line, with the settings scrubbed out.
     void LogReply(const Engine::HttpRequest& request) const;
+    /// `text` scrubbed and cut to kMaxLoggedReply (with its full length noted).
+    std::string ShortScrubbed(std::string_view text) const;
 
     ReporterSettings _settings;
     std::string _imoji;

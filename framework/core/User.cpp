@@ -9,8 +9,6 @@
 #include <boost/mp11/algorithm.hpp>
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
-#include <filesystem>
 #include <limits>
 
 namespace Kestrune::Core {
@@ -28,18 +26,6 @@ using Json = nlohmann::ordered_json;
 // The skin arrays grow on demand; an id beyond this is a caller's mistake, not a
 // reason to write a profile of gigabytes.
 constexpr int kMaxSkinId = 10000;
-
-// Temp files that a crash in the middle of a save left behind ("<name>.tmp...");
-// they never hold the only copy of anything.
-void RemoveStaleTemps(const std::string& path) {
-    const std::string dir = Engine::DirectoryOf(path);
-    const std::string prefix = path.substr(dir.size() + 1);
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind(prefix + ".tmp", 0) == 0) std::filesystem::remove(entry.path(), ec);
-    }
-}
 
 struct ClassState {
     bool started = false;
@@ -118,14 +104,20 @@ bool ReadField(const Json& v, std::vector<bool>& out) {
 }
 
 bool KeepAside(const std::string& path) {
-    std::string target = path + ".corrupt";
-    for (int n = 2; Engine::FileExists(target) && n < 1000; ++n) target = path + ".corrupt." + std::to_string(n);
-    if (Ops().Rename(path, target)) {
-        Engine::Log::Error("[User.LoadFromLocal] 읽을 수 없는 프로필 파일을 " + target + " 로 보관했습니다.");
+    if (auto target = Engine::KeepAside(path, Ops())) {
+        Engine::Log::Error("[User.LoadFromLocal] 읽을 수 없는 프로필 파일을 " + *target + " 로 보관했습니다.");
         return true;
     }
     Engine::Log::Error("[User.LoadFromLocal] 읽을 수 없는 프로필 파일을 옮기지 못했습니다: " + path);
     return false;
+}
+
+const char* WhyUnreadable(Engine::ReadStatus status) {
+    switch (status) {
+    case Engine::ReadStatus::NotRegular: return "not a regular file";
+    case Engine::ReadStatus::TooLarge: return "too large for a profile";
+    default: return "cannot be read";
+    }
 }
 
 } // namespace
@@ -169,11 +161,12 @@ std::unique_ptr<User::UserData> User::UserData::LoadOrCreate(bool& writePending)
     const std::string path = User::FilePath();
     const std::string backup = path + ".bak";
     bool mayWrite = true;
-    // Read first and ask whether the file exists only when that fails: the usual
-    // load costs one open and one read.
-    auto text = Engine::ReadFile(path);
-    if (text || Engine::FileExists(path)) {
-        std::string why = "cannot be read";
+    // Read first and learn from the read whether the file exists: the usual load
+    // costs one open and one read.
+    Engine::ReadStatus status = Engine::ReadStatus::Ok;
+    auto text = Engine::ReadDataFile(path, Engine::FileCaps::Profile, &status);
+    if (status != Engine::ReadStatus::Missing) {
+        std::string why = WhyUnreadable(status);
         if (text) {
             if (auto record = FromFileText(*text, &why)) return record;
         }
@@ -181,9 +174,11 @@ std::unique_ptr<User::UserData> User::UserData::LoadOrCreate(bool& writePending)
         // A file that cannot be moved aside is not replaced while loading either.
         mayWrite = KeepAside(path);
     }
-    if (Engine::FileExists(backup)) {
-        std::string why = "cannot be read";
-        if (auto backupText = Engine::ReadFile(backup)) {
+    Engine::ReadStatus backupStatus = Engine::ReadStatus::Ok;
+    auto backupText = Engine::ReadDataFile(backup, Engine::FileCaps::Profile, &backupStatus);
+    if (backupStatus != Engine::ReadStatus::Missing) {
+        std::string why = WhyUnreadable(backupStatus);
+        if (backupText) {
             if (auto record = FromFileText(*backupText, &why)) {
                 Engine::Log::Warning("[User.LoadFromLocal] 백업 파일에서 프로필을 복원했습니다.");
                 writePending = !(mayWrite && Engine::WriteFileAtomic(path, *backupText, Ops()));
@@ -191,6 +186,8 @@ std::unique_ptr<User::UserData> User::UserData::LoadOrCreate(bool& writePending)
             }
         }
         Engine::Log::Error("[User.LoadFromLocal] 백업 파일도 사용할 수 없습니다 (" + why + ")");
+        // The new record's saves would write over it in place: it is kept aside first.
+        KeepAside(backup);
     }
     std::unique_ptr<UserData> record(new UserData());
     writePending = !(mayWrite && record->SaveToLocal());
@@ -208,6 +205,7 @@ bool User::UserData::SaveToLocal() {
     const std::string path = User::FilePath();
     if (!Engine::ReplaceFileKeepingBackup(path, path + ".bak", text, Ops())) {
         Engine::Log::Error("[User.SaveToLocal] 프로필을 저장하지 못했습니다. 다음 저장 때 다시 시도합니다.");
+        Engine::SaveHealth::ReportFailure("profile", "the write of " + path + " failed");
         return false;
     }
     return true;
@@ -230,7 +228,9 @@ void User::StartClass() {
 void User::Init() {
     StartClass();
     if (_data) return;
-    RemoveStaleTemps(FilePath());
+    if (!Engine::ClaimFolder(Engine::Paths::PersistentDataPath()))
+        Engine::Log::Warning("[User.Init] 다른 실행 중인 게임이 같은 데이터 폴더를 쓰고 있습니다. 마지막에 저장한 쪽의 진행만 남습니다.");
+    Engine::RemoveStaleTemps(FilePath());
     bool writePending = false;
     _data = UserData::LoadOrCreate(writePending);
     _dirty = writePending;

@@ -23,8 +23,11 @@ namespace Kestrune::Core {
 /// `Init` loads the record once per process; properties read it and every change
 /// marks it changed; `Save` writes when something changed. A save never leaves a
 /// torn file: it replaces the file atomically and keeps the previous one as
-/// name + ".bak". A stored file that does not decode is kept aside as
-/// name + ".corrupt" and the backup is loaded instead.
+/// name + ".bak". A stored file that does not decode, or is no plain file of at
+/// most Engine::FileCaps::Profile bytes (a link, a pipe, an endless device), is kept
+/// aside as name + ".corrupt" (".corrupt.2", ... beside older copies) and the backup
+/// is loaded instead; an unusable backup is kept aside the same way before a new
+/// record is made. A failed save is reported to Engine::SaveHealth.
 class User {
 public:
     /// The stored record. Field order is the order of the keys in the file.

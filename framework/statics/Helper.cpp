@@ -1,6 +1,6 @@
 #include "framework/statics/Helper.h"
 
-#include "engine/loop/Time.h"
+#include "engine/loop/Host.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Paths.h"
@@ -8,6 +8,7 @@
 #include "framework/buildtools/BuildSetting.h"
 #include "framework/core/App.h"
 
+#include <chrono>
 #include <exception>
 
 namespace Kestrune::Statics {
@@ -25,8 +26,25 @@ HelperState& S() {
     return s;
 }
 
-/// Frame time the versions request is given before the package is used instead.
-constexpr float kVersionsAllowanceSeconds = 15.f;
+/// Real time the versions request is given before the package is used instead.
+constexpr std::chrono::milliseconds kVersionsAllowance{15'000};
+std::chrono::milliseconds gVersionsAllowance = kVersionsAllowance;
+
+using Clock = std::chrono::steady_clock;
+
+/// On the fixed clock frames take no real time, so waiting frame by frame would
+/// end (or not) by chance, and the frame in which the tables arrive would vary:
+/// the wait is done in place, in real time, within one frame. On the real clock
+/// the loading scene keeps drawing while it waits.
+bool WaitsInPlace() { return Engine::Host::HasCurrent() && Engine::Host::Current().config().fixedClock; }
+
+void WaitInPlace(const Engine::HttpRequest& request, Clock::time_point deadline) {
+    while (!request.IsDone()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) return;
+        Engine::Http::WaitAndPoll(static_cast<int>(std::min<long long>(left, 50)));
+    }
+}
 
 /// A name from a file, fit for one log line: printable ASCII only, bounded.
 std::string Printable(std::string_view text) {
@@ -84,6 +102,10 @@ Engine::HttpOptions Helper::VersionsRequestOptions() {
     o.connectTimeoutMs = 10'000;
     o.timeoutMs = 15'000;
     return o;
+}
+
+void Helper::SetVersionsAllowanceForTests(int milliseconds) {
+    gVersionsAllowance = milliseconds > 0 ? std::chrono::milliseconds(milliseconds) : kVersionsAllowance;
 }
 
 Engine::HttpOptions Helper::TableRequestOptions() {
@@ -148,13 +170,28 @@ bool Helper::LoadFromResources() {
     return LoadTables(staticVersionSet);
 }
 
+bool Helper::IsTableText(std::string_view text) {
+    const Util::JsonNode root = Util::JsonNode::Parse(text);
+    return root.IsArray() && root.size() >= 2;
+}
+
 bool Helper::LoadData(const std::string& fileName, int version, std::string& loadedString) {
     std::string path = CachePath(fileName, version);
-    if (Engine::FileExists(path)) {
-        std::optional<std::string> cached = Engine::ReadFile(path);
-        if (!cached) return false; // an unreadable cache file is not papered over with the package
+    Engine::ReadStatus status = Engine::ReadStatus::Ok;
+    std::optional<std::string> cached = Engine::ReadDataFile(path, Engine::FileCaps::Table, &status);
+    if (cached && IsTableText(*cached)) {
         loadedString = std::move(*cached);
         return true;
+    }
+    // A read error is not papered over with the package.
+    if (status == Engine::ReadStatus::Failed) return false;
+    if (status != Engine::ReadStatus::Missing) {
+        // Cached text that is no table (or no file) would hide the packaged table for
+        // as long as the version stays: it is kept aside, and the package serves.
+        auto target = Engine::KeepAside(path);
+        Engine::Log::Error("[Helper.LoadData] 캐시 파일이 테이블이 아닙니다: " + fileName + "_" + std::to_string(version) +
+                           (target ? " (" + target->substr(target->find_last_of('/') + 1) + " 로 보관)" : " (보관 실패)"));
+        if (!target) return false;
     }
     std::optional<std::string> packaged = Engine::Resources::LoadText(ResourcePath(fileName, version));
     if (!packaged) return false;
@@ -172,12 +209,13 @@ void Helper::SaveToLocal(const std::string& fileName, int version, const std::st
 
 Engine::Sequence Helper::Co_LoadFromServer(std::shared_ptr<Helper> self, LoadingListener callback) {
     auto versions = Engine::Http::Get(URL() + SEP + VERSION + POST_FIX, VersionsRequestOptions());
-    float allowance = kVersionsAllowanceSeconds;
-    while (!versions->IsDone() && allowance > 0.f) {
-        // Unscaled: a paused time scale must not hold the loading scene forever.
-        allowance -= Engine::Time::unscaledDeltaTime();
+    const Clock::time_point deadline = Clock::now() + gVersionsAllowance;
+    if (WaitsInPlace()) {
+        // One frame first: the sequence is then running on its host, whatever the reply.
         co_await Engine::Wait::NextFrame{};
+        WaitInPlace(*versions, deadline);
     }
+    while (!versions->IsDone() && Clock::now() < deadline) co_await Engine::Wait::NextFrame{};
 
     Util::JsonNode reply;
     if (!versions->IsDone()) {
@@ -213,16 +251,19 @@ Engine::Sequence Helper::Co_LoadFromServer(std::shared_ptr<Helper> self, Loading
             continue;
         }
         auto table = Engine::Http::Get(URL() + SEP + name + SEP + DATA + POST_FIX, TableRequestOptions());
+        // The request's own time-outs end it; the deadline only bounds the wait.
+        if (WaitsInPlace()) WaitInPlace(*table, Clock::now() + std::chrono::milliseconds(TableRequestOptions().timeoutMs + 5000));
         co_await table;
         if (!table->Succeeded()) {
             Engine::Log::Error("[Helper.Co_LoadFromServer] 테이블을 받지 못했습니다: " + name + " (" +
                                (table->Error().empty() ? "status " + std::to_string(table->StatusCode()) : table->Error()) + ")");
             continue;
         }
-        // A text that is not JSON at all (a proxy's page, a cut-off reply) would sit
-        // in the cache until the version changes; it is neither parsed nor kept.
-        if (Util::JsonNode::Parse(table->Body()).IsAbsent()) {
-            Engine::Log::Error("[Helper.Co_LoadFromServer] 받은 테이블이 JSON이 아닙니다: " + name);
+        // A text that is not a table (a proxy's page, a cut-off reply, `null`, an
+        // object) would sit in the cache until the version changes; it is neither
+        // parsed nor kept.
+        if (!IsTableText(table->Body())) {
+            Engine::Log::Error("[Helper.Co_LoadFromServer] 받은 텍스트가 테이블이 아닙니다: " + name);
             continue;
         }
         self->Parse(name, table->Body());

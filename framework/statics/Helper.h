@@ -54,20 +54,30 @@ public:
     /// Tables named by the packaged versions file, from cache or package. False
     /// when the packaged versions file is missing or not a JSON object.
     bool LoadFromResources();
-    /// One table version's text from the cache, else from the package.
+    /// One table version's text from the cache, else from the package. A cache file
+    /// that holds no table is kept aside (numbered like the profile's copies) and the
+    /// package serves; a cache file that cannot be read gives false.
     bool LoadData(const std::string& fileName, int version, std::string& loadedString);
     /// Writes one table version's text to the cache (replacing it durably).
     void SaveToLocal(const std::string& fileName, int version, const std::string& loadedString);
     /// The development-build sequence. Keeps the loader alive while it runs.
     static Engine::Sequence Co_LoadFromServer(std::shared_ptr<Helper> self, LoadingListener callback);
 
+    /// The rule a table text must meet to be parsed from a download or a cache file:
+    /// a JSON array of a header and at least one row, as the tables are read.
+    static bool IsTableText(std::string_view text);
+
     /// A table name may become part of a file name and of a server path, so only
     /// letters, digits, "_" and "-" are allowed (no separators, no "..").
     static bool IsSafeTableName(std::string_view name);
 
     /// Transfer limits of the versions request and of each table download. The
-    /// frame-time allowance of the versions request is separate (15 s).
+    /// versions request is also given 15 s of real time before the package serves;
+    /// on the fixed clock (headless runs) the loader waits for it in place, so the
+    /// run does not depend on how fast the server answers.
     static Engine::HttpOptions VersionsRequestOptions();
+    /// Tests: the real-time allowance of the versions request (15 s; 0 restores it).
+    static void SetVersionsAllowanceForTests(int milliseconds);
     static Engine::HttpOptions TableRequestOptions();
 
 private:

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 #include <unordered_map>
 
 namespace Kestrune::Util {
@@ -97,8 +98,18 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
 template <class Real>
 Real NarrowFinite(double value) {
     if (!std::isfinite(value)) return 0;
-    if (std::fabs(value) > static_cast<double>(std::numeric_limits<Real>::max())) return 0;
-    return static_cast<Real>(value);
+    if constexpr (std::is_same_v<Real, double>) {
+        return value;
+    } else {
+        // Out of range is what rounds to infinity, not what exceeds the largest value:
+        // the shortest text of the largest float (3.4028235e38) reads as a double just
+        // above it and must round back down. Halfway to the next power rounds up.
+        const double max = static_cast<double>(std::numeric_limits<Real>::max());
+        const double halfStep = std::ldexp(1.0, std::numeric_limits<Real>::max_exponent - std::numeric_limits<Real>::digits - 1);
+        if (std::fabs(value) >= max + halfStep) return 0;
+        if (std::fabs(value) > max) return value < 0 ? -std::numeric_limits<Real>::max() : std::numeric_limits<Real>::max();
+        return static_cast<Real>(value);
+    }
 }
 
 } // namespace

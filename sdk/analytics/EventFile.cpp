@@ -6,54 +6,26 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten/console.h>
 #endif
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
+#include <cstdio>
 #include <optional>
 #include <utility>
 
 namespace Kestrune::Sdk {
 
-namespace {
-
-/// Appends all of `bytes`; on failure cuts the file back to its old length and
-/// returns the errno text.
-std::optional<std::string> AppendAll(const std::string& path, std::string_view bytes) {
-    if (!Engine::CreateDirectories(Engine::DirectoryOf(path))) return std::string("cannot create folder ") + Engine::DirectoryOf(path);
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) return std::string(std::strerror(errno));
-    struct stat st {};
-    const off_t before = ::fstat(fd, &st) == 0 ? st.st_size : -1;
-    std::size_t done = 0;
-    int err = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            err = n < 0 ? errno : ENOSPC;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (err != 0 && done > 0 && before >= 0) {
-        // Half a batch would leave a broken last line in front of the next one.
-        [[maybe_unused]] int ignored = ::ftruncate(fd, before);
-    }
-    if (::close(fd) != 0 && err == 0) err = errno;
-    if (err != 0) return std::string(std::strerror(err));
-    return std::nullopt;
-}
-
-} // namespace
-
-EventFile::EventFile(std::string directory, std::string relativePath, std::string owner, std::size_t flushBytes)
+EventFile::EventFile(std::string directory, std::string relativePath, std::string owner, std::size_t flushBytes,
+                     std::size_t rotateBytes)
     : _path(std::move(directory) + "/" + relativePath),
       _relativePath(std::move(relativePath)),
       _owner(std::move(owner)),
-      _flushBytes(flushBytes) {}
+      _flushBytes(flushBytes),
+      _rotateBytes(rotateBytes) {}
+
+void EventFile::SetRotationListener(std::function<void()> listener) {
+    std::lock_guard writeLock(_writeMutex);
+    _onRotate = std::move(listener);
+}
 
 EventFile::~EventFile() { Flush(); }
 
@@ -86,7 +58,18 @@ bool EventFile::Flush() {
             lines = std::exchange(_bufferedLines, 0);
         }
         if (lines == 0) return true;
-        auto error = AppendAll(_path, bytes);
+        std::optional<std::string> error;
+        if (!Engine::CreateDirectories(Engine::DirectoryOf(_path))) {
+            error = "cannot create folder " + Engine::DirectoryOf(_path);
+        } else {
+            struct stat st {};
+            if (_rotateBytes > 0 && ::lstat(_path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+                static_cast<std::size_t>(st.st_size) + bytes.size() > _rotateBytes &&
+                std::rename(_path.c_str(), (_path + ".1").c_str()) == 0 && _onRotate)
+                _onRotate();
+            std::string why;
+            if (!Engine::AppendToFile(_path, bytes, &why)) error = std::move(why);
+        }
         std::lock_guard lock(_bufferMutex);
         if (!error) {
             _written += lines;

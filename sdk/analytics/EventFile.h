@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -17,6 +18,12 @@ namespace Kestrune::Sdk {
 /// logged for the whole run of failures until a write succeeds again. Warning, not
 /// error: error lines are forwarded into the crash log, which would write again.
 ///
+/// The file is a regular file of the data folder: a link or a pipe in its place is
+/// refused (the lines are lost with a warning), never written through. With
+/// `rotateBytes` set, a write that would take the file past that size first renames
+/// it to "<file>.1" (replacing the older one), so the newest lines and one older
+/// file are kept.
+///
 /// Thread-safe: lines may come from any thread and keep their order.
 class EventFile {
 public:
@@ -24,8 +31,9 @@ public:
 
     /// `directory` is fixed for the life of the object; `relativePath` names the
     /// file inside it ("analytics/app.jsonl"); `owner` starts the warning lines.
+    /// `flushBytes` 0 writes every line at once.
     EventFile(std::string directory, std::string relativePath, std::string owner,
-              std::size_t flushBytes = DefaultFlushBytes);
+              std::size_t flushBytes = DefaultFlushBytes, std::size_t rotateBytes = 0);
     ~EventFile();
     EventFile(const EventFile&) = delete;
     EventFile& operator=(const EventFile&) = delete;
@@ -36,6 +44,8 @@ public:
     bool Flush();
 
     const std::string& path() const { return _path; }
+    /// Called (under the write lock) right after the file was rotated.
+    void SetRotationListener(std::function<void()> listener);
     std::size_t writtenLines() const;
     std::size_t lostLines() const;
     std::size_t pendingLines() const;
@@ -47,6 +57,8 @@ private:
     std::string _relativePath;
     std::string _owner;
     std::size_t _flushBytes;
+    std::size_t _rotateBytes;
+    std::function<void()> _onRotate;
 
     mutable std::mutex _bufferMutex; // guards the buffer and the counters
     std::mutex _writeMutex;          // one writer at a time, in the order buffers were taken

@@ -1,13 +1,25 @@
 #include "sdk/analytics/LocalAppAnalytics.h"
 
 #include "engine/loop/Time.h"
+#include "engine/platform/Files.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/MainThread.h"
 #include "engine/platform/Paths.h"
 
+#ifndef __EMSCRIPTEN__
+#include <execinfo.h>
+#endif
+#include <signal.h>
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
+#include <array>
+#include <atomic>
+#include <cstring>
 #include <exception>
+#include <mutex>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -43,14 +55,116 @@ std::string ResolveDirectory(const std::string& directory) {
     return directory.empty() ? Engine::Paths::PersistentDataPath() : directory;
 }
 
+// Reserved event names, from the service's reference of its event constants
+// ("The following event names are reserved and cannot be used"). ad_impression is
+// not among them: it is the service's own predefined ad-impression event.
+constexpr std::array<std::string_view, 31> kReservedEventNames = {
+    "ad_activeview", "ad_click", "ad_exposure", "ad_query", "ad_reward", "adunit_exposure", "app_background",
+    "app_clear_data", "app_exception", "app_remove", "app_store_refund", "app_store_subscription_cancel",
+    "app_store_subscription_convert", "app_store_subscription_renew", "app_update", "app_upgrade",
+    "dynamic_link_app_open", "dynamic_link_app_update", "dynamic_link_first_open", "error", "first_open",
+    "first_visit", "in_app_purchase", "notification_dismiss", "notification_foreground", "notification_open",
+    "notification_receive", "os_update", "session_start", "session_start_with_rollout", "user_engagement"};
+
+std::uint32_t HashOf(std::string_view text) {
+    std::uint32_t h = 2166136261u;
+    for (unsigned char c : text) {
+        h ^= c;
+        h *= 16777619u;
+    }
+    return h;
+}
+
+// ---- the fatal-signal line ----
+//
+// The handler may only use async-signal-safe calls: it writes a fixed text and the
+// raw frames to a descriptor opened beforehand, then hands the signal on to the
+// handler that was there before (the default one ends the process as before).
+
+std::atomic<int> gCrashFd{-1};
+std::atomic<const void*> gCrashOwner{nullptr};
+
+#ifdef __EMSCRIPTEN__
+// A page has no fatal signals: a trap ends the program through the page's abort
+// handler, which shows the player a message and logs the reason.
+void InstallFatalSignalHandler() {}
+#else
+constexpr std::array<int, 5> kFatalSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+struct sigaction gPrevious[kFatalSignals.size()];
+
+const char* SignalName(int sig) {
+    switch (sig) {
+    case SIGSEGV: return "SIGSEGV";
+    case SIGBUS: return "SIGBUS";
+    case SIGFPE: return "SIGFPE";
+    case SIGILL: return "SIGILL";
+    case SIGABRT: return "SIGABRT";
+    default: return "signal";
+    }
+}
+
+void WriteRaw(int fd, const char* text) { [[maybe_unused]] ssize_t n = ::write(fd, text, std::strlen(text)); }
+
+void OnFatalSignal(int sig) {
+    const int fd = gCrashFd.load();
+    if (fd >= 0) {
+        WriteRaw(fd, "[Fatal] ");
+        WriteRaw(fd, SignalName(sig));
+        WriteRaw(fd, ": the process is ending\n");
+        void* frames[64];
+        const int count = ::backtrace(frames, 64);
+        ::backtrace_symbols_fd(frames, count, fd);
+    }
+    for (std::size_t i = 0; i < kFatalSignals.size(); ++i)
+        if (kFatalSignals[i] == sig) ::sigaction(sig, &gPrevious[i], nullptr);
+    ::raise(sig);
+}
+
+void InstallFatalSignalHandler() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // backtrace loads its unwinder on first use, which allocates: done here,
+        // never in the handler.
+        void* warm[4];
+        ::backtrace(warm, 4);
+        // A stack of its own, so that a stack overflow can still be reported.
+        static std::array<char, 64 * 1024> altStack;
+        stack_t ss{};
+        ss.ss_sp = altStack.data();
+        ss.ss_size = altStack.size();
+        ::sigaltstack(&ss, nullptr);
+        struct sigaction sa {};
+        sa.sa_handler = OnFatalSignal;
+        sa.sa_flags = SA_ONSTACK;
+        sigemptyset(&sa.sa_mask);
+        for (std::size_t i = 0; i < kFatalSignals.size(); ++i) ::sigaction(kFatalSignals[i], &sa, &gPrevious[i]);
+    });
+}
+#endif
+
+void PointSignalLineAt(const void* owner, const std::string& path) {
+    const int fd = Engine::OpenForAppend(path);
+    const int old = gCrashFd.exchange(fd);
+    gCrashOwner = owner;
+    if (old >= 0) ::close(old);
+}
+
 } // namespace
 
-LocalAppAnalytics::LocalAppAnalytics() : LocalAppAnalytics(Options{}) {}
+LocalAppAnalytics::LocalAppAnalytics() : LocalAppAnalytics(Options{.fatalSignals = true}) {}
 
 LocalAppAnalytics::LocalAppAnalytics(Options options) : _options(std::move(options)) {
     _options.directory = ResolveDirectory(_options.directory);
     _events = std::make_unique<EventFile>(_options.directory, "analytics/app.jsonl", "AppAnalytics", _options.flushBytes);
-    _crash = std::make_unique<EventFile>(_options.directory, "crash.log", "AppAnalytics", _options.flushBytes);
+    _crash = std::make_unique<EventFile>(_options.directory, "crash.log", "AppAnalytics", 0, CrashLogBytes);
+    if (_options.fatalSignals) {
+        InstallFatalSignalHandler();
+        const std::string path = _crash->path();
+        Engine::CreateDirectories(Engine::DirectoryOf(path));
+        PointSignalLineAt(this, path);
+        // After a rotation the descriptor would still name the old file.
+        _crash->SetRotationListener([this, path] { PointSignalLineAt(this, path); });
+    }
 }
 
 LocalAppAnalytics::~LocalAppAnalytics() {
@@ -61,7 +175,18 @@ LocalAppAnalytics::~LocalAppAnalytics() {
     }
     for (auto& t : checks)
         if (t.joinable()) t.join();
+    if (gCrashOwner == this) {
+        gCrashOwner = nullptr;
+        const int fd = gCrashFd.exchange(-1);
+        if (fd >= 0) ::close(fd);
+    }
     Flush();
+}
+
+bool LocalAppAnalytics::IsReservedEventName(const std::string& name) {
+    for (std::string_view reserved : kReservedEventNames)
+        if (name == reserved) return true;
+    return false;
 }
 
 bool LocalAppAnalytics::IsValidName(const std::string& name) {
@@ -92,11 +217,13 @@ void LocalAppAnalytics::LogEvent(const std::string& name, const std::vector<Para
         std::lock_guard lock(_mutex);
         if (!IsValidName(name)) {
             reject({}, Reason::BadEventName, std::string("dropped: ") + NameRule);
-        } else if (!_eventNames.contains(name) && _eventNames.size() >= MaxEventNames) {
+        } else if (IsReservedEventName(name)) {
+            reject({}, Reason::ReservedEventName, "dropped: the name is reserved by the service");
+        } else if (!_eventParameters.contains(name) && _eventParameters.size() >= MaxEventNames) {
             reject({}, Reason::TooManyEventNames,
                    "dropped: " + std::to_string(MaxEventNames) + " distinct event names are the most the service keeps");
         } else {
-            _eventNames.insert(name);
+            std::unordered_set<std::string>& known = _eventParameters[name];
             nlohmann::ordered_json params = nlohmann::ordered_json::array();
             std::size_t overLimit = 0;
             for (const Parameter& p : parameters) {
@@ -114,6 +241,13 @@ void LocalAppAnalytics::LogEvent(const std::string& name, const std::vector<Para
                     ++overLimit;
                     continue;
                 }
+                if (!known.contains(p.name) && known.size() >= MaxUniqueParametersPerEvent) {
+                    reject(p.name, Reason::TooManyParameters,
+                           "cut: the event type has its " + std::to_string(MaxUniqueParametersPerEvent) +
+                               " unique parameters already");
+                    continue;
+                }
+                known.insert(p.name);
                 params.push_back(ToJson(p));
             }
             if (overLimit > 0)
@@ -136,7 +270,34 @@ void LocalAppAnalytics::LogEvent(const std::string& name, const std::vector<Para
 void LocalAppAnalytics::CrashLog(const std::string& message) {
     std::string_view text(message);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+    std::lock_guard lock(_crashMutex);
+    // The same line again (a loop that fails every frame, a table of duplicate
+    // rows): counted, and written once as a count when something else comes.
+    if (text == _lastCrash) {
+        ++_crashRepeats;
+        return;
+    }
+    WriteRepeats();
+    _lastCrash.assign(text);
+    const std::size_t lineEnd = text.find('\n');
+    if (lineEnd != std::string_view::npos) {
+        // The first line is the condition, the rest its stack trace: a trace that is
+        // in the file already is named, not copied.
+        const std::string_view trace = text.substr(lineEnd + 1);
+        const std::uint32_t hash = HashOf(trace);
+        if (_crashTraces.contains(hash)) {
+            _crash->Append(std::string(text.substr(0, lineEnd)) + "\n  (the same stack trace as an earlier entry)");
+            return;
+        }
+        if (_crashTraces.size() < 4096) _crashTraces.insert(hash);
+    }
     _crash->Append(text);
+}
+
+void LocalAppAnalytics::WriteRepeats() {
+    if (_crashRepeats == 0) return;
+    _crash->Append("  (the entry above repeated " + std::to_string(_crashRepeats) + " more time(s))");
+    _crashRepeats = 0;
 }
 
 void LocalAppAnalytics::CheckDependencies(std::function<void(DependencyStatus)> done) {
@@ -163,6 +324,11 @@ void LocalAppAnalytics::CheckDependencies(std::function<void(DependencyStatus)> 
 
 void LocalAppAnalytics::Flush() {
     _events->Flush();
+    {
+        std::lock_guard lock(_crashMutex);
+        WriteRepeats();
+        _lastCrash.clear();
+    }
     _crash->Flush();
 }
 

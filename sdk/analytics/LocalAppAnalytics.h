@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -18,20 +19,32 @@ namespace Kestrune::Sdk {
 /// JSON lines to analytics/app.jsonl, crash lines to crash.log, both in the data
 /// directory that was current when the service was made.
 ///
-/// Limits: event and parameter names are 1 to 40 letters, digits or "_", start
-/// with a letter and do not start with "firebase_", "google_" or "ga_"; at most 25
-/// parameters an event; text values at most 100 characters; at most 500 distinct
-/// event names. A bad event name or a 501st name drops the event; a bad parameter
-/// name or an over-long text drops that parameter; parameters past the 25th are
-/// dropped.
+/// Limits, as the service's reference documents them: event and parameter names are
+/// 1 to 40 letters, digits or "_", start with a letter and do not start with
+/// "firebase_", "google_" or "ga_"; the reserved event names (IsReservedEventName)
+/// cannot be logged; an event type has at most 25 unique parameters (over all its
+/// calls, not only one call); text values at most 100 characters; at most 500
+/// distinct event names. A bad or reserved event name or a 501st name drops the
+/// event; a bad parameter name or an over-long text drops that parameter; a
+/// parameter past the 25th of its call, or a 26th unique name for its event type, is
+/// cut from the event.
+///
+/// The crash log is written at every line (nothing waits in a buffer for a crash to
+/// lose), a line equal to the one before is counted instead of written again, a stack
+/// trace written once is referred to after that, and the file is rotated past
+/// CrashLogBytes (the newest lines and one older file, crash.log.1, are kept). The
+/// service the app uses (the default constructor) also writes a line for a fatal
+/// signal (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) with async-signal-safe calls.
 class LocalAppAnalytics : public AppAnalytics {
 public:
     static constexpr std::size_t MaxNameLength = 40;
     static constexpr std::size_t MaxParameters = 25;
     static constexpr std::size_t MaxTextLength = 100;
     static constexpr std::size_t MaxEventNames = 500;
+    static constexpr std::size_t MaxUniqueParametersPerEvent = 25;
+    static constexpr std::size_t CrashLogBytes = 1u << 20;
 
-    enum class Reason { BadEventName, TooManyEventNames, BadParameterName, TooManyParameters, TextTooLong };
+    enum class Reason { BadEventName, ReservedEventName, TooManyEventNames, BadParameterName, TooManyParameters, TextTooLong };
 
     /// What the service refused; the same outcome as the warning line.
     struct Rejection {
@@ -47,6 +60,8 @@ public:
         std::size_t flushBytes = EventFile::DefaultFlushBytes;
         /// What the dependency check reports.
         DependencyStatus dependencyStatus = DependencyStatus::Available;
+        /// Write a crash line on a fatal signal (one service per process does).
+        bool fatalSignals = false;
     };
 
     LocalAppAnalytics();
@@ -69,6 +84,8 @@ public:
 
     /// The naming rule for events and parameters.
     static bool IsValidName(const std::string& name);
+    /// Event names the service keeps for itself.
+    static bool IsReservedEventName(const std::string& name);
 
 private:
     Options _options;
@@ -76,10 +93,17 @@ private:
     std::unique_ptr<EventFile> _crash;
 
     mutable std::mutex _mutex;
-    std::unordered_set<std::string> _eventNames;
+    std::unordered_map<std::string, std::unordered_set<std::string>> _eventParameters; ///< event name -> its parameter names
     std::vector<Rejection> _rejections;
     std::size_t _accepted = 0;
     std::vector<std::thread> _checks;
+
+    // The crash log's rate limit, under _crashMutex.
+    void WriteRepeats();
+    std::mutex _crashMutex;
+    std::string _lastCrash;
+    std::size_t _crashRepeats = 0;
+    std::unordered_set<std::uint32_t> _crashTraces;
 };
 
 } // namespace Kestrune::Sdk

@@ -1,6 +1,7 @@
 #include "sdk/analytics/LocalGameAnalytics.h"
 
 #include "engine/loop/Time.h"
+#include "engine/platform/DateTime.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Paths.h"
 #include "sdk/analytics/ImpressionFeed.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <utility>
 #include <variant>
 
@@ -31,10 +33,26 @@ std::size_t CharacterCount(const std::string& text) {
 
 bool IsLetterOrDigit(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
+// The service's ad-event reference: ad_sdk_name is "lowercase with no spaces or
+// underscores"; ad_placement is required, "max 64 characters".
 bool IsValidSdkName(const std::string& name) {
     if (name.empty() || name.size() > LocalGameAnalytics::MaxSdkNameLength) return false;
-    return std::all_of(name.begin(), name.end(),
-                       [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; });
+    return std::all_of(name.begin(), name.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
+}
+
+std::string LocalDate() {
+    const Engine::DateTime now = Engine::DateTime::Now();
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", now.Year(), now.Month(), now.Day());
+    return text;
+}
+
+/// Cuts a declared list at the service's limit, with a warning.
+void CutAt(std::vector<std::string>& list, std::size_t limit, const char* what) {
+    if (list.size() <= limit) return;
+    Engine::Log::Warning("[GameAnalytics] " + std::to_string(list.size()) + " " + what + " declared; the service takes " +
+                         std::to_string(limit) + ", the rest are cut");
+    list.resize(limit);
 }
 
 bool Declared(const std::vector<std::string>& list, const std::string& value) {
@@ -82,6 +100,10 @@ void LocalGameAnalytics::Initialize() {
     } else if (auto packaged = GameAnalyticsSettings::LoadPackaged()) {
         _settings = std::move(*packaged);
     }
+    // The service's resource-event reference: "up to 50 unique currencies" and "up to
+    // 20 unique item types", declared before initialisation.
+    CutAt(_settings.currencies, MaxCurrencies, "currencies");
+    CutAt(_settings.itemTypes, MaxItemTypes, "item types");
     _initialized = true;
 }
 
@@ -100,6 +122,29 @@ void LocalGameAnalytics::Reject(const char* event, std::string message) {
     message = std::string("[GameAnalytics] ") + event + " event " + message;
     Engine::Log::Warning(message);
     _rejections.push_back({event, std::move(message)});
+}
+
+// The service's event tracking limits: 500 events per active user a day, and a
+// cardinality of 8,000 progression values a day. Past them it stops processing
+// the data, so the stand-in drops what would go over.
+bool LocalGameAnalytics::WithinDailyLimits(const char* event, const std::string* progression) {
+    const std::string today = _options.today ? _options.today() : LocalDate();
+    if (today != _day.date) _day = Day{today};
+    std::string why;
+    if (_options.eventsPerDay > 0 && _day.events >= _options.eventsPerDay) {
+        why = "dropped: " + std::to_string(_options.eventsPerDay) + " events a day are the most the service takes from one user";
+    } else if (progression && !_day.progressions.contains(*progression) &&
+               _day.progressions.size() >= MaxProgressionValuesPerDay) {
+        why = "dropped: progression " + Quoted(*progression) + " would be distinct value " +
+              std::to_string(MaxProgressionValuesPerDay + 1) + " today, past the service's cardinality limit";
+    }
+    if (why.empty()) {
+        ++_day.events;
+        if (progression) _day.progressions.insert(*progression);
+        return true;
+    }
+    if (_day.dropped++ == 0) Reject(event, why + "; further drops today are counted, not logged");
+    return false;
 }
 
 void LocalGameAnalytics::Write(const char* event, const std::vector<Field>& fields) {
@@ -132,6 +177,7 @@ void LocalGameAnalytics::Progression(ProgressionStatus status, const std::string
     if (!Known(status)) return Reject("progression", "dropped: the status is not Start, Complete or Fail");
     if (!IsValidPart(progression))
         return Reject("progression", "dropped: progression " + Quoted(progression) + " is not " + PartRule);
+    if (!WithinDailyLimits("progression", &progression)) return;
     std::vector<Field> fields{{"status", std::string(ToString(status)), "text"}, {"progression", progression, "text"}};
     if (score) fields.push_back({"score", std::int64_t{*score}, "int"});
     Write("progression", fields);
@@ -148,6 +194,7 @@ void LocalGameAnalytics::AddResourceEvent(ResourceFlow flow, const std::string& 
     if (!Declared(_settings.itemTypes, itemType))
         return Reject("resource", "dropped: item type " + Quoted(itemType) + " is not declared in the settings");
     if (!IsValidPart(itemId)) return Reject("resource", "dropped: item id " + Quoted(itemId) + " is not " + PartRule);
+    if (!WithinDailyLimits("resource", nullptr)) return;
     Write("resource", {{"flow", std::string(ToString(flow)), "text"},
                        {"currency", currency, "text"},
                        {"amount", static_cast<double>(amount), "double"},
@@ -175,12 +222,15 @@ void LocalGameAnalytics::Ad(AdAction action, AdType type, const std::string& sdk
     if (!Known(action)) return Reject("ad", "dropped: the action is not Clicked, Show, FailedShow or RewardReceived");
     if (!Known(type)) return Reject("ad", "dropped: the ad type is not RewardedVideo, Interstitial or Banner");
     if (!IsValidSdkName(sdkName))
-        return Reject("ad", "dropped: SDK name " + Quoted(sdkName) + " is not 1 to 32 lower-case letters, digits or _");
+        return Reject("ad", "dropped: SDK name " + Quoted(sdkName) +
+                                " is not 1 to 32 lower-case letters or digits (no spaces, no underscores)");
+    if (placement.empty()) return Reject("ad", "dropped: the placement is required and empty");
     if (CharacterCount(placement) > MaxPlacementLength)
         return Reject("ad", "dropped: placement " + Quoted(placement) + " is longer than 64 characters");
     if (reason && action != AdAction::FailedShow)
         return Reject("ad", std::string("dropped: a no-ad reason goes only with FailedShow, not with ") + ToString(action));
     if (reason && !Known(*reason)) return Reject("ad", "dropped: the no-ad reason is not one the service knows");
+    if (!WithinDailyLimits("ad", nullptr)) return;
     std::vector<Field> fields{{"action", std::string(ToString(action)), "text"},
                               {"adType", std::string(ToString(type)), "text"},
                               {"sdkName", sdkName, "text"},
@@ -192,6 +242,7 @@ void LocalGameAnalytics::Ad(AdAction action, AdType type, const std::string& sdk
 
 void LocalGameAnalytics::OnImpression(const ImpressionData& impression) {
     if (!Ready("impression")) return;
+    if (!WithinDailyLimits("impression", nullptr)) return;
     Field revenue{"revenue", nullptr, "double"};
     if (impression.revenue) revenue.value = *impression.revenue;
     Write("impression", {{"adNetwork", impression.adNetwork, "text"},

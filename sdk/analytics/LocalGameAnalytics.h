@@ -5,10 +5,12 @@
 #include "sdk/analytics/ImpressionData.h"
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace Kestrune::Sdk {
@@ -23,13 +25,24 @@ namespace Kestrune::Sdk {
 /// are 1 to 64 characters of letters, digits, spaces and - _ . ( ) ! ?; a resource
 /// event needs an amount above 0, a currency and an item type declared in the
 /// settings and an item id under the progression rule; an ad event needs an SDK
-/// name of 1 to 32 lower-case letters, digits or _, a placement of at most 64
-/// characters, and a no-ad reason only with FailedShow.
+/// name of 1 to 32 lower-case letters or digits (no spaces, no underscores), a
+/// placement of 1 to 64 characters (the service requires one), and a no-ad reason
+/// only with FailedShow.
+///
+/// Limits, as the service documents them: at most 50 currencies and 20 item types
+/// may be declared (the settings are cut there, with a warning); at most 8,000
+/// distinct progression values a day (its progression cardinality cap) and 500
+/// events per user a day. An event past a daily limit is dropped; the first drop of
+/// a day logs a warning, later ones that day are counted (droppedToday).
 class LocalGameAnalytics : public GameAnalytics {
 public:
     static constexpr std::size_t MaxPartLength = 64;
     static constexpr std::size_t MaxSdkNameLength = 32;
     static constexpr std::size_t MaxPlacementLength = 64;
+    static constexpr std::size_t MaxCurrencies = 50;
+    static constexpr std::size_t MaxItemTypes = 20;
+    static constexpr std::size_t MaxProgressionValuesPerDay = 8000;
+    static constexpr std::size_t MaxEventsPerDay = 500;
 
     struct Rejection {
         std::string event;   ///< "progression", "resource", "ad", "impression", "initialize"
@@ -42,6 +55,12 @@ public:
         std::size_t flushBytes = EventFile::DefaultFlushBytes;
         /// None: Initialize reads the packaged settings resource.
         std::optional<GameAnalyticsSettings> settings;
+        /// The day the daily limits count in (tests); empty: the local date.
+        std::function<std::string()> today;
+        /// Events a day from this user; 0 lifts the cap (a soak run that stands
+        /// for many players, tests of the cardinality cap, which one user's 500 a
+        /// day never reach).
+        std::size_t eventsPerDay = MaxEventsPerDay;
     };
 
     LocalGameAnalytics();
@@ -70,6 +89,8 @@ public:
     const GameAnalyticsSettings& settings() const { return _settings; }
     const std::vector<Rejection>& rejections() const { return _rejections; }
     std::size_t acceptedEvents() const { return _accepted; }
+    /// Events dropped today by a daily limit.
+    std::size_t droppedToday() const { return _day.dropped; }
     const EventFile& eventFile() const { return *_events; }
 
     /// The rule for progression names and item ids.
@@ -90,6 +111,9 @@ private:
     bool Ready(const char* event);
     void Reject(const char* event, std::string message);
     void Write(const char* event, const std::vector<Field>& fields);
+    /// The daily limits; false (and the event dropped) past one. `progression` is
+    /// the progression value of a progression event.
+    bool WithinDailyLimits(const char* event, const std::string* progression);
 
     Options _options;
     std::unique_ptr<EventFile> _events;
@@ -99,6 +123,12 @@ private:
     std::map<std::string, Timer> _timers;
     std::vector<Rejection> _rejections;
     std::size_t _accepted = 0;
+    struct Day {
+        std::string date;
+        std::size_t events = 0;
+        std::unordered_set<std::string> progressions;
+        std::size_t dropped = 0;
+    } _day;
 };
 
 } // namespace Kestrune::Sdk

@@ -276,5 +276,22 @@ TEST_F(FrameContract, ExceptionInACallbackIsLoggedAndTheFrameGoesOn) {
     EXPECT_FALSE(exceptions[0].stackTrace.empty());
 }
 
+// A behaviour whose Start threw is half set up: it gets no later callback and
+// counts as inactive, so UI controls and sequences leave it alone too.
+TEST_F(FrameContract, ABehaviourWhoseStartThrewStaysOutOfTheFrame) {
+    Probe* a = MakeProbe("A");
+    MakeProbe("B");
+    a->onStart = [](Probe&) { throw std::bad_alloc(); };
+    Frames(3);
+    auto lines = rec.Take();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "A.Start"), 1);
+    for (const char* callback : {"A.FixedUpdate", "A.Update", "A.LateUpdate"})
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), callback), 0) << callback;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "B.Update"), 3);
+    EXPECT_TRUE(a->startFailed());
+    EXPECT_FALSE(a->isActiveAndEnabled());
+    EXPECT_EQ(log.OfType(LogType::Exception).size(), 1u);
+}
+
 } // namespace
 } // namespace Kestrune::Engine::Testing

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <string>
@@ -50,6 +51,8 @@ struct Route {
     int status = 200;
     std::string body;
     std::string contentType = "application/json";
+    /// How long the server thinks before it answers.
+    std::chrono::milliseconds delay{0};
 };
 
 inline std::string FormDecode(const std::string& s) {
@@ -180,6 +183,7 @@ private:
             }
             route = it->second;
         }
+        if (route.delay.count() > 0) std::this_thread::sleep_for(route.delay);
         res.status = route.status;
         res.set_content(route.body, route.contentType.c_str());
     }

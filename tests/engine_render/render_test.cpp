@@ -120,7 +120,10 @@ TEST_F(RenderTest, ScreenshotDecodesToTheScreenPixels) {
     Square({0.f, 4.f}, 3.f, kRed);
     Square({1.f, -5.f}, 2.f, Color{0.f, 1.f, 0.f, 0.4f}, 0, nullptr, 30.f);
     host->RunFrame();
-    const std::string path = (dir / "shots" / "frame.png").string();
+    // Only into a folder that is there: none is made for a mistyped path.
+    EXPECT_FALSE(render->SaveScreenshot((dir / "shots" / "frame.png").string()));
+    EXPECT_FALSE(std::filesystem::exists(dir / "shots"));
+    const std::string path = (dir / "frame.png").string();
     ASSERT_TRUE(render->SaveScreenshot(path));
     int w = 0, h = 0;
     auto decoded = DecodeIndependently(path, w, h);

@@ -23,6 +23,7 @@ enum class R {
     Reward,
     Close,
     ShowFailed509,
+    SwitchOff, ///< a development build's ads switch goes off
 };
 struct Step {
     double at;
@@ -63,6 +64,10 @@ protected:
         case R::Reward: sdk.FireRewarded("levelend"); break;
         case R::Close: sdk.rewardedVideoClosed.Raise(); break;
         case R::ShowFailed509: sdk.FireRewardedShowFailed(509, "No ads to show"); break;
+        case R::SwitchOff:
+            SetDevBuild(true);
+            AdManager::Enable(false);
+            break;
         }
     }
 };
@@ -143,6 +148,21 @@ INSTANTIATE_TEST_SUITE_P(
                      {{0, R::Ask}, {1, R::Opened}, {2, R::Reward}, {2.5, R::Available}, {3, R::Close}},
                      {{"A", "REWARED", 3.1}},
                      1},
+        RewardedCase{"SwitchedOffDuringTheWaitTheReportFailsItOnceAndTheTimeOutIsGone",
+                     false,
+                     {{0, R::Ask}, {0.5, R::SwitchOff}, {1, R::Available}},
+                     {{"A", "FAIL", 1}},
+                     0,
+                     std::vector<std::string>{}},
+        RewardedCase{"AStrayRewardAfterAShowFailureIsNotReported",
+                     true,
+                     {{0, R::Ask}, {1, R::ShowFailed509}, {2, R::Reward}, {3, R::Close}},
+                     {{"A", "LOAD_FAIL", 1}},
+                     1,
+                     std::vector<std::string>{"game: startTimer levelend",
+                                              "game: ad FailedShow RewardedVideo ironsource \"levelend\" reason=NoFill",
+                                              "game: stopTimer levelend -> 0",
+                                              "game: ad Show RewardedVideo ironsource \"levelend\" duration=0"}},
         RewardedCase{"AReportWithNoVideoBehindItEndsTheWait",
                      false,
                      {{0, R::Ask}, {1, R::AvailabilityOnly}},

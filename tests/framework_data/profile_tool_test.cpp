@@ -1,6 +1,7 @@
 // The kestrune-profile command-line tool, run as a program.
 #include "DataTestSupport.h"
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <gmock/gmock.h>
@@ -44,11 +45,14 @@ TEST_F(ProfileTool, MalformedInputGivesAMessageAndAFailingExit) {
     WriteAll(dir / "odd", "Zm9v");
     WriteAll(dir / "array", "WwAxAF0A"); // [1]
     WriteAll(dir / "bad.json", "{\"stage\":");
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0644), 0);
     const std::pair<std::string, std::string> cases[] = {
         {" show " + dir / "garbage", "not valid Base64"},
         {" show " + dir / "odd", "not UTF-16LE text"},
         {" show " + dir / "array", "not a JSON object"},
         {" show " + dir / "missing", "cannot read"},
+        {" show " + dir / "pipe", "cannot read"}, // at once, not when a writer comes
+        {" show /dev/zero", "cannot read"},
         {" encode < " + dir / "bad.json", "not valid JSON"},
         {" encode < " + dir / "garbage", "not valid JSON"},
         {" frobnicate", "usage"},

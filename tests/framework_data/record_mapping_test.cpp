@@ -6,6 +6,7 @@
 #include <boost/describe.hpp>
 #include <gmock/gmock.h>
 
+#include <limits>
 #include <optional>
 
 namespace RecordFixtures {
@@ -105,6 +106,11 @@ TEST(RecordMapping, DecodeToReadsEveryMemberAsTheReadingsSay) {
         {"ratio", "\" -0.5 \"", "-0.500000"},
         {"ratio", "\"1e3\"", "1000.000000"},
         {"ratio", "3", "3.000000"},
+        {"ratio", "3.4028235e38", "340282346638528859811704183484516925440.000000"},
+        // a repeated key drops the written float texts: the double must still read
+        {"ratio", "1, \"ratio\": 3.4028235e38", "340282346638528859811704183484516925440.000000"},
+        {"ratio", "1, \"ratio\": -3.4028235e38", "-340282346638528859811704183484516925440.000000"},
+        {"ratio", "1, \"ratio\": 3.5e38", "0.000000"},
         {"ratio", "\"1,5\"", "0.000000"},
         {"ratio", "\"abc\"", "0.000000"},
         {"ratio", std::nullopt, "0.000000"},
@@ -191,6 +197,18 @@ TEST(RecordMapping, EncodedRecordDecodesBackToTheSameFields) {
     EXPECT_EQ(q.ratio, p.ratio);
     EXPECT_EQ(q.mood, p.mood);
     EXPECT_EQ(q.text, p.text);
+
+    // The ends of the float range, through the text and straight from the node.
+    for (float edge : {std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
+                       std::numeric_limits<float>::denorm_min()}) {
+        SCOPED_TRACE(edge);
+        p.ratio = edge;
+        Probe viaText, viaNode;
+        ASSERT_TRUE(EM::DecodeTo(JsonNode::Parse(EM::EncodeToJsonClass(p).Dump()), viaText));
+        ASSERT_TRUE(EM::DecodeTo(EM::EncodeToJsonClass(p), viaNode));
+        EXPECT_EQ(viaText.ratio, edge);
+        EXPECT_EQ(viaNode.ratio, edge);
+    }
 }
 
 TEST(RecordMapping, Obj2StringListsEveryPublicFieldWithStatics) {

@@ -325,7 +325,9 @@ TEST_F(ProfileCrashTest, EveryFaultAtEveryStepLeavesTheOldOrTheNewProfile) {
                     // Nothing the crash left behind stays, and nothing was set aside.
                     for (const auto& entry : std::filesystem::directory_iterator(Engine::Paths::PersistentDataPath())) {
                         const std::string name = entry.path().filename().string();
-                        EXPECT_TRUE(name == "VQBzAGUAcgBEAGEAdABhAA==" || name == "VQBzAGUAcgBEAGEAdABhAA==.bak") << name;
+                        EXPECT_TRUE(name == "VQBzAGUAcgBEAGEAdABhAA==" || name == "VQBzAGUAcgBEAGEAdABhAA==.bak" ||
+                                    name == ".lock")
+                            << name;
                     }
                 }
                 EXPECT_EQ(steps, path.steps);

@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -451,6 +452,13 @@ TEST_F(UserTest, WithoutAUsableBackupANewRecordIsMadeAndNothingIsOverwritten) {
     EXPECT_EQ(User::Stage(), 1);
     EXPECT_EQ(StoredJson(), NewRecordJson("3/7/2021 4:05:09 PM"));
     EXPECT_EQ(ReadAll(ProfilePath() + ".corrupt"), "garbage one");
+    // The damaged backup is kept aside too: the new record's saves would write over it.
+    EXPECT_EQ(ReadAll(ProfilePath() + ".bak.corrupt"), "garbage bak");
+    User::SetStage(2);
+    User::Save();
+    User::SetStage(3);
+    User::Save();
+    EXPECT_EQ(ReadAll(ProfilePath() + ".bak.corrupt"), "garbage bak");
     // A second damaged file does not replace the first one kept aside.
     WriteAll(ProfilePath(), "garbage two");
     {
@@ -473,6 +481,46 @@ TEST_F(UserTest, AMissingFileWithABackupIsRestoredFromIt) {
     Restart();
     EXPECT_EQ(User::Stage(), 6);
     EXPECT_EQ(Stored()["stage"], 6);
+}
+
+// Something that is not a plain file at the profile's names: never read or
+// written through, never waited on; the progress goes on in plain files.
+TEST_F(UserTest, AProfileOrBackupThatIsNotAPlainFileIsKeptAsideAndNothingOutsideIsWritten) {
+    DataTesting::TempDir elsewhere;
+    const std::string outside = elsewhere / "precious.txt";
+    struct Trap {
+        const char* what;
+        std::function<void(const std::string&)> make;
+    };
+    const std::vector<Trap> traps = {
+        {"a link to a file outside", [&](const std::string& at) { std::filesystem::create_symlink(outside, at); }},
+        {"a pipe", [](const std::string& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0); }},
+        {"a link to an endless device", [](const std::string& at) { std::filesystem::create_symlink("/dev/zero", at); }},
+    };
+    int n = 0;
+    for (const char* name : {"", ".bak"}) {
+        for (const Trap& trap : traps) {
+            SCOPED_TRACE(std::string(trap.what) + " at the profile" + name);
+            UseFolder(dir / ("case" + std::to_string(n++)));
+            WriteAll(outside, "not the app's");
+            User::Init();
+            User::SetStage(5);
+            User::Save();
+            std::filesystem::remove(ProfilePath() + name);
+            trap.make(ProfilePath() + name);
+
+            DataTesting::LogCapture log;
+            Restart();
+            EXPECT_EQ(User::Stage(), std::string(name).empty() ? 1 : 5);
+            for (int stage : {7, 8}) { // two saves: the second writes over the backup in place
+                User::SetStage(stage);
+                User::Save();
+            }
+            Restart();
+            EXPECT_EQ(User::Stage(), 8);
+            EXPECT_EQ(ReadAll(outside), "not the app's");
+        }
+    }
 }
 
 } // namespace

@@ -156,9 +156,9 @@ protected:
         return Statics::Helper::STATIC_PATH() + name + "_" + std::to_string(version) + ".txt";
     }
 
-    Engine::Host& MakeHost() {
+    Engine::Host& MakeHost(Engine::HostConfig config = {}) {
         host.reset(); // one host at a time: the old one must be gone before the new one starts
-        host = std::make_unique<Engine::Host>(Engine::HostConfig{});
+        host = std::make_unique<Engine::Host>(config);
         host->AddSystem(&pump);
         return *host;
     }

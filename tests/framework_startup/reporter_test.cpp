@@ -155,6 +155,8 @@ TEST_F(ReporterTest, AnErrorReplyEndsTheReportWithoutAFile) {
         {"ok false", 200, echo, "invalid_auth"},
         {"not json", 200, "<html>", "<html>"},
         {"empty", 200, "", "ERROR"},
+        // A reply of a megabyte (replies of 64 MiB were seen) reaches the log as a short prefix.
+        {"huge", 200, echo + std::string(1 << 20, 'x'), "bytes in all)"},
     };
     int n = 0;
     for (auto& c : cases) {
@@ -169,6 +171,7 @@ TEST_F(ReporterTest, AnErrorReplyEndsTheReportWithoutAFile) {
         EXPECT_FALSE(Engine::FileExists(dataDir.string() + "/screen_shot.png"));
         EXPECT_TRUE(Logged(LogType::Log, c.logged));
         ExpectNoSecretLogged();
+        for (auto& line : AllLogText()) EXPECT_LE(line.size(), SlackLogger::kMaxLoggedReply + 64);
     }
 
     // A dead chat service: "ERROR", and its host is not named either.
@@ -247,6 +250,26 @@ TEST_F(ReporterTest, SettingsComeFromTheDataDirectoryAndTheEnvironment) {
     RunUntil([] { return false; }, 30);
     EXPECT_TRUE(server.Requests().empty());
     EXPECT_EQ(slack.reportHashValue.size(), 1u);
+}
+
+// A server that echoes the form body, or its JSON, spells the secrets otherwise:
+// percent-encoded in either letter case, "+" for a space, JSON escapes.
+TEST(ReporterScrub, EverySpellingOfASecretIsReplaced) {
+    ReporterSettings s;
+    s.token = "RED/TEAM+TOK=EN&X Y";
+    s.channel = "C0TESTCHAN1";
+    s.host = "https://chat.invalid";
+    const std::pair<std::string, std::string> cases[] = {
+        {"token=RED/TEAM+TOK=EN&X Y&", "token=[token]&"},
+        {"token=RED%2FTEAM%2BTOK%3DEN%26X+Y&channel=C0TESTCHAN1", "token=[token]&channel=[channel]"},
+        {"token=RED%2fTEAM%2bTOK%3dEN%26X%20Y", "token=[token]"},
+        {R"({"token": "RED\/TEAM+TOK=EN&X Y"})", R"({"token": "[token]"})"},
+        {R"({"token": "RED\u002fTEAM\u002BTOK=EN\u0026X Y"})", R"({"token": "[token]"})"},
+        {"https%3A%2F%2Fchat.invalid%2Fapi", "[host]%2Fapi"},
+        {"RED/TEAM+TOK=EN&X-Y is not the token", "RED/TEAM+TOK=EN&X-Y is not the token"},
+        {"%2", "%2"},
+    };
+    for (const auto& [text, scrubbed] : cases) EXPECT_EQ(s.Scrub(text), scrubbed) << text;
 }
 
 } // namespace

@@ -73,14 +73,20 @@ TEST_F(StartUp, ReleaseBuildOpensTheGameSceneAfterTheMinimumTime) {
     EXPECT_FALSE(Logged(LogType::Error, ""));
 }
 
+// On the real clock (a window) the loading scene keeps drawing while the versions
+// request waits out its real-time allowance, here 2.5 s instead of 15.
 TEST_F(StartUp, SlowLoadingOpensTheGameSceneInTheFrameItIsReady) {
     Testing::RawServer silent(Testing::RawServer::Mode::Silent);
     SetBuild(true, silent.base());
-    Boot();
+    Statics::Helper::SetVersionsAllowanceForTests(2500);
+    MakeHost(Engine::HostConfig{.fixedClock = false});
+    host->LoadSceneNow(0);
     int frames = FramesUntilGameScene();
+    Statics::Helper::SetVersionsAllowanceForTests(0);
     ASSERT_EQ(SceneManager::activeSceneBuildIndex(), 1);
     ASSERT_EQ(RecordingParser::calls().size(), 1u) << "the package served the tables after the allowance";
-    EXPECT_GT(frames, 800);
+    EXPECT_GT(frames, 3);
+    EXPECT_GE(Engine::Time::timeAsDouble(), 2.4) << "the loading outlasted the 2.2 s minimum";
     // The callback came in frame N (with the tables); the scene was replaced at the
     // end of that same frame.
     EXPECT_EQ(RecordingParser::calls()[0].frame, Engine::Time::frameCount() - 1);

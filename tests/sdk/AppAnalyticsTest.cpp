@@ -4,6 +4,11 @@
 #include "sdk/analytics/LocalAppAnalytics.h"
 
 #include <gmock/gmock.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <future>
 #include <thread>
@@ -87,6 +92,26 @@ TEST_F(AppAnalyticsTest, EventsBreakingTheLimitsAreDroppedOrTrimmedWithAWarning)
          {Reason::TextTooLong}},
         {"100 two-byte characters", "e7", {Parameter::Text("t", Repeat("\xC3\xA9", 100))}, true, {"t"}, {}},
         {"null text", "e8", {Parameter::NoText("t")}, true, {"t"}, {}},
+        {"reserved ad_reward", "ad_reward", {}, false, {}, {Reason::ReservedEventName}},
+        {"reserved ad_click", "ad_click", {}, false, {}, {Reason::ReservedEventName}},
+        {"reserved error", "error", {}, false, {}, {Reason::ReservedEventName}},
+        {"reserved first_open", "first_open", {}, false, {}, {Reason::ReservedEventName}},
+        {"reserved session_start", "session_start", {}, false, {}, {Reason::ReservedEventName}},
+        {"reserved app_exception", "app_exception", {}, false, {}, {Reason::ReservedEventName}},
+        {"reserved os_update", "os_update", {}, false, {}, {Reason::ReservedEventName}},
+        {"predefined ad_impression", "ad_impression", {Parameter::Text("ad_platform", "x")}, true, {"ad_platform"}, {}},
+        // 25 unique parameters per event type over all its calls, not only per call
+        {"20 parameters", "e9", Many(20), true, ManyNames(20), {}},
+        {"then 10 more names", "e9",
+         [] {
+             std::vector<Parameter> out;
+             for (int i = 15; i < 30; ++i) out.push_back(Parameter::Integer("p" + std::to_string(i), i));
+             return out;
+         }(),
+         true,
+         {"p15", "p16", "p17", "p18", "p19", "p20", "p21", "p22", "p23", "p24"},
+         std::vector<Reason>(5, Reason::TooManyParameters)},
+        {"known names still go", "e9", Many(2), true, ManyNames(2), {}},
     };
     LocalAppAnalytics app;
     std::vector<std::string> expectedEvents;
@@ -193,9 +218,8 @@ TEST_F(AppAnalyticsTest, FailingWritesLoseEventsWithOneWarningAndRecover) {
     EXPECT_EQ(app.eventFile().failedWrites(), 3u);
     EXPECT_EQ(app.crashFile().lostLines(), 3u);
     auto warnings = log.Of(Engine::LogType::Warning);
-    ASSERT_EQ(warnings.size(), 2u) << "one warning per file for the whole run of failures";
-    EXPECT_THAT(warnings[0], testing::HasSubstr("analytics/app.jsonl"));
-    EXPECT_THAT(warnings[1], testing::HasSubstr("crash.log"));
+    EXPECT_THAT(warnings, testing::UnorderedElementsAre(testing::HasSubstr("analytics/app.jsonl"), testing::HasSubstr("crash.log")))
+        << "one warning per file for the whole run of failures";
     EXPECT_TRUE(log.Of(Engine::LogType::Error).empty());
 
     std::filesystem::remove(dir.path + "/analytics");
@@ -207,15 +231,31 @@ TEST_F(AppAnalyticsTest, FailingWritesLoseEventsWithOneWarningAndRecover) {
     EXPECT_EQ(app.eventFile().writtenLines(), 1u);
 }
 
+// A write cut short: the file-size limit stands in for a disk that fills up in the
+// middle of a batch.
 TEST_F(AppAnalyticsTest, FullDiskLosesTheBatchAndLeavesNoHalfLine) {
-    std::filesystem::create_directories(dir.path + "/analytics");
-    std::filesystem::create_symlink("/dev/full", eventsFile());
-    LocalAppAnalytics app;
+    LocalAppAnalytics app(LocalAppAnalytics::Options{.flushBytes = 1 << 20});
     app.LogEvent("level_start", "level_name", 1);
     app.Flush();
-    EXPECT_EQ(app.eventFile().lostLines(), 1u);
-    EXPECT_EQ(log.Of(Engine::LogType::Warning).size(), 1u);
-    EXPECT_THAT(log.Of(Engine::LogType::Warning)[0], testing::HasSubstr("No space left"));
+    const auto before = std::filesystem::file_size(eventsFile());
+    for (int i = 0; i < 20; ++i) app.LogEvent("level_start", "level_name", i);
+    {
+        struct sigaction ignore {}, previous {};
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGXFSZ, &ignore, &previous);
+        rlimit old{};
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        rlimit cap = old;
+        cap.rlim_cur = static_cast<rlim_t>(before + 40);
+        ::setrlimit(RLIMIT_FSIZE, &cap);
+        app.Flush();
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        ::sigaction(SIGXFSZ, &previous, nullptr);
+    }
+    EXPECT_EQ(app.eventFile().lostLines(), 20u);
+    EXPECT_EQ(std::filesystem::file_size(eventsFile()), before) << "cut back to the last whole line";
+    ASSERT_EQ(log.Of(Engine::LogType::Warning).size(), 1u);
+    EXPECT_THAT(log.Of(Engine::LogType::Warning)[0], testing::HasSubstr("too large"));
 }
 
 TEST_F(AppAnalyticsTest, DependencyCheckCompletesOnAWorkerThreadWithItsStatus) {
@@ -229,6 +269,56 @@ TEST_F(AppAnalyticsTest, DependencyCheckCompletesOnAWorkerThreadWithItsStatus) {
     }
     EXPECT_STREQ(DependencyStatusName(DependencyStatus::Missing), "Missing");
     EXPECT_EQ(static_cast<int>(DependencyStatus::Available), 0);
+}
+
+// The crash log holds what happened right up to a crash: every line is on disk
+// when CrashLog returns, and a fatal signal adds its own line.
+TEST_F(AppAnalyticsTest, CrashLinesAreOnDiskAtOnceAndAFatalSignalLeavesALine) {
+    for (int sig : {SIGSEGV, SIGABRT}) {
+        SCOPED_TRACE(sig);
+        std::filesystem::remove(dir.path + "/crash.log");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            LocalAppAnalytics app(LocalAppAnalytics::Options{.fatalSignals = true});
+            app.CrashLog("[Exception] last words\nat Frame()\n");
+            if (sig == SIGABRT) std::abort();
+            ::raise(SIGSEGV);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the signal still ends the process";
+        const auto lines = Testing::ReadLines(dir.path + "/crash.log");
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_EQ(lines[0], "[Exception] last words");
+        EXPECT_EQ(lines[2], std::string("[Fatal] ") + (sig == SIGSEGV ? "SIGSEGV" : "SIGABRT") + ": the process is ending");
+    }
+}
+
+// A table of 20,000 duplicate rows logs 20,000 errors with one stack trace, and a
+// loop may log the same error every frame: the file stays small and bounded.
+TEST_F(AppAnalyticsTest, RepeatedCrashLinesAreCountedSharedTracesNamedAndTheFileRotated) {
+    const std::string trace = "at DataBase::Parse\nat Helper::Load\nat Loader::Start\n";
+    {
+        LocalAppAnalytics app;
+        for (int i = 0; i < 1000; ++i) app.CrashLog("[Error] the same\n" + trace);
+        app.CrashLog("[Error] something else\n" + trace);
+        auto lines = Testing::ReadLines(dir.path + "/crash.log");
+        ASSERT_GE(lines.size(), 6u);
+        EXPECT_EQ(lines[0], "[Error] the same");
+        EXPECT_EQ(lines[4], "  (the entry above repeated 999 more time(s))");
+        EXPECT_EQ(lines[5], "[Error] something else");
+        EXPECT_EQ(lines[6], "  (the same stack trace as an earlier entry)");
+        for (int i = 0; i < 20000; ++i) app.CrashLog("[Error] duplicate id " + std::to_string(i) + " in RemoteConfig\n" + trace);
+    }
+    const auto size = std::filesystem::file_size(dir.path + "/crash.log");
+    EXPECT_LE(size, LocalAppAnalytics::CrashLogBytes);
+    EXPECT_LE(std::filesystem::file_size(dir.path + "/crash.log.1"), LocalAppAnalytics::CrashLogBytes);
+    EXPECT_FALSE(std::filesystem::exists(dir.path + "/crash.log.2"));
+    auto lines = Testing::ReadLines(dir.path + "/crash.log");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "[Error] duplicate id 19999 in RemoteConfig") << "the newest lines are kept";
 }
 
 // Crash lines come from whatever thread logged; none may be lost or torn.

@@ -57,9 +57,16 @@ TEST_F(GameAnalyticsTest, InvalidEventsAreDroppedWithAWarningAndValidOnesWritten
         {"ad with duration",
          [](GameAnalytics& g) { g.AddAdEvent(AdAction::Show, AdType::RewardedVideo, "ironsource", "levelend", 1500); }, true},
         {"banner with empty placement", [](GameAnalytics& g) { g.AddAdEvent(AdAction::Clicked, AdType::Banner, "ironsource", ""); },
-         true},
+         false},
         {"failed show with reason",
-         [](GameAnalytics& g) { g.AddAdEvent(AdAction::FailedShow, AdType::Banner, "ironsource", "", NoAdReason::NoFill); }, true},
+         [](GameAnalytics& g) { g.AddAdEvent(AdAction::FailedShow, AdType::Banner, "ironsource", "bottom", NoAdReason::NoFill); },
+         true},
+        {"SDK name with an underscore",
+         [](GameAnalytics& g) { g.AddAdEvent(AdAction::Show, AdType::Banner, "my_network", "bottom"); }, false},
+        {"SDK name with a space", [](GameAnalytics& g) { g.AddAdEvent(AdAction::Show, AdType::Banner, "my network", "bottom"); },
+         false},
+        {"SDK name of digits and letters",
+         [](GameAnalytics& g) { g.AddAdEvent(AdAction::Show, AdType::Banner, "network2", "bottom"); }, true},
         {"reason without FailedShow",
          [](GameAnalytics& g) { g.AddAdEvent(AdAction::Show, AdType::Banner, "ironsource", "", NoAdReason::NoFill); }, false},
         {"upper-case SDK name", [](GameAnalytics& g) { g.AddAdEvent(AdAction::Show, AdType::Banner, "ironSource", ""); }, false},
@@ -91,7 +98,66 @@ TEST_F(GameAnalyticsTest, InvalidEventsAreDroppedWithAWarningAndValidOnesWritten
     EXPECT_EQ(lines[4]["event"], "resource");
     EXPECT_EQ(lines[4]["params"][2], nlohmann::json::parse(R"({"name":"amount","type":"double","value":5.0})"));
     EXPECT_EQ(lines[6]["params"][4], nlohmann::json::parse(R"({"name":"duration","type":"int","value":1500})"));
-    EXPECT_EQ(lines[8]["params"][4], nlohmann::json::parse(R"({"name":"noAdReason","type":"text","value":"NoFill"})"));
+    EXPECT_EQ(lines[7]["params"][4], nlohmann::json::parse(R"({"name":"noAdReason","type":"text","value":"NoFill"})"));
+}
+
+TEST_F(GameAnalyticsTest, DeclaredListsAreCutAtTheServicesLimits) {
+    GameAnalyticsSettings many;
+    for (int i = 0; i < 60; ++i) many.currencies.push_back("c" + std::to_string(i));
+    for (int i = 0; i < 25; ++i) many.itemTypes.push_back("t" + std::to_string(i));
+    LocalGameAnalytics game({.settings = many});
+    game.Initialize();
+    EXPECT_EQ(game.settings().currencies.size(), 50u);
+    EXPECT_EQ(game.settings().itemTypes.size(), 20u);
+    EXPECT_EQ(log.Of(Engine::LogType::Warning).size(), 2u);
+    game.AddResourceEvent(ResourceFlow::Source, "c49", 1.f, "t19", "Shop");
+    game.AddResourceEvent(ResourceFlow::Source, "c50", 1.f, "t0", "Shop");
+    game.AddResourceEvent(ResourceFlow::Source, "c0", 1.f, "t20", "Shop");
+    EXPECT_EQ(game.acceptedEvents(), 1u);
+}
+
+// One user's day: at most 500 events, and at most 8,000 distinct progression
+// values; the game adds a new level_N every game. A new day starts afresh.
+TEST_F(GameAnalyticsTest, DailyLimitsDropWhatGoesOverWithOneWarningADay) {
+    std::string today = "2024-05-01";
+    struct Limit {
+        const char* what;
+        std::size_t allowed;
+        std::function<void(GameAnalytics&, int)> send;
+    };
+    const std::vector<Limit> limits = {
+        {"events", LocalGameAnalytics::MaxEventsPerDay,
+         [](GameAnalytics& g, int) { g.AddProgressionEvent(ProgressionStatus::Start, "level_1"); }},
+        {"ad events count too", LocalGameAnalytics::MaxEventsPerDay,
+         [](GameAnalytics& g, int) { g.AddAdEvent(AdAction::Show, AdType::Interstitial, "ironsource", "levelend"); }},
+    };
+    for (const auto& limit : limits) {
+        SCOPED_TRACE(limit.what);
+        log.lines.clear();
+        LocalGameAnalytics game({.settings = Declared(), .today = [&today] { return today; }});
+        game.Initialize();
+        for (int i = 0; i < 600; ++i) limit.send(game, i);
+        EXPECT_EQ(game.acceptedEvents(), limit.allowed);
+        EXPECT_EQ(game.droppedToday(), 600u - limit.allowed);
+        EXPECT_EQ(log.Of(Engine::LogType::Warning).size(), 1u);
+        today = "2024-05-02";
+        limit.send(game, 0);
+        EXPECT_EQ(game.acceptedEvents(), limit.allowed + 1) << "the next day counts anew";
+        today = "2024-05-01";
+    }
+
+    // Cardinality: one user's 500 events a day never reach it, so the per-user cap
+    // is lifted here; the 8,001st distinct value of a day is dropped, repeats are not.
+    LocalGameAnalytics game({.settings = Declared(), .today = [&today] { return today; }, .eventsPerDay = 0});
+    game.Initialize();
+    log.lines.clear();
+    for (std::size_t i = 0; i <= LocalGameAnalytics::MaxProgressionValuesPerDay; ++i)
+        game.AddProgressionEvent(ProgressionStatus::Start, "level_" + std::to_string(i));
+    game.AddProgressionEvent(ProgressionStatus::Complete, "level_1");
+    EXPECT_EQ(game.acceptedEvents(), LocalGameAnalytics::MaxProgressionValuesPerDay + 1);
+    EXPECT_EQ(game.droppedToday(), 1u);
+    ASSERT_EQ(log.Of(Engine::LogType::Warning).size(), 1u);
+    EXPECT_THAT(log.Of(Engine::LogType::Warning)[0], testing::HasSubstr("level_8000"));
 }
 
 TEST_F(GameAnalyticsTest, EventsBeforeInitialisationAreDropped) {

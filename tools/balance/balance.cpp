@@ -12,9 +12,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,6 +29,78 @@
 using namespace Kestrune;
 
 namespace {
+
+// ---- the command line ----
+
+constexpr const char* kUsage = "usage: kestrune-balance [--games N] [--jobs J] [--gauges 0,0.5,1] [--seed-base S]\n";
+
+[[noreturn]] void Usage(const std::string& why) {
+    std::fprintf(stderr, "kestrune-balance: %s\n%s", why.c_str(), kUsage);
+    std::exit(2);
+}
+
+long long IntegerArg(const std::string& flag, const std::string& text, long long low, long long high) {
+    long long v = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || v < low || v > high)
+        Usage(flag + " takes a whole number from " + std::to_string(low) + " to " + std::to_string(high) + ", not \"" + text + "\"");
+    return v;
+}
+
+std::vector<float> GaugesArg(const std::string& text) {
+    std::vector<float> gauges;
+    std::stringstream ss(text);
+    std::string item;
+    while (std::getline(ss, item, ',')) {
+        float v = 0.f;
+        auto [end, ec] = std::from_chars(item.data(), item.data() + item.size(), v);
+        if (item.empty() || ec != std::errc() || end != item.data() + item.size() || !std::isfinite(v) || v < 0.f || v > 1.f)
+            Usage("--gauges takes values from 0 to 1, comma separated; \"" + item + "\" is not one");
+        gauges.push_back(v);
+    }
+    if (gauges.empty()) Usage("--gauges needs at least one value");
+    return gauges;
+}
+
+// ---- the scratch folder ----
+//
+// One folder for the whole run, made by mkdtemp (not at a name another user could
+// guess and plant first), holding one data folder per worker. It goes at the end,
+// and also when the run is interrupted: SIGINT and SIGTERM only set a flag, which
+// the waiting parent sees, so the removal runs outside the handler.
+
+std::atomic<int> gStopSignal{0};
+
+void OnStop(int sig) { gStopSignal = sig; }
+
+std::string MakeRunFolder() {
+    std::error_code ec;
+    std::string pattern = (std::filesystem::temp_directory_path(ec) / "kestrune-balance-XXXXXX").string();
+    if (ec || ::mkdtemp(pattern.data()) == nullptr) {
+        std::perror("kestrune-balance: cannot make a scratch folder");
+        std::exit(1);
+    }
+    return pattern;
+}
+
+std::string gRunFolder;
+
+void RemoveRunFolder() {
+    if (gRunFolder.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(gRunFolder, ec);
+    gRunFolder.clear();
+}
+
+[[noreturn]] void StopNow(const std::vector<pid_t>& children) {
+    for (pid_t pid : children) ::kill(pid, SIGTERM);
+    for (pid_t pid : children) ::waitpid(pid, nullptr, 0);
+    RemoveRunFolder();
+    const int sig = gStopSignal.load();
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+    std::_Exit(128 + sig);
+}
 
 struct Sample {
     int points;
@@ -54,7 +133,9 @@ std::vector<Sample> PlayRange(float gauge, unsigned from, unsigned to, int jobs)
         pid_t pid = fork();
         if (pid == 0) {
             close(fds[0]);
-            std::string dir = "/tmp/kestrune-balance-" + std::to_string(getpid());
+            std::signal(SIGINT, SIG_DFL);
+            std::signal(SIGTERM, SIG_DFL);
+            std::string dir = gRunFolder + "/job" + std::to_string(j);
             Engine::Paths::SetPersistentDataPath(dir);
             Engine::Log::SetMuted(true);
             std::ostringstream out;
@@ -72,11 +153,20 @@ std::vector<Sample> PlayRange(float gauge, unsigned from, unsigned to, int jobs)
         close(fds[1]);
         children.push_back({pid, fds[0]});
     }
+    std::vector<pid_t> pids;
+    for (auto& child : children) pids.push_back(child.first);
     for (auto& [pid, fd] : children) {
         std::string text;
         char buf[4096];
         ssize_t n;
-        while ((n = read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
+        while ((n = read(fd, buf, sizeof buf)) != 0) {
+            if (gStopSignal) StopNow(pids);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                break;
+            }
+            text.append(buf, static_cast<std::size_t>(n));
+        }
         close(fd);
         waitpid(pid, nullptr, 0);
         std::istringstream in(text);
@@ -102,18 +192,29 @@ int main(int argc, char** argv) {
     int jobs = static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
     unsigned seedBase = 1;
     std::vector<float> gauges = {0.f, 0.5f, 1.f};
-    for (int i = 1; i + 1 < argc; i += 2) {
-        std::string a = argv[i], v = argv[i + 1];
-        if (a == "--games") games = std::atoi(v.c_str());
-        else if (a == "--jobs") jobs = std::max(1, std::atoi(v.c_str()));
-        else if (a == "--seed-base") seedBase = static_cast<unsigned>(std::atoi(v.c_str()));
-        else if (a == "--gauges") {
-            gauges.clear();
-            std::stringstream ss(v);
-            std::string item;
-            while (std::getline(ss, item, ',')) gauges.push_back(std::stof(item));
+    for (int i = 1; i < argc; i += 2) {
+        std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
         }
+        if (i + 1 >= argc) Usage("missing value for " + a);
+        std::string v = argv[i + 1];
+        if (a == "--games") games = static_cast<int>(IntegerArg(a, v, 1, 10'000'000));
+        else if (a == "--jobs") jobs = static_cast<int>(IntegerArg(a, v, 1, 1024));
+        else if (a == "--seed-base") seedBase = static_cast<unsigned>(IntegerArg(a, v, 0, std::numeric_limits<unsigned>::max()));
+        else if (a == "--gauges") gauges = GaugesArg(v);
+        else Usage("unknown option " + a);
     }
+    if (seedBase > std::numeric_limits<unsigned>::max() - static_cast<unsigned>(games))
+        Usage("--seed-base plus --games runs past the largest seed");
+    gRunFolder = MakeRunFolder();
+    struct sigaction stop {};
+    stop.sa_handler = OnStop;
+    sigemptyset(&stop.sa_mask);
+    stop.sa_flags = 0; // no SA_RESTART: the parent's read must return to see the flag
+    ::sigaction(SIGINT, &stop, nullptr);
+    ::sigaction(SIGTERM, &stop, nullptr);
     std::printf("| gauge | games | median points | p90 points | reach 30 | mean length (s) |\n");
     std::printf("|---|---|---|---|---|---|\n");
     for (float g : gauges) {
@@ -131,5 +232,6 @@ int main(int argc, char** argv) {
                     100.0 * reach / n, secs / n);
         std::fflush(stdout);
     }
+    RemoveRunFolder();
     return 0;
 }

@@ -23,7 +23,8 @@ int Usage() {
 }
 
 int Show(const std::string& path) {
-    auto content = Kestrune::Engine::ReadFile(path);
+    // Never blocks on a pipe and never reads an endless device: a profile is small.
+    auto content = Kestrune::Engine::ReadFile(path, Kestrune::Engine::FileCaps::Profile);
     if (!content) {
         std::cerr << "kestrune-profile: cannot read " << path << "\n";
         return 1;
