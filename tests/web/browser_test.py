@@ -90,6 +90,17 @@ def case_play(ctx):
     page.eval("window.__setHidden(false)")
     page.wait(lambda s: not s["paused"], "resume when shown", 10)
 
+    # A swipe over the field neither scrolls nor zooms the page, and a long press
+    # brings no menu.
+    page.touch("touchStart", {0: (200, 500)})
+    for dy in range(0, 300, 60):
+        page.touch("touchMove", {0: (200 - dy / 3, 500 - dy)})
+    page.touch("touchEnd", {})
+    view = page.eval("({y: window.scrollY, x: window.scrollX, scale: visualViewport.scale,"
+                     " menu: document.getElementById('canvas').dispatchEvent("
+                     "new MouseEvent('contextmenu', {bubbles: true, cancelable: true}))})")
+    assert view == {"y": 0, "x": 0, "scale": 1, "menu": False}, view
+
     # Balls fall and score; the game ends with the score on the panel.
     page.wait(lambda s: s["point"] > 0, "a point", 120)
     s = page.wait(lambda s: s["gameOver"] and s["finalPanel"], "game over", 300, poll=0.5)
@@ -117,8 +128,21 @@ def case_play(ctx):
 
     # A reload keeps the stage and the best score (IndexedDB).
     page.reload()
-    s = page.wait(lambda s: s.get("scene") == 1 and s.get("frames", 0) > 2, "the game scene after a reload", 120)
+    s = page.wait(lambda s: s.get("scene") == 1 and s["stage"] is not None and s["targets"].get("start"),
+                  "the game scene after a reload", 120)
     assert s["stage"] == stage and s["bestPoint"] == best, (stage, best, s)
+    files = page.eval("Module.FS.readdir('/kestrune').concat(Module.FS.readdir('/kestrune/analytics'))")
+    for name in ("prefs.json", "VQBzAGUAcgBEAGEAdABhAA==", "game.jsonl", "app.jsonl"):
+        assert name in files, files
+    # Analytics events also reach the console.
+    assert any(t.startswith("[GameAnalytics analytics/game.jsonl]") for _, t in page.console), page.console[-20:]
+
+    # The mouse is the pointer too.
+    s = page.wait(lambda s: s["targets"].get("start"), "the start control", 20)
+    x, y = center(s["targets"]["start"])
+    for kind in ("mouseMoved", "mousePressed", "mouseReleased"):
+        page.call("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y, "button": "left", "clickCount": 1})
+    page.wait(lambda s: s["isGameStart"], "a click to start the game", 10)
 
     errors = page.errors()
     assert not errors, "console error lines: " + json.dumps(errors[:10])
