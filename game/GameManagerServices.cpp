@@ -6,6 +6,7 @@
 #include "framework/core/User.h"
 #include "framework/statics/DataBase.h"
 #include "framework/statics/RemoteConfig.h"
+#include "framework/util/NumberText.h"
 #include "game/GameManager.h"
 #include "sdk/Services.h"
 #include "sdk/review/Review.h"
@@ -19,6 +20,7 @@ using namespace Engine;
 using Ads::AdManager;
 using Core::Analytics;
 using Core::User;
+using Util::NumberText::ParseInt32;
 
 void GameManager::ServicesBeforeSetup() { User::Init(); }
 
@@ -102,27 +104,8 @@ Sequence GameManager::R_PanelOff(float sec) {
 
 namespace {
 
-// A remote-configuration field as a decimal integer; anything else (a missing
-// record or field included) counts as 0.
-int ConfigInt(const std::string& text) {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    std::size_t start = i;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-    std::size_t digits = i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
-    std::size_t end = i;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    if (end == digits || i != text.size()) return 0;
-    try {
-        long long v = std::stoll(text.substr(start, end - start));
-        if (v < INT32_MIN || v > INT32_MAX) return 0;
-        return static_cast<int>(v);
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
-
+// A remote-configuration field; a missing record gives an empty text. Read as a
+// number, anything that is not a decimal integer counts as 0.
 std::string ConfigText(const std::string& key) {
     auto* record = Statics::DataBase::Get<Statics::RemoteConfig>(key);
     return record ? record->value : std::string();
@@ -141,12 +124,12 @@ std::string FormatSeconds(double seconds) {
 
 bool GameManager::CheckInterstitial() {
     int s = User::Stage();
-    int startLevel = ConfigInt(ConfigText(Statics::RemoteConfig::INTERSTIAL_START_LEVEL));
+    int startLevel = ParseInt32(ConfigText(Statics::RemoteConfig::INTERSTIAL_START_LEVEL)).value_or(0);
     if (s < startLevel) {
         Log::Info("CheckInterstitial - false : User.Stage " + std::to_string(s));
         return false;
     }
-    int interval = ConfigInt(ConfigText(Statics::RemoteConfig::INTERSTIAL_INTERVAL));
+    int interval = ParseInt32(ConfigText(Statics::RemoteConfig::INTERSTIAL_INTERVAL)).value_or(0);
     double elapsed = DateTime::Now().SecondsSince(User::LastAdTime);
     if (elapsed < interval) {
         Log::Info("CheckInterstitial - false : interval " + FormatSeconds(elapsed) + " < " + std::to_string(interval));
@@ -154,8 +137,8 @@ bool GameManager::CheckInterstitial() {
     }
     std::string window = ConfigText(Statics::RemoteConfig::INTERSTIAL_N_SEC_N_SHOW);
     auto split = window.find(';');
-    int n = ConfigInt(window.substr(0, split));
-    int m = split == std::string::npos ? 0 : ConfigInt(window.substr(split + 1, window.find(';', split + 1) - split - 1));
+    int n = ParseInt32(window.substr(0, split)).value_or(0);
+    int m = split == std::string::npos ? 0 : ParseInt32(window.substr(split + 1, window.find(';', split + 1) - split - 1)).value_or(0);
     DateTime now = DateTime::Now();
     if (now.SecondsSince(_prvTime) > n) {
         _prvTime = now;

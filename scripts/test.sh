@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The one test command: installs what is missing, then builds and runs every test in
-# a normal build, in an AddressSanitizer + UndefinedBehaviorSanitizer build and in a
-# ThreadSanitizer build of the threaded utilities, and runs the fuzz targets for a
-# bounded time. Exits non-zero when anything fails.
+# The one test command: installs what is missing, checks the layer and naming rules,
+# then builds and runs every test in a normal build, builds the project as a plain
+# CMake Release build with GCC and with Clang, builds and runs every test in an
+# AddressSanitizer + UndefinedBehaviorSanitizer build and in a ThreadSanitizer
+# build of the threaded utilities, and runs the fuzz targets for a bounded time.
+# Exits non-zero when anything fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -24,7 +26,32 @@ run_preset() {
   ctest --preset "$preset" -j "$JOBS"
 }
 
+# A plain Release build, as a CMake user builds (no preset, warnings not errors):
+# it must compile, and without a warning.
+plain_release() {
+  local cc=$1 cxx=$2 dir=build/release-$1
+  echo "=== plain Release build with $cxx"
+  CC=$cc CXX=$cxx cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  local status=0
+  cmake --build "$dir" -j "$JOBS" >"$dir/build.log" 2>&1 || status=$?
+  grep -E -A3 "warning:|error:" "$dir/build.log" || true
+  if [ "$status" -ne 0 ]; then
+    tail -n 30 "$dir/build.log"
+    echo "=== plain Release build with $cxx failed"
+    return 1
+  fi
+  if grep -q "warning:" "$dir/build.log"; then
+    echo "=== plain Release build with $cxx has warnings"
+    return 1
+  fi
+}
+
+echo "=== tree: layers and test names"
+python3 scripts/check_tree.py
+
 run_preset default
+plain_release gcc g++
+plain_release clang clang++
 run_preset asan
 run_preset tsan
 

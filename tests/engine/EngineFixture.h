@@ -11,14 +11,14 @@
 #include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
 #include "engine/sequence/Sequence.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -97,72 +97,9 @@ private:
     Recorder& _rec;
 };
 
-struct LogLine {
-    std::string condition;
-    std::string stackTrace;
-    LogType type;
-};
-
-/// Collects every log line while it lives; keeps stderr quiet.
-class LogCapture {
-public:
-    LogCapture() {
-        _wasMuted = Log::IsMuted();
-        Log::SetMuted(true);
-        _id = Log::AddListener([this](const std::string& c, const std::string& s, LogType t) {
-            std::lock_guard lock(_mutex);
-            _lines.push_back({c, s, t});
-        });
-    }
-    ~LogCapture() {
-        Log::RemoveListener(_id);
-        Log::SetMuted(_wasMuted);
-    }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    std::vector<LogLine> Lines() const {
-        std::lock_guard lock(_mutex);
-        return _lines;
-    }
-    std::vector<LogLine> OfType(LogType type) const {
-        std::vector<LogLine> out;
-        for (auto& l : Lines())
-            if (l.type == type) out.push_back(l);
-        return out;
-    }
-    void Clear() {
-        std::lock_guard lock(_mutex);
-        _lines.clear();
-    }
-
-private:
-    mutable std::mutex _mutex;
-    std::vector<LogLine> _lines;
-    std::size_t _id = 0;
-    bool _wasMuted = false;
-};
-
-/// A fresh folder under the system temp folder, removed with the object.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kestrune-test-XXXXXX").string();
-        char* made = ::mkdtemp(pattern.data());
-        if (made == nullptr) throw std::runtime_error("mkdtemp failed");
-        _path = made;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(_path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return _path; }
-
-private:
-    std::string _path;
-};
+using Kestrune::Testing::LogCapture;
+using Kestrune::Testing::LogLine;
+using Kestrune::Testing::TempDir;
 
 /// A host on the fixed clock (1/60 s frames, 0.02 s fixed step) with a recording
 /// system, a fresh data folder and an empty scene registry.

@@ -233,7 +233,7 @@ TEST_F(DataFilesTest, AFailingPrefsSaveBacksOffWithOneErrorLine) {
     EXPECT_EQ(log.OfType(LogType::Error).size(), 2u) << "the prefs' line and the one save-health line";
     EXPECT_EQ(SaveHealth::Failures(), 1);
     EXPECT_TRUE(Prefs::IsDirty());
-    EXPECT_THAT(log.OfType(LogType::Error)[1].condition, HasSubstr("NOT being saved"));
+    EXPECT_THAT(log.OfType(LogType::Error)[1].text, HasSubstr("NOT being saved"));
 
     fs::remove(folder);
     fs::create_directories(folder);

@@ -271,8 +271,8 @@ TEST_F(FrameContract, ExceptionInACallbackIsLoggedAndTheFrameGoesOn) {
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "A.LateUpdate"), 2);
     auto exceptions = log.OfType(LogType::Exception);
     ASSERT_EQ(exceptions.size(), 2u);
-    EXPECT_THAT(exceptions[0].condition, ::testing::HasSubstr("update broke"));
-    EXPECT_THAT(exceptions[0].condition, ::testing::HasSubstr("Update"));
+    EXPECT_THAT(exceptions[0].text, ::testing::HasSubstr("update broke"));
+    EXPECT_THAT(exceptions[0].text, ::testing::HasSubstr("Update"));
     EXPECT_FALSE(exceptions[0].stackTrace.empty());
 }
 

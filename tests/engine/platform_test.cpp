@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sys/stat.h>
@@ -106,7 +107,7 @@ TEST_P(CorruptPrefs, AreKeptAsideAndStartEmpty) {
     EXPECT_EQ(Prefs::GetInt("BestPoint", -1), -1);
     auto errors = log.OfType(LogType::Error);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_THAT(errors[0].condition, HasSubstr("prefs.json.corrupt"));
+    EXPECT_THAT(errors[0].text, HasSubstr("prefs.json.corrupt"));
     EXPECT_EQ(ReadFile(path + ".corrupt").value_or("<none>"), GetParam()); // nothing lost
 
     Prefs::SetInt("BestPoint", 5);
@@ -369,6 +370,56 @@ TEST(ResourcesTest, FindsFilesWithoutExtensionAndNeverLeavesThePackage) {
     Paths::SetAssetsPath(previous);
 }
 
+TEST(PathsTest, APackageIsFoundBesideTheExecutableElseInTheInstalledShareFolder) {
+    struct Layout {
+        const char* name;
+        std::vector<std::string> folders; // made under the temp root
+        std::string found;                // relative to bin/, empty for none
+    };
+    const Layout layouts[] = {
+        {"build tree", {"bin/assets"}, "assets"},
+        {"installed", {"share/game"}, "../share/game"},
+        {"both: the folder beside wins", {"bin/assets", "share/game"}, "assets"},
+        {"another game's share folder only", {"share/other"}, ""},
+        {"nothing", {}, ""},
+    };
+    for (const auto& layout : layouts) {
+        TempDir root;
+        fs::create_directories(root.path() + "/bin");
+        for (const auto& f : layout.folders) fs::create_directories(root.path() + "/" + f);
+        const std::string expected = layout.found.empty() ? "" : root.path() + "/bin/" + layout.found;
+        EXPECT_EQ(Paths::FindPackagedAssets(root.path() + "/bin/", "game"), expected) << layout.name;
+        EXPECT_EQ(Paths::FindPackagedAssets(root.path() + "/bin", "game"), expected) << layout.name << ", folder without '/'";
+    }
+    TempDir root;
+    fs::create_directories(root.path() + "/share");
+    EXPECT_EQ(Paths::FindPackagedAssets(root.path() + "/bin/", ""), "") << "no name: share/ itself is no package";
+}
+
+TEST(PathsTest, TheEnvironmentOverridesThePackageBesideTheTestProgram) {
+    const std::string previous = Paths::AssetsPath();
+    const char* env = std::getenv("KESTRUNE_ASSETS_DIR");
+    const std::string previousEnv = env ? env : "";
+    ::unsetenv("KESTRUNE_ASSETS_DIR");
+    Paths::SetAssetsPath("");
+    // The build copies the package beside every test program.
+    const std::string found = Paths::AssetsPath();
+    EXPECT_TRUE(found.ends_with("/assets")) << found;
+    EXPECT_TRUE(FileExists(found + "/fonts/DejaVuSans.ttf")) << found;
+
+    TempDir other;
+    ::setenv("KESTRUNE_ASSETS_DIR", (other.path() + "/").c_str(), 1);
+    Paths::SetAssetsPath("");
+    EXPECT_EQ(Paths::AssetsPath(), other.path());
+    ::setenv("KESTRUNE_ASSETS_DIR", "", 1);
+    Paths::SetAssetsPath("");
+    EXPECT_EQ(Paths::AssetsPath(), found) << "an empty value counts as unset";
+
+    if (previousEnv.empty()) ::unsetenv("KESTRUNE_ASSETS_DIR");
+    else ::setenv("KESTRUNE_ASSETS_DIR", previousEnv.c_str(), 1);
+    Paths::SetAssetsPath(previous);
+}
+
 // ---- log ----
 
 TEST(LogTest, AListenerIsNotReenteredButHearsOtherThreads) {
@@ -427,7 +478,7 @@ TEST(MainThreadTest, AFailingItemIsLoggedAndTheRestStillRun) {
     EXPECT_EQ(MainThread::Drain(), 1);
     EXPECT_EQ(ran, (std::vector<int>{1, 3, 4}));
     ASSERT_EQ(capture.OfType(LogType::Exception).size(), 1u);
-    EXPECT_THAT(capture.OfType(LogType::Exception)[0].condition, HasSubstr("posted work broke"));
+    EXPECT_THAT(capture.OfType(LogType::Exception)[0].text, HasSubstr("posted work broke"));
 }
 
 } // namespace

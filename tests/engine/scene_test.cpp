@@ -65,8 +65,8 @@ TEST_F(Scenes, UnknownIndexLogsAnErrorAndChangesNothing) {
     Frames(2);
     auto errors = log.OfType(LogType::Error);
     ASSERT_EQ(errors.size(), 2u);
-    EXPECT_THAT(errors[0].condition, HasSubstr("7"));
-    EXPECT_THAT(errors[1].condition, HasSubstr("8"));
+    EXPECT_THAT(errors[0].text, HasSubstr("7"));
+    EXPECT_THAT(errors[1].text, HasSubstr("8"));
     EXPECT_NE(host->world().FindByName("S0"), nullptr);
     EXPECT_EQ(SceneManager::activeSceneBuildIndex(), 0);
     EXPECT_THAT(rec.Take(), ::testing::Not(::testing::Contains("S0.OnDestroy")));

@@ -143,11 +143,11 @@ TEST_F(Sequences, ExceptionIsLoggedWithItsTraceAndEndsOnlyThatSequence) {
 
     auto exceptions = log.OfType(LogType::Exception);
     ASSERT_EQ(exceptions.size(), 3u);
-    EXPECT_THAT(exceptions[0].condition, HasSubstr("before any wait"));
-    EXPECT_THAT(exceptions[1].condition, HasSubstr("first failure"));
-    EXPECT_THAT(exceptions[1].condition, HasSubstr("sequence a of waiter"));
-    EXPECT_THAT(exceptions[2].condition, HasSubstr("second failure"));
-    for (auto& e : exceptions) EXPECT_FALSE(e.stackTrace.empty()) << e.condition;
+    EXPECT_THAT(exceptions[0].text, HasSubstr("before any wait"));
+    EXPECT_THAT(exceptions[1].text, HasSubstr("first failure"));
+    EXPECT_THAT(exceptions[1].text, HasSubstr("sequence a of waiter"));
+    EXPECT_THAT(exceptions[2].text, HasSubstr("second failure"));
+    for (auto& e : exceptions) EXPECT_FALSE(e.stackTrace.empty()) << e.text;
     // The trace is where the sequence failed, not the host's resume point shared
     // by every sequence: a reporter that groups by trace must tell them apart.
     EXPECT_NE(exceptions[1].stackTrace, exceptions[2].stackTrace);
@@ -218,7 +218,7 @@ TEST_F(DelayedCalls, AThrowingCallIsLoggedAndOthersStillRun) {
     EXPECT_TRUE(ran);
     auto exceptions = log.OfType(LogType::Exception);
     ASSERT_EQ(exceptions.size(), 1u);
-    EXPECT_THAT(exceptions[0].condition, HasSubstr("call broke"));
+    EXPECT_THAT(exceptions[0].text, HasSubstr("call broke"));
 }
 
 } // namespace

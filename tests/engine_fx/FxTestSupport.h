@@ -3,10 +3,9 @@
 #include "engine/loop/Host.h"
 #include "engine/platform/Paths.h"
 #include "engine/render/RenderSystem.h"
+#include "support/TempDir.h"
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -17,9 +16,7 @@ namespace Kestrune::Tests {
 class FxHost {
 public:
     explicit FxHost(bool withRenderer = false, std::uint32_t seed = 1) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kestrune_fx_XXXXXX").string();
-        if (mkdtemp(pattern.data())) _data = pattern;
-        Engine::Paths::SetPersistentDataPath(_data);
+        Engine::Paths::SetPersistentDataPath(_data.path());
         Engine::HostConfig config;
         config.seed = seed;
         _host = std::make_unique<Engine::Host>(config);
@@ -38,8 +35,6 @@ public:
         if (_render) _host->RemoveSystem(_render.get());
         _render.reset();
         _host.reset();
-        std::error_code ec;
-        if (!_data.empty()) std::filesystem::remove_all(_data, ec);
     }
     FxHost(const FxHost&) = delete;
     FxHost& operator=(const FxHost&) = delete;
@@ -52,7 +47,7 @@ public:
     Engine::FxSystem fx;
 
 private:
-    std::string _data;
+    Testing::TempDir _data;
     std::unique_ptr<Engine::Host> _host;
     std::unique_ptr<Engine::RenderSystem> _render;
 };

@@ -7,10 +7,10 @@
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/RectTransform.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -21,15 +21,11 @@
 namespace Kestrune::Engine::Testing {
 
 /// A headless host with a render system of the given size, a fresh data folder,
-/// and the log lines of the test (errors and warnings) collected.
+/// and the log lines of the test collected.
 class RenderFixture : public ::testing::Test {
 protected:
     void SetUpRender(int width, int height, HeadlessBackend backend = HeadlessBackend::Raster) {
-        dir = std::filesystem::temp_directory_path() / ("kestrune_render_" + std::to_string(::getpid()) + "_" +
-                                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        Paths::SetPersistentDataPath(dir.string());
+        dir = data.path();
         host = std::make_unique<Host>(HostConfig{});
         RenderConfig rc;
         rc.width = width;
@@ -37,22 +33,16 @@ protected:
         rc.headlessBackend = backend;
         render = std::make_unique<RenderSystem>(rc);
         host->AddSystem(render.get());
-        Log::SetMuted(true);
-        listener = Log::AddListener([this](const std::string& text, const std::string&, LogType type) {
-            if (type != LogType::Log) lines.push_back(text);
-        });
     }
     void TearDown() override {
-        Log::RemoveListener(listener);
-        Log::SetMuted(false);
         render.reset();
         host.reset();
-        std::filesystem::remove_all(dir);
     }
 
+    /// A warning or worse mentions `part`.
     bool Logged(const std::string& part) const {
-        for (auto& l : lines)
-            if (l.find(part) != std::string::npos) return true;
+        for (auto& l : log.Lines())
+            if (l.type != LogType::Log && l.text.find(part) != std::string::npos) return true;
         return false;
     }
 
@@ -82,11 +72,11 @@ protected:
 
     long long Frame() const { return host->frameCount(); }
 
-    std::filesystem::path dir;
+    Kestrune::Testing::TempDataDir data;
+    Kestrune::Testing::LogCapture log;
+    std::filesystem::path dir; ///< the data folder
     std::unique_ptr<Host> host;
     std::unique_ptr<RenderSystem> render;
-    std::vector<std::string> lines;
-    std::size_t listener = 0;
 };
 
 /// Colours equal within `tolerance` per channel (8-bit rounding, filtering).

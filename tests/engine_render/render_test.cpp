@@ -10,15 +10,16 @@
 #include "engine/render/Texture2D.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "support/PngFile.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
 
 #include <limits>
 #include <stdexcept>
 
 namespace Kestrune::Engine::Testing {
 namespace {
+
+using Kestrune::Testing::ReadPng;
 
 constexpr Color kBackground{0.2f, 0.4f, 0.6f, 1.f};
 constexpr Color kRed{1.f, 0.f, 0.f, 1.f};
@@ -96,17 +97,14 @@ protected:
 };
 
 std::vector<std::uint32_t> DecodeIndependently(const std::string& path, int& w, int& h) {
-    SDL_Surface* loaded = IMG_Load(path.c_str());
-    if (!loaded) throw std::runtime_error(IMG_GetError());
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(loaded);
-    w = argb->w;
-    h = argb->h;
-    std::vector<std::uint32_t> out(static_cast<std::size_t>(w * h));
+    std::string error;
+    auto png = ReadPng(path, &error);
+    if (!png) throw std::runtime_error(error);
+    w = png->width;
+    h = png->height;
+    std::vector<std::uint32_t> out;
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            out[static_cast<std::size_t>(y * w + x)] = static_cast<const std::uint32_t*>(argb->pixels)[y * (argb->pitch / 4) + x];
-    SDL_FreeSurface(argb);
+        for (int x = 0; x < w; ++x) out.push_back(png->Argb(x, y));
     return out;
 }
 

@@ -17,12 +17,10 @@
 #include "sdk/ads/RecordingAdMediation.h"
 #include "sdk/analytics/RecordingAppAnalytics.h"
 #include "sdk/analytics/RecordingGameAnalytics.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <unistd.h>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,15 +51,29 @@ struct Answer {
     bool inCall = false;
 };
 
+/// One step of a scripted request: at a game time (seconds), the caller asks or the
+/// SDK reports `ev`, on behalf of `who`.
+template <class Event>
+struct ScriptStep {
+    double at;
+    Event ev;
+    const char* who = "A";
+};
+
+/// One answer a script expects: from whom, what, at what game time, and whether
+/// inside the request call.
+struct Expect {
+    const char* who;
+    const char* what;
+    double at;
+    bool inCall = false;
+};
+
 class AdManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Engine::MainThread::Clear();
-        _dir = std::filesystem::temp_directory_path() / ("kestrune_ads_" + std::to_string(::getpid()) + "_" +
-                                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(_dir);
-        std::filesystem::create_directories(_dir);
-        Engine::Paths::SetPersistentDataPath(_dir.string());
+        Engine::Paths::SetPersistentDataPath(_dir.path());
         SetDevBuild(false);
         Sdk::AdMediation::Install(&sdk);
         Sdk::Services::SetGameAnalytics(std::make_unique<Sdk::RecordingGameAnalytics>(&analytics));
@@ -86,12 +98,11 @@ protected:
         Sdk::AdMediation::Install(nullptr);
         Sdk::Services::Reset();
         BuildTools::BuildSetting::OverridePath("");
-        std::filesystem::remove_all(_dir);
     }
 
     /// Build settings from a file of our own: a development build or not.
     void SetDevBuild(bool dev) {
-        const std::string path = (_dir / "BuildSetting.json").string();
+        const std::string path = _dir / "BuildSetting.json";
         Engine::WriteFileAtomic(path, dev ? R"({"_dev": true})" : R"({"_dev": false})");
         BuildTools::BuildSetting::OverridePath(path);
     }
@@ -121,6 +132,29 @@ protected:
         _inCall = false;
     }
 
+    /// Runs the clock to each step's time and applies it there.
+    template <class Event, class Apply>
+    void Play(const std::vector<ScriptStep<Event>>& script, Apply apply) {
+        for (const auto& s : script) {
+            RunUntil(s.at);
+            apply(s);
+        }
+    }
+
+    /// Every answer came as expected, in order, exactly: no more, no fewer, none
+    /// early, none later than two and a half frames.
+    void ExpectAnswers(const std::vector<Expect>& expected) const {
+        ASSERT_EQ(answers.size(), expected.size());
+        for (std::size_t i = 0; i < answers.size(); ++i) {
+            SCOPED_TRACE("answer " + std::to_string(i));
+            EXPECT_EQ(answers[i].who, expected[i].who);
+            EXPECT_EQ(answers[i].what, expected[i].what);
+            EXPECT_GE(answers[i].at, expected[i].at - 1e-6) << "early";
+            EXPECT_LE(answers[i].at, expected[i].at + 2.5 / 60.0) << "late";
+            EXPECT_EQ(answers[i].inCall, expected[i].inCall);
+        }
+    }
+
     /// The game-analytics lines that mention ads or timers.
     std::vector<std::string> AdAnalytics() const {
         std::vector<std::string> out;
@@ -136,7 +170,7 @@ protected:
     std::unique_ptr<Engine::Host> host;
 
 private:
-    std::filesystem::path _dir;
+    Kestrune::Testing::TempDir _dir;
     std::size_t _listener = 0;
     bool _inCall = false;
 };

@@ -115,9 +115,9 @@ TEST_F(DataBaseTest, TextThatIsNotATableLogsAndRegistersNothing) {
     const char* texts[] = {"", "not json", "{\"id\":0,\"key\":\"\"}", "[]", "[{\"id\":0,\"key\":\"\"}]", "5", "\"[]\""};
     for (const char* text : texts) DataBase::Parse<RemoteConfig>(text);
     EXPECT_EQ(log.Count("!!!", Engine::LogType::Error), static_cast<int>(std::size(texts)));
-    EXPECT_EQ(log.lines.size(), std::size(texts));
+    EXPECT_EQ(log.Lines().size(), std::size(texts));
     DataBase::Parse<RemoteConfig>(static_cast<const std::string*>(nullptr)); // absent: silent
-    EXPECT_EQ(log.lines.size(), std::size(texts));
+    EXPECT_EQ(log.Lines().size(), std::size(texts));
     EXPECT_EQ(DataBase::GetCount<RemoteConfig>(), 0);
     EXPECT_THAT(DataBase::GetKeys<RemoteConfig>(), IsEmpty());
 }
@@ -185,7 +185,7 @@ TEST_F(DataBaseTest, LocaleGivesTheEnglishTextWithLineBreaksOrTheKey) {
     DataBase::Parse<Statics::Locale>(R"([{"id":0,"key":"","en":"","ko":""},
         {"id":1,"key":"HELLO","en":"Hello\\nworld\\\\n","ko":"annyeong"}])");
     EXPECT_EQ(Statics::ExtensionMethod::Locale("HELLO"), "Hello\nworld\\\n");
-    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(log.Lines().empty());
     EXPECT_EQ(Statics::ExtensionMethod::Locale("hello"), "hello");
     EXPECT_EQ(log.Count("<color=#FF0000>Not Found : hello</color>", Engine::LogType::Log), 1);
 }

@@ -87,7 +87,7 @@ TEST(TextTools, Base64DecodingRejectsWhatIsNotUtf16Text) {
     }
     DataTesting::LogCapture log;
     EXPECT_EQ(EM::DecodeFromBase64("ab=c"), "");
-    EXPECT_TRUE(log.Has("[ExtensionMethod.DecodeFromBase64]", Engine::LogType::Error));
+    EXPECT_TRUE(log.Mentions("[ExtensionMethod.DecodeFromBase64]", Engine::LogType::Error));
     EXPECT_EQ(EM::DecodeFromBase64("ANg="), "\xEF\xBF\xBD"); // lenient: U+FFFD
 }
 
@@ -270,7 +270,7 @@ TEST_F(SceneSearch, NamesWithTheSearchTextRemovedOnceEach) {
 
     DataTesting::LogCapture log;
     EXPECT_TRUE(EM::GetChildNames(root, "", false).empty());
-    EXPECT_TRUE(log.Has("[ExtensionMethod.ShearchChildNamesWith]", Engine::LogType::Error));
+    EXPECT_TRUE(log.Mentions("[ExtensionMethod.ShearchChildNamesWith]", Engine::LogType::Error));
 }
 
 TEST_F(SceneSearch, NodesWithTheExactNameSkipInactiveSubtreesOnRequest) {

@@ -236,7 +236,7 @@ TEST_F(UserTest, UseBeforeInitIsRefusedWithAnErrorLine) {
     User::SetStage(4);
     User::Save();
     EXPECT_FALSE(Engine::FileExists(ProfilePath()));
-    EXPECT_TRUE(log.Has("[User.SetStage]", Engine::LogType::Error));
+    EXPECT_TRUE(log.Mentions("[User.SetStage]", Engine::LogType::Error));
     User::Init();
     EXPECT_EQ(User::Stage(), 1);
 }
@@ -266,7 +266,7 @@ TEST_F(UserTest, MissingOrMistypedMembersTakeNewRecordValues) {
     EXPECT_TRUE(User::IsSkinFound(0));
     EXPECT_FALSE(User::IsSkinFound(1));
     EXPECT_EQ(User::Country(), "US");
-    EXPECT_TRUE(log.Has("coin, key", Engine::LogType::Warning));
+    EXPECT_TRUE(log.Mentions("coin, key", Engine::LogType::Warning));
     User::SetStage(8);
     User::Save();
     Json saved = Stored();
@@ -321,7 +321,7 @@ TEST_F(UserTest, StoredMembersAreReadByTheirLastValueAndOnlyWhenTheirTypeFits) {
         c.check(*record);
         EXPECT_EQ(log.Count(Engine::LogType::Warning), *c.mismatched ? 1 : 0);
         if (*c.mismatched) {
-            EXPECT_TRUE(log.Has(std::string(": ") + c.mismatched, Engine::LogType::Warning));
+            EXPECT_TRUE(log.Mentions(std::string(": ") + c.mismatched, Engine::LogType::Warning));
         }
     }
     for (const char* notAnObject : {"[1]", "5", R"("s")", R"({"stage":1} x)", R"({"stage":)", "", "{\"stage\":1}{}"}) {
@@ -383,7 +383,7 @@ TEST_F(UserTest, AFailedWriteKeepsTheChangeForTheNextSave) {
     User::Save();
     EXPECT_GT(refusing.refused, 0);
     EXPECT_EQ(Stored()["stage"], 1);
-    EXPECT_TRUE(log.Has("[User.SaveToLocal]", Engine::LogType::Error));
+    EXPECT_TRUE(log.Mentions("[User.SaveToLocal]", Engine::LogType::Error));
     User::Save(); // still pending: tries again
     EXPECT_EQ(refusing.refused, 2);
     User::SetFileOpsForTests(nullptr);
@@ -435,7 +435,7 @@ TEST_F(UserTest, ADamagedFileIsKeptAsideAndTheBackupLoads) {
         EXPECT_EQ(User::Stage(), 3); // the backup: the file before the last save
         EXPECT_EQ(ReadAll(ProfilePath() + ".corrupt"), bytes);
         EXPECT_EQ(Stored()["stage"], 3);
-        EXPECT_TRUE(log.Has(std::string("[User.LoadFromLocal] 프로필 파일이 손상되었습니다 (") + why + ")", Engine::LogType::Error));
+        EXPECT_TRUE(log.Mentions(std::string("[User.LoadFromLocal] 프로필 파일이 손상되었습니다 (") + why + ")", Engine::LogType::Error));
     }
 }
 

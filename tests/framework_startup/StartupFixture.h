@@ -24,10 +24,11 @@
 #include "sdk/analytics/RecordingAppAnalytics.h"
 #include "sdk/analytics/RecordingGameAnalytics.h"
 #include "sdk/social/RecordingSocial.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -70,11 +71,6 @@ public:
     }
 };
 
-struct LogLine {
-    std::string condition;
-    std::string stackTrace;
-    Engine::LogType type;
-};
 
 /// Polls HTTP once a frame, waiting briefly for socket activity so that a loopback
 /// exchange does not need thousands of instant fixed-clock frames.
@@ -85,8 +81,7 @@ struct HttpPump : Engine::HostSystem {
 class StartupTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/kestrune-startup-XXXXXX";
-        root = ::mkdtemp(tmpl);
+        root = temp.path();
         dataDir = root / "data";
         assetsDir = root / "assets";
         fs::create_directories(dataDir);
@@ -130,8 +125,6 @@ protected:
         Statics::Helper::staticVersionSet = {};
         BuildTools::BuildSetting::OverridePath("");
         Engine::Paths::SetAssetsPath(previousAssets);
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
 
     /// Build settings of a development or release build, pointing at `url`.
@@ -181,10 +174,11 @@ protected:
     }
     bool Logged(Engine::LogType type, const std::string& part) const {
         for (auto& l : logs)
-            if (l.type == type && l.condition.find(part) != std::string::npos) return true;
+            if (l.type == type && l.text.find(part) != std::string::npos) return true;
         return false;
     }
 
+    Testing::TempDir temp;
     fs::path root, dataDir, assetsDir;
     std::string previousAssets;
     std::vector<LogLine> logs;

@@ -55,7 +55,7 @@ protected:
     }
     std::vector<std::string> AllLogText() const {
         std::vector<std::string> out;
-        for (auto& l : logs) out.push_back(l.condition + l.stackTrace);
+        for (auto& l : logs) out.push_back(l.text + l.stackTrace);
         return out;
     }
     void ExpectNoSecretLogged() const {

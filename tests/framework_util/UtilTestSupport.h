@@ -2,32 +2,12 @@
 #include "engine/loop/Host.h"
 #include "engine/platform/Paths.h"
 #include "engine/render/RenderSystem.h"
+#include "support/TempDir.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 namespace Kestrune::Tests {
-
-/// A fresh folder under the system's temp dir, removed with everything in it.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kestrune_util_XXXXXX").string();
-        if (mkdtemp(pattern.data())) _path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!_path.empty()) std::filesystem::remove_all(_path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return _path; }
-
-private:
-    std::string _path;
-};
 
 /// One software renderer for the whole test program, made on first use and kept:
 /// making a render system again after an earlier one was destroyed trips
@@ -63,7 +43,7 @@ public:
     }
 
 private:
-    TempDir _data;
+    Testing::TempDir _data;
     std::unique_ptr<Engine::Host> _host;
     Engine::RenderSystem* _render = nullptr;
 };

@@ -1,6 +1,6 @@
 #include "framework/util/ScreenShotUtil.h"
 
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 #include "UtilTestSupport.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
@@ -9,9 +9,8 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "framework/util/TextureScaleUtil.h"
+#include "support/PngFile.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,40 +24,15 @@ namespace Kestrune::Util {
 namespace {
 
 using namespace Kestrune::Engine;
-using Tests::LogCapture;
-using Tests::TempDir;
+using Kestrune::Testing::LogCapture;
+using Kestrune::Testing::TempDir;
 using Tests::TestHost;
 
 const std::string kSaved = "<color=#00ff55>화면 저장을 완료했습니다.</color>\n";
 const Color kBackground(0.2f, 0.4f, 0.6f, 1.f);
 const Color kRed(1.f, 0.f, 0.f, 1.f);
 
-/// An 8-bit RGBA picture as an independent decoder reads it, top row first.
-struct Decoded {
-    int width = 0, height = 0;
-    std::vector<std::uint8_t> rgba;
-    std::array<int, 4> At(int x, int yFromTop) const {
-        const std::size_t i = (static_cast<std::size_t>(yFromTop) * width + x) * 4;
-        return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
-    }
-};
-
-std::optional<Decoded> DecodeWithSdlImage(const std::string& path) {
-    SDL_Surface* loaded = IMG_Load(path.c_str());
-    if (!loaded) return std::nullopt;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (!rgba) return std::nullopt;
-    Decoded d;
-    d.width = rgba->w;
-    d.height = rgba->h;
-    d.rgba.resize(static_cast<std::size_t>(d.width) * d.height * 4);
-    for (int y = 0; y < d.height; ++y)
-        std::memcpy(&d.rgba[static_cast<std::size_t>(y) * d.width * 4], static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch,
-                    static_cast<std::size_t>(d.width) * 4);
-    SDL_FreeSurface(rgba);
-    return d;
-}
+using Decoded = Kestrune::Testing::DecodedPng;
 
 std::array<int, 4> Bytes(const Color& c) {
     auto q = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); };
@@ -144,8 +118,8 @@ TEST_F(ScreenShotTest, LargePicturesAreSavedAsTheCameraSeesThem) {
     EXPECT_EQ(log.Infos(), std::vector<std::string>{kSaved + path});
     EXPECT_EQ(camera->targetTexture(), nullptr);
     EXPECT_EQ(RenderTexture::active, nullptr);
-    const auto png = DecodeWithSdlImage(path);
-    ASSERT_TRUE(png) << IMG_GetError();
+    const auto png = Kestrune::Testing::ReadPng(path);
+    ASSERT_TRUE(png);
     EXPECT_TRUE(Matches(*png, view, 1024));
     // The picture is the right way up: red in the top-left quarter only.
     EXPECT_TRUE(Near(png->At(200, 200), Bytes(kRed)));
@@ -160,8 +134,8 @@ TEST_F(ScreenShotTest, SmallPicturesAreResampledOnceOntoTheirOwnSize) {
     ASSERT_NE(resampled, view); // the resampling shifts the square's edges
     LogCapture log;
     ScreenShotUtil::SaveScene(dir.path(), "small.png", camera, size);
-    const auto png = DecodeWithSdlImage(dir.path() + "/small.png");
-    ASSERT_TRUE(png) << IMG_GetError();
+    const auto png = Kestrune::Testing::ReadPng(dir.path() + "/small.png");
+    ASSERT_TRUE(png);
     EXPECT_TRUE(Matches(*png, resampled, size));
     EXPECT_TRUE(log.Errors().empty());
 }
@@ -175,7 +149,7 @@ TEST_F(ScreenShotTest, AnOwnTargetIsSavedWithoutRenderingAndThenCleared) {
     camera->SetBackgroundColor(Color(0.f, 1.f, 0.f, 1.f)); // a render now would turn the picture green
 
     ScreenShotUtil::SaveScene(dir.path(), "own", camera, 64);
-    const auto png = DecodeWithSdlImage(dir.path() + "/own.png");
+    const auto png = Kestrune::Testing::ReadPng(dir.path() + "/own.png");
     ASSERT_TRUE(png);
     // Resampled, as every small picture is, from the old content.
     EXPECT_TRUE(Matches(*png, TextureScaleUtil::ScalePixels(before, 64, 64, 64, 64, true), 64));
@@ -187,7 +161,7 @@ TEST_F(ScreenShotTest, ASmallerOwnTargetFillsOnlyItsCorner) {
     camera->Render();
     LogCapture log;
     ScreenShotUtil::SaveScene(dir.path(), "corner", camera, 1024);
-    const auto png = DecodeWithSdlImage(dir.path() + "/corner.png");
+    const auto png = Kestrune::Testing::ReadPng(dir.path() + "/corner.png");
     ASSERT_TRUE(png);
     EXPECT_EQ(png->width, 1024);
     EXPECT_EQ(png->At(1000, 10), (std::array<int, 4>{0, 0, 0, 0}));   // outside the target: transparent

@@ -1,6 +1,6 @@
 #include "framework/util/SpriteAnimator.h"
 
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 #include "UtilTestSupport.h"
 #include "engine/core/World.h"
 #include "engine/render/Sprite.h"

@@ -1,6 +1,6 @@
 #include "framework/util/TextureScaleUtil.h"
 
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 #include "engine/render/Texture2D.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +32,7 @@ struct TextureScaleUtilProbe {
 namespace {
 
 using Engine::Color;
-using Tests::LogCapture;
+using Kestrune::Testing::LogCapture;
 
 std::vector<Color> Pattern(int w, int h, std::uint32_t seed) {
     std::vector<Color> out(static_cast<std::size_t>(w) * h);

@@ -1,43 +1,27 @@
 #pragma once
 #include "engine/core/World.h"
 #include "engine/loop/Host.h"
-#include "engine/physics/BoxCollider2D.h"
+#include "engine/core/Prefab.h"
+#include "engine/physics/Collider2D.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
 #include "game/BallBasic.h"
 #include "game/BallSpawner.h"
 #include "game/BuffManager.h"
+#include "game/GameAssets.h"
 #include "game/GameManager.h"
 #include "game/GameRuntime.h"
 #include "game/GameScene.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 namespace Kestrune::Game::Testing {
 
-/// A fresh data directory per test, removed afterwards.
-class TempDataDir {
-public:
-    TempDataDir() {
-        path = std::filesystem::temp_directory_path() / ("kestrune-game-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
-        Engine::Paths::SetPersistentDataPath(path.string());
-        Engine::Prefs::Reload();
-    }
-    ~TempDataDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::filesystem::path path;
-
-private:
-    static inline int counter = 0;
-};
+using Kestrune::Testing::TempDataDir;
 
 /// The game scene in a headless host, stepped by hand.
 struct GameFixture : ::testing::Test {
@@ -56,14 +40,27 @@ struct GameFixture : ::testing::Test {
     }
     GameManager& gm() { return *GameManager::instance; }
     BallSpawner& spawner() { return *BallSpawner::instance; }
-    /// An object with a trigger collider carrying `tag`, as the field has them.
-    Engine::Collider2D* Tagged(const std::string& tag) {
-        Engine::GameObject* o = Engine::CreateGameObject("Probe-" + tag);
-        o->tag = tag;
-        o->transform.localPosition = Engine::Vector3{100.f, 100.f, 0.f}; // away from the field
-        auto* box = o->AddComponent<Engine::BoxCollider2D>();
-        box->SetTrigger(true);
-        return box;
+    /// A ball let go at rest at `at`, as the launcher makes them.
+    Engine::GameObject* Drop(Engine::Vector2 at) {
+        return Engine::Instantiate(GameAssets::Get().ball, Engine::Vector3{at.x, at.y, 0.f}, 0.f, nullptr);
+    }
+    /// Runs frames until `done` holds, at most `limit` of them; whether it came to hold.
+    template <class Pred>
+    bool RunUntil(Pred done, int limit = 180) {
+        for (int i = 0; i < limit && !done(); ++i) Frames(1);
+        return done();
+    }
+    /// Where the scene's object of that name stands, in world units.
+    static Engine::Vector2 PlaceOf(const std::string& name) {
+        Engine::GameObject* o = Engine::World::Current().FindByName(name);
+        EXPECT_NE(o, nullptr) << name;
+        const Engine::Vector3 p = o ? o->transform.position() : Engine::Vector3{};
+        return {p.x, p.y};
+    }
+    /// Just above the top of a bottom-row sensor of the scene, over its middle.
+    static Engine::Vector2 Over(const std::string& name) {
+        const Engine::Vector2 p = PlaceOf(name);
+        return {p.x, Field::FloorY + 0.3f};
     }
 };
 

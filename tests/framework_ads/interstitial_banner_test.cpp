@@ -18,17 +18,7 @@ enum class I {
     LoadFailed509,
     ShowFailed1036,
 };
-struct Step {
-    double at;
-    I ev;
-    const char* who = "A";
-};
-struct Expect {
-    const char* who;
-    const char* what;
-    double at;
-    bool inCall = false;
-};
+using Step = ScriptStep<I>;
 struct InterstitialCase {
     const char* name;
     bool readyAtStart;
@@ -69,21 +59,10 @@ protected:
 TEST_P(InterstitialRequest, AnswersOnceAndAsksTheSdkOnlyWhatItMust) {
     const InterstitialCase& c = GetParam();
     sdk.interstitialLoaded = c.readyAtStart;
-    for (const Step& s : c.script) {
-        RunUntil(s.at);
-        Apply(s);
-    }
+    Play(c.script, [this](const Step& s) { Apply(s); });
     RunUntil(c.runUntil);
 
-    ASSERT_EQ(answers.size(), c.expected.size());
-    for (std::size_t i = 0; i < answers.size(); ++i) {
-        SCOPED_TRACE("answer " + std::to_string(i));
-        EXPECT_EQ(answers[i].who, c.expected[i].who);
-        EXPECT_EQ(answers[i].what, c.expected[i].what);
-        EXPECT_GE(answers[i].at, c.expected[i].at - 1e-6) << "early";
-        EXPECT_LE(answers[i].at, c.expected[i].at + 2.5 / 60.0) << "late";
-        EXPECT_EQ(answers[i].inCall, c.expected[i].inCall);
-    }
+    ExpectAnswers(c.expected);
     EXPECT_EQ(sdk.calls, c.calls);
 }
 

@@ -25,17 +25,7 @@ enum class R {
     ShowFailed509,
     SwitchOff, ///< a development build's ads switch goes off
 };
-struct Step {
-    double at;
-    R ev;
-    const char* who = "A";
-};
-struct Expect {
-    const char* who;
-    const char* what;
-    double at;
-    bool inCall = false;
-};
+using Step = ScriptStep<R>;
 struct RewardedCase {
     const char* name;
     bool availableAtStart;
@@ -78,21 +68,10 @@ protected:
 TEST_P(RewardedRequest, AnswersOnceAtTheRightTime) {
     const RewardedCase& c = GetParam();
     sdk.rewardedAvailable = c.availableAtStart;
-    for (const Step& s : c.script) {
-        RunUntil(s.at);
-        Apply(s);
-    }
+    Play(c.script, [this](const Step& s) { Apply(s); });
     RunUntil(20.0);
 
-    ASSERT_EQ(answers.size(), c.expected.size());
-    for (std::size_t i = 0; i < answers.size(); ++i) {
-        SCOPED_TRACE("answer " + std::to_string(i));
-        EXPECT_EQ(answers[i].who, c.expected[i].who);
-        EXPECT_EQ(answers[i].what, c.expected[i].what);
-        EXPECT_GE(answers[i].at, c.expected[i].at - 1e-6) << "early";
-        EXPECT_LE(answers[i].at, c.expected[i].at + 2.5 / 60.0) << "late";
-        EXPECT_EQ(answers[i].inCall, c.expected[i].inCall);
-    }
+    ExpectAnswers(c.expected);
     EXPECT_EQ(sdk.Count("ShowRewardedVideo(levelend)"), c.shows);
     if (c.adAnalytics) {
         EXPECT_EQ(AdAnalytics(), *c.adAnalytics);

@@ -10,6 +10,7 @@
 #include "game/Effects.h"
 #include "game/GameAssets.h"
 
+#include <filesystem>
 #include <locale>
 
 namespace Kestrune::Game::Testing {
@@ -86,46 +87,78 @@ TEST_F(GameFixture, ReleaseAnywhereResetsTheGauge) {
     EXPECT_FLOAT_EQ(spawner().ballPower, spawner().basicPower);
 }
 
-TEST_F(GameFixture, CupScoresOncePerBallAndDropsTheIntervalEverySixtyPoints) {
-    Collider2D* cup = Tagged("In");
-    Collider2D* exit = Tagged("Out");
-    GameObject* ball = Instantiate(GameAssets::Get().ball, Vector3{0.f, 0.f, 0.f}, 0.f, nullptr);
-    auto* basic = ball->GetComponent<BallBasic>();
+// The scoring rules run through the scene's own sensors: the cup and the exits are
+// found by name, and the ball falls into them under physics, so a wrong tag, a
+// collider that is no sensor or a layer the ball does not meet fails here.
+TEST_F(GameFixture, ABallFallingIntoTheCupScoresOnceAndIsNotLostThroughAnExitAfterwards) {
     gm().playball = 1;
-    basic->OnTriggerEnter2D(cup);
-    basic->OnTriggerEnter2D(cup);
-    basic->OnTriggerEnter2D(exit);
-    EXPECT_EQ(gm().point, 1);
-    EXPECT_EQ(gm().curBall, 21);
-    EXPECT_EQ(gm().playball, 1) << "a scored ball is not lost through an exit";
-    EXPECT_TRUE(ball->IsAlive()) << "a scored ball stays in play";
+    GameObject* ball = Drop(Over("Cup"));
+    ASSERT_TRUE(RunUntil([&] { return gm().point == 1; })) << "the ball fell past the cup without scoring";
+    EXPECT_EQ(gm().curBall, 21) << "the cup gives the ball back";
+    ASSERT_EQ(BallBasic::CountLive(), 1) << "a scored ball stays in play";
 
-    // The pace: 1.2 -> 0.7 in steps of 0.1 every 60 points, never below.
+    // The same ball falls into the cup again: no second point.
+    ball->transform.localPosition = Vector3{Over("Cup").x, Over("Cup").y, 0.f};
+    ASSERT_TRUE(RunUntil([&] { return ball->transform.position().y < PlaceOf("Cup").y - 0.5f; }));
+    EXPECT_EQ(gm().point, 1);
+
+    // And then through an exit: a scored ball is not lost there.
+    ball->transform.localPosition = Vector3{Over("ExitLeft").x, Over("ExitLeft").y, 0.f};
+    ASSERT_TRUE(RunUntil([&] { return ball->transform.position().y < PlaceOf("ExitLeft").y - 0.5f; }));
+    EXPECT_EQ(gm().playball, 1);
+    EXPECT_EQ(BallBasic::CountLive(), 1);
+}
+
+TEST_F(GameFixture, ABallFallingIntoEitherExitIsLostAndRemoved) {
+    for (const char* exit : {"ExitLeft", "ExitRight"}) {
+        gm().playball = 1;
+        GameObject* ball = Drop(Over(exit));
+        // Where the ball was last seen in play: at the exit, not at the bottom border
+        // below it, which also takes a ball out. (It is freed with the frame it is lost in.)
+        float lastY = 0.f;
+        ASSERT_TRUE(RunUntil([&] {
+            if (gm().playball == 1) lastY = ball->transform.position().y;
+            return gm().playball == 0;
+        })) << "the ball fell past " << exit << " unseen";
+        EXPECT_GT(lastY, PlaceOf(exit).y - 0.5f) << exit;
+        EXPECT_EQ(BallBasic::CountLive(), 0) << exit;
+        EXPECT_EQ(gm().point, 0) << exit;
+    }
+}
+
+TEST_F(GameFixture, ThePaceDropsByATenthEverySixtyPointsAndNeverBelowSevenTenths) {
+    // Each row: the score before a ball falls into the cup, and the launch interval after.
     struct Row {
-        int point;
+        int before;
         float maxTime;
     };
-    for (Row row : {Row{59, 1.2f}, Row{60, 1.1f}, Row{120, 1.0f}, Row{300, 0.7f}, Row{360, 0.7f}, Row{600, 0.7f}}) {
-        while (gm().point < row.point) {
-            GameObject* b = Instantiate(GameAssets::Get().ball, Vector3{0.f, 0.f, 0.f}, 0.f, nullptr);
-            b->GetComponent<BallBasic>()->OnTriggerEnter2D(cup);
-            Engine::Destroy(b);
-        }
-        EXPECT_NEAR(spawner().maxTime, row.maxTime, 1e-4f) << "at " << row.point << " points";
-        EXPECT_GE(spawner().maxTime, 0.7f);
+    const Row rows[] = {{0, 1.2f},   {59, 1.1f},  {60, 1.1f},  {119, 1.0f}, {179, 0.9f}, {239, 0.8f},
+                        {299, 0.7f}, {301, 0.7f}, {359, 0.7f}, {419, 0.7f}, {599, 0.7f}};
+    for (const Row& row : rows) {
+        gm().point = row.before;
+        GameObject* ball = Drop(Over("Cup"));
+        ASSERT_TRUE(RunUntil([&] { return gm().point == row.before + 1; })) << "from " << row.before;
+        Engine::Destroy(ball);
+        EXPECT_NEAR(spawner().maxTime, row.maxTime, 1e-4f) << "at " << row.before + 1 << " points";
     }
 }
 
 TEST_F(GameFixture, LayoutChangesAtEveryMultipleOfThirtyBeforeTheIntervalDrop) {
-    Collider2D* cup = Tagged("In");
-    std::vector<GameObject*> firstLayout = BuffManager::instance->buffZones1;
+    // The old layout is freed within the frame that scores, so it is known by name
+    // afterwards, not by pointer.
+    std::vector<std::string> firstLayout;
+    for (GameObject* g : BuffManager::instance->buffZones1) {
+        g->name = "OldLayout" + std::to_string(firstLayout.size());
+        firstLayout.push_back(g->name);
+        ASSERT_EQ(World::Current().FindByName(g->name), g);
+    }
+    ASSERT_FALSE(firstLayout.empty());
     gm().point = 59;
     float before = spawner().maxTime;
-    GameObject* b = Instantiate(GameAssets::Get().ball, Vector3{0.f, 0.f, 0.f}, 0.f, nullptr);
-    b->GetComponent<BallBasic>()->OnTriggerEnter2D(cup);
-    EXPECT_EQ(gm().point, 60);
+    Drop(Over("Cup"));
+    ASSERT_TRUE(RunUntil([&] { return gm().point == 60; }));
     EXPECT_LT(spawner().maxTime, before);
-    for (GameObject* g : firstLayout) EXPECT_FALSE(g->IsAlive()) << "the old layout is destroyed";
+    for (const std::string& name : firstLayout) EXPECT_EQ(World::Current().FindByName(name), nullptr) << "the old layout is destroyed";
     EXPECT_EQ(BuffManager::instance->buffZones1.size(), BuffManager::instance->pinGroupPref.size());
 }
 
@@ -154,17 +187,27 @@ TEST_F(GameFixture, ExactlyOneZoneIsLitAndATakenZoneGrantsOncePerFrame) {
                 trigger = child->GetChild(0)->GetComponent<Collider2D>();
             }
     ASSERT_NE(trigger, nullptr);
+    EXPECT_EQ(trigger->gameObject()->tag, "Buff");
     int amount = zone->amount;
-    GameObject* a = Instantiate(GameAssets::Get().ball, Vector3{0.f, 0.f, 0.f}, 0.f, nullptr);
-    GameObject* b = Instantiate(GameAssets::Get().ball, Vector3{0.f, 0.f, 0.f}, 0.f, nullptr);
+    // Two balls appear on the lit zone's trigger together, so physics reports both
+    // in one step.
+    const Vector3 at = trigger->gameObject()->transform.position();
+    GameObject* a = Drop({at.x - 0.05f, at.y});
+    GameObject* b = Drop({at.x + 0.05f, at.y});
     gm().playball = 2;
-    a->GetComponent<BallBasic>()->OnTriggerEnter2D(trigger);
-    b->GetComponent<BallBasic>()->OnTriggerEnter2D(trigger);
+    ASSERT_TRUE(RunUntil([&] { return gm().playball != 2; }, 3)) << "no ball met the zone's trigger";
     EXPECT_EQ(gm().playball, 2 + amount) << "the second ball in the same frame grants nothing";
+    Engine::Destroy(a); // out of the way of the count below
+    Engine::Destroy(b);
     EXPECT_EQ(ActiveZones(), 1) << "another zone (maybe the same) is lit at once";
     EXPECT_EQ(spawner().pendingBurstBalls(), amount);
 
     // The burst: one ball every 0.05 s (3 frames at 60 fps), the first after 0.05 s.
+    // It starts where the ball met the zone; with every zone dark, none of its
+    // balls can take a zone again and add to it.
+    for (GameObject* group : BuffManager::instance->buffZones1)
+        for (GameObject* child : group->children())
+            if (child->GetComponent<BuffBasic>()) child->SetActive(false);
     int live = BallBasic::CountLive();
     std::vector<long long> created;
     for (int i = 0; i < 60 && static_cast<int>(created.size()) < amount; ++i) {

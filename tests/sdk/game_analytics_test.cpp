@@ -19,9 +19,9 @@ GameAnalyticsSettings Declared() { return {{"coin"}, {"buy", "reward"}}; }
 
 class GameAnalyticsTest : public testing::Test {
 protected:
-    Testing::TempDataDir dir;
-    Testing::LogCapture log;
-    std::string eventsFile() const { return dir.path + "/analytics/game.jsonl"; }
+    Sdk::Testing::TempDataDir dir;
+    Sdk::Testing::LogCapture log;
+    std::string eventsFile() const { return dir.path() + "/analytics/game.jsonl"; }
     LocalGameAnalytics::Options Options() const { return {.settings = Declared()}; }
 };
 
@@ -85,10 +85,10 @@ TEST_F(GameAnalyticsTest, InvalidEventsAreDroppedWithAWarningAndValidOnesWritten
         EXPECT_EQ(game.rejections().size() == before, c.accepted) << c.label;
         if (c.accepted) acceptedLabels.push_back(c.label);
     }
-    EXPECT_EQ(log.Of(Engine::LogType::Warning).size(), game.rejections().size());
+    EXPECT_EQ(log.Texts(Engine::LogType::Warning).size(), game.rejections().size());
     game.Flush();
 
-    auto lines = Testing::ReadJsonLines(eventsFile());
+    auto lines = Sdk::Testing::ReadJsonLines(eventsFile());
     ASSERT_EQ(lines.size(), acceptedLabels.size());
     EXPECT_EQ(lines[1]["event"], "progression");
     EXPECT_EQ(lines[1]["params"], nlohmann::json::parse(R"([
@@ -109,7 +109,7 @@ TEST_F(GameAnalyticsTest, DeclaredListsAreCutAtTheServicesLimits) {
     game.Initialize();
     EXPECT_EQ(game.settings().currencies.size(), 50u);
     EXPECT_EQ(game.settings().itemTypes.size(), 20u);
-    EXPECT_EQ(log.Of(Engine::LogType::Warning).size(), 2u);
+    EXPECT_EQ(log.Texts(Engine::LogType::Warning).size(), 2u);
     game.AddResourceEvent(ResourceFlow::Source, "c49", 1.f, "t19", "Shop");
     game.AddResourceEvent(ResourceFlow::Source, "c50", 1.f, "t0", "Shop");
     game.AddResourceEvent(ResourceFlow::Source, "c0", 1.f, "t20", "Shop");
@@ -133,13 +133,13 @@ TEST_F(GameAnalyticsTest, DailyLimitsDropWhatGoesOverWithOneWarningADay) {
     };
     for (const auto& limit : limits) {
         SCOPED_TRACE(limit.what);
-        log.lines.clear();
+        log.Clear();
         LocalGameAnalytics game({.settings = Declared(), .today = [&today] { return today; }});
         game.Initialize();
         for (int i = 0; i < 600; ++i) limit.send(game, i);
         EXPECT_EQ(game.acceptedEvents(), limit.allowed);
         EXPECT_EQ(game.droppedToday(), 600u - limit.allowed);
-        EXPECT_EQ(log.Of(Engine::LogType::Warning).size(), 1u);
+        EXPECT_EQ(log.Texts(Engine::LogType::Warning).size(), 1u);
         today = "2024-05-02";
         limit.send(game, 0);
         EXPECT_EQ(game.acceptedEvents(), limit.allowed + 1) << "the next day counts anew";
@@ -150,14 +150,14 @@ TEST_F(GameAnalyticsTest, DailyLimitsDropWhatGoesOverWithOneWarningADay) {
     // is lifted here; the 8,001st distinct value of a day is dropped, repeats are not.
     LocalGameAnalytics game({.settings = Declared(), .today = [&today] { return today; }, .eventsPerDay = 0});
     game.Initialize();
-    log.lines.clear();
+    log.Clear();
     for (std::size_t i = 0; i <= LocalGameAnalytics::MaxProgressionValuesPerDay; ++i)
         game.AddProgressionEvent(ProgressionStatus::Start, "level_" + std::to_string(i));
     game.AddProgressionEvent(ProgressionStatus::Complete, "level_1");
     EXPECT_EQ(game.acceptedEvents(), LocalGameAnalytics::MaxProgressionValuesPerDay + 1);
     EXPECT_EQ(game.droppedToday(), 1u);
-    ASSERT_EQ(log.Of(Engine::LogType::Warning).size(), 1u);
-    EXPECT_THAT(log.Of(Engine::LogType::Warning)[0], testing::HasSubstr("level_8000"));
+    ASSERT_EQ(log.Texts(Engine::LogType::Warning).size(), 1u);
+    EXPECT_THAT(log.Texts(Engine::LogType::Warning)[0], testing::HasSubstr("level_8000"));
 }
 
 TEST_F(GameAnalyticsTest, EventsBeforeInitialisationAreDropped) {
@@ -175,7 +175,7 @@ TEST_F(GameAnalyticsTest, PackagedSettingsDeclareTheGamesCurrencyAndItemTypes) {
     game.Initialize();
     EXPECT_EQ(game.settings().currencies, std::vector<std::string>{"coin"});
     EXPECT_EQ(game.settings().itemTypes, (std::vector<std::string>{"buy", "reward"}));
-    EXPECT_TRUE(log.Of(Engine::LogType::Error).empty());
+    EXPECT_TRUE(log.Texts(Engine::LogType::Error).empty());
 
     std::string why;
     for (const char* broken : {"", "[]", R"({"currencies":["coin"]})", R"({"currencies":"coin","itemTypes":[]})",
@@ -222,7 +222,7 @@ TEST_F(GameAnalyticsTest, SubscribedServiceRecordsImpressionsAsAdRevenue) {
     EXPECT_EQ(ImpressionFeed::ListenerCount(), listenersBefore) << "a destroyed service leaves the feed";
     ImpressionFeed::Publish({"network", "unit", "instance", 1.0}); // must not reach the dead service
 
-    auto lines = Testing::ReadJsonLines(eventsFile());
+    auto lines = Sdk::Testing::ReadJsonLines(eventsFile());
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0]["event"], "impression");
     EXPECT_EQ(lines[0]["params"][3]["value"], 0.0125);

@@ -9,6 +9,7 @@
 #include "sdk/analytics/LocalGameAnalytics.h"
 #include "sdk/analytics/RecordingAppAnalytics.h"
 #include "sdk/analytics/RecordingGameAnalytics.h"
+#include "support/TempDir.h"
 
 #include <boost/describe/enumerators.hpp>
 #include <boost/mp11/algorithm.hpp>
@@ -31,9 +32,7 @@ namespace {
 class AnalyticsTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kestrune-analytics-XXXXXX").string();
-        _dir = mkdtemp(pattern.data());
-        Engine::Paths::SetPersistentDataPath(_dir);
+        Engine::Paths::SetPersistentDataPath(_dir.path());
         Analytics::ResetState();
         auto recordingApp = std::make_unique<Sdk::RecordingAppAnalytics>(&journal);
         auto recordingGame = std::make_unique<Sdk::RecordingGameAnalytics>(&journal);
@@ -45,8 +44,6 @@ protected:
     void TearDown() override {
         Analytics::ResetState();
         Sdk::Services::Reset();
-        std::error_code ec;
-        std::filesystem::remove_all(_dir, ec);
     }
 
     std::vector<std::string> journal;
@@ -54,7 +51,7 @@ protected:
     Sdk::RecordingGameAnalytics* game = nullptr;
 
 private:
-    std::string _dir;
+    Kestrune::Testing::TempDir _dir;
 };
 
 struct CatalogueRow {
@@ -303,9 +300,8 @@ TEST(AnalyticsVocabulary, MembersGoOutUnderTheirOwnNames) {
 // two banner reports, whose placement the game leaves empty while the
 // game-analytics service requires one: those two are the game's own breach.
 TEST(AnalyticsWithLocalServices, TheGamesEventsAreAllAcceptedButTheEmptyBannerPlacements) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kestrune-analytics-XXXXXX").string();
-    const std::string dir = mkdtemp(pattern.data());
-    Engine::Paths::SetPersistentDataPath(dir);
+    Kestrune::Testing::TempDir dir;
+    Engine::Paths::SetPersistentDataPath(dir.path());
     Engine::Log::SetMuted(true);
     Engine::Host host(Engine::HostConfig{});
     Analytics::ResetState();
@@ -355,6 +351,4 @@ TEST(AnalyticsWithLocalServices, TheGamesEventsAreAllAcceptedButTheEmptyBannerPl
     Analytics::ResetState();
     Sdk::Services::Reset();
     Engine::Log::SetMuted(false);
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
 }

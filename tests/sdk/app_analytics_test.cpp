@@ -10,6 +10,7 @@
 
 #include <csignal>
 
+#include <filesystem>
 #include <future>
 #include <thread>
 
@@ -23,9 +24,9 @@ namespace {
 
 class AppAnalyticsTest : public testing::Test {
 protected:
-    Testing::TempDataDir dir;
-    Testing::LogCapture log;
-    std::string eventsFile() const { return dir.path + "/analytics/app.jsonl"; }
+    Sdk::Testing::TempDataDir dir;
+    Sdk::Testing::LogCapture log;
+    std::string eventsFile() const { return dir.path() + "/analytics/app.jsonl"; }
 };
 
 std::vector<Reason> ReasonsOf(const std::vector<LocalAppAnalytics::Rejection>& rejections) {
@@ -126,11 +127,11 @@ TEST_F(AppAnalyticsTest, EventsBreakingTheLimitsAreDroppedOrTrimmedWithAWarning)
         expectedRejections += c.reasons.size();
     }
     // Every outcome is also a warning line, and nothing worse.
-    EXPECT_EQ(log.Of(Engine::LogType::Warning).size(), expectedRejections);
-    EXPECT_TRUE(log.Of(Engine::LogType::Error).empty());
+    EXPECT_EQ(log.Texts(Engine::LogType::Warning).size(), expectedRejections);
+    EXPECT_TRUE(log.Texts(Engine::LogType::Error).empty());
 
     app.Flush();
-    auto lines = Testing::ReadJsonLines(eventsFile());
+    auto lines = Sdk::Testing::ReadJsonLines(eventsFile());
     ASSERT_EQ(lines.size(), expectedEvents.size());
     std::size_t line = 0;
     for (const auto& c : cases) {
@@ -149,7 +150,7 @@ TEST_F(AppAnalyticsTest, OnlyFiveHundredDistinctEventNamesAreKept) {
     app.LogEvent("event_7"); // a name already known still goes through
     EXPECT_THAT(ReasonsOf(app.rejections()), ElementsAre(Reason::TooManyEventNames));
     EXPECT_EQ(app.acceptedEvents(), 501u);
-    EXPECT_EQ(log.Of(Engine::LogType::Warning).size(), 1u);
+    EXPECT_EQ(log.Texts(Engine::LogType::Warning).size(), 1u);
 }
 
 TEST_F(AppAnalyticsTest, AcceptedEventsAreJsonLinesInOrderWithTypedParameters) {
@@ -166,7 +167,7 @@ TEST_F(AppAnalyticsTest, AcceptedEventsAreJsonLinesInOrderWithTypedParameters) {
     EXPECT_FALSE(std::filesystem::exists(eventsFile()));
     app.Flush();
 
-    auto lines = Testing::ReadJsonLines(eventsFile());
+    auto lines = Sdk::Testing::ReadJsonLines(eventsFile());
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0]["event"], "level_start");
     EXPECT_DOUBLE_EQ(lines[0]["time"].get<double>(), 0.1);
@@ -188,21 +189,21 @@ TEST_F(AppAnalyticsTest, BufferIsWrittenWhenItPassesItsLimitAndOnDestruction) {
     {
         LocalAppAnalytics app(LocalAppAnalytics::Options{.flushBytes = 200});
         for (int i = 0; i < 5; ++i) app.LogEvent("event_" + std::to_string(i), "n", i);
-        EXPECT_GT(Testing::ReadLines(eventsFile()).size(), 0u) << "past the limit the buffer goes out by itself";
-        EXPECT_LT(Testing::ReadLines(eventsFile()).size(), 5u);
+        EXPECT_GT(Sdk::Testing::ReadLines(eventsFile()).size(), 0u) << "past the limit the buffer goes out by itself";
+        EXPECT_LT(Sdk::Testing::ReadLines(eventsFile()).size(), 5u);
         app.CrashLog("boom\nstack\n");
     }
-    auto lines = Testing::ReadJsonLines(eventsFile());
+    auto lines = Sdk::Testing::ReadJsonLines(eventsFile());
     ASSERT_EQ(lines.size(), 5u);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(lines[static_cast<std::size_t>(i)]["event"], "event_" + std::to_string(i));
-    EXPECT_THAT(Testing::ReadLines(dir.path + "/crash.log"), ElementsAre("boom", "stack"));
+    EXPECT_THAT(Sdk::Testing::ReadLines(dir.path() + "/crash.log"), ElementsAre("boom", "stack"));
 }
 
 // The app forwards error lines into the crash log; a write failure must not feed
 // that loop, must not stop the game, and must not flood the log.
 TEST_F(AppAnalyticsTest, FailingWritesLoseEventsWithOneWarningAndRecover) {
-    std::ofstream(dir.path + "/analytics") << "a file where the folder should be";
-    std::filesystem::create_directory(dir.path + "/crash.log");
+    std::ofstream(dir.path() + "/analytics") << "a file where the folder should be";
+    std::filesystem::create_directory(dir.path() + "/crash.log");
     LocalAppAnalytics app;
     const std::size_t forwarder = Engine::Log::AddListener([&app](const std::string& c, const std::string& s, Engine::LogType t) {
         if (t == Engine::LogType::Error || t == Engine::LogType::Exception) app.CrashLog(c + s);
@@ -217,15 +218,15 @@ TEST_F(AppAnalyticsTest, FailingWritesLoseEventsWithOneWarningAndRecover) {
     EXPECT_EQ(app.eventFile().lostLines(), 3u);
     EXPECT_EQ(app.eventFile().failedWrites(), 3u);
     EXPECT_EQ(app.crashFile().lostLines(), 3u);
-    auto warnings = log.Of(Engine::LogType::Warning);
+    auto warnings = log.Texts(Engine::LogType::Warning);
     EXPECT_THAT(warnings, testing::UnorderedElementsAre(testing::HasSubstr("analytics/app.jsonl"), testing::HasSubstr("crash.log")))
         << "one warning per file for the whole run of failures";
-    EXPECT_TRUE(log.Of(Engine::LogType::Error).empty());
+    EXPECT_TRUE(log.Texts(Engine::LogType::Error).empty());
 
-    std::filesystem::remove(dir.path + "/analytics");
+    std::filesystem::remove(dir.path() + "/analytics");
     app.LogEvent("level_end");
     app.Flush();
-    auto lines = Testing::ReadJsonLines(eventsFile());
+    auto lines = Sdk::Testing::ReadJsonLines(eventsFile());
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0]["event"], "level_end");
     EXPECT_EQ(app.eventFile().writtenLines(), 1u);
@@ -254,8 +255,8 @@ TEST_F(AppAnalyticsTest, FullDiskLosesTheBatchAndLeavesNoHalfLine) {
     }
     EXPECT_EQ(app.eventFile().lostLines(), 20u);
     EXPECT_EQ(std::filesystem::file_size(eventsFile()), before) << "cut back to the last whole line";
-    ASSERT_EQ(log.Of(Engine::LogType::Warning).size(), 1u);
-    EXPECT_THAT(log.Of(Engine::LogType::Warning)[0], testing::HasSubstr("too large"));
+    ASSERT_EQ(log.Texts(Engine::LogType::Warning).size(), 1u);
+    EXPECT_THAT(log.Texts(Engine::LogType::Warning)[0], testing::HasSubstr("too large"));
 }
 
 TEST_F(AppAnalyticsTest, DependencyCheckCompletesOnAWorkerThreadWithItsStatus) {
@@ -276,7 +277,7 @@ TEST_F(AppAnalyticsTest, DependencyCheckCompletesOnAWorkerThreadWithItsStatus) {
 TEST_F(AppAnalyticsTest, CrashLinesAreOnDiskAtOnceAndAFatalSignalLeavesALine) {
     for (int sig : {SIGSEGV, SIGABRT}) {
         SCOPED_TRACE(sig);
-        std::filesystem::remove(dir.path + "/crash.log");
+        std::filesystem::remove(dir.path() + "/crash.log");
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -289,7 +290,7 @@ TEST_F(AppAnalyticsTest, CrashLinesAreOnDiskAtOnceAndAFatalSignalLeavesALine) {
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the signal still ends the process";
-        const auto lines = Testing::ReadLines(dir.path + "/crash.log");
+        const auto lines = Sdk::Testing::ReadLines(dir.path() + "/crash.log");
         ASSERT_GE(lines.size(), 3u);
         EXPECT_EQ(lines[0], "[Exception] last words");
         EXPECT_EQ(lines[2], std::string("[Fatal] ") + (sig == SIGSEGV ? "SIGSEGV" : "SIGABRT") + ": the process is ending");
@@ -304,7 +305,7 @@ TEST_F(AppAnalyticsTest, RepeatedCrashLinesAreCountedSharedTracesNamedAndTheFile
         LocalAppAnalytics app;
         for (int i = 0; i < 1000; ++i) app.CrashLog("[Error] the same\n" + trace);
         app.CrashLog("[Error] something else\n" + trace);
-        auto lines = Testing::ReadLines(dir.path + "/crash.log");
+        auto lines = Sdk::Testing::ReadLines(dir.path() + "/crash.log");
         ASSERT_GE(lines.size(), 6u);
         EXPECT_EQ(lines[0], "[Error] the same");
         EXPECT_EQ(lines[4], "  (the entry above repeated 999 more time(s))");
@@ -312,11 +313,11 @@ TEST_F(AppAnalyticsTest, RepeatedCrashLinesAreCountedSharedTracesNamedAndTheFile
         EXPECT_EQ(lines[6], "  (the same stack trace as an earlier entry)");
         for (int i = 0; i < 20000; ++i) app.CrashLog("[Error] duplicate id " + std::to_string(i) + " in RemoteConfig\n" + trace);
     }
-    const auto size = std::filesystem::file_size(dir.path + "/crash.log");
+    const auto size = std::filesystem::file_size(dir.path() + "/crash.log");
     EXPECT_LE(size, LocalAppAnalytics::CrashLogBytes);
-    EXPECT_LE(std::filesystem::file_size(dir.path + "/crash.log.1"), LocalAppAnalytics::CrashLogBytes);
-    EXPECT_FALSE(std::filesystem::exists(dir.path + "/crash.log.2"));
-    auto lines = Testing::ReadLines(dir.path + "/crash.log");
+    EXPECT_LE(std::filesystem::file_size(dir.path() + "/crash.log.1"), LocalAppAnalytics::CrashLogBytes);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/crash.log.2"));
+    auto lines = Sdk::Testing::ReadLines(dir.path() + "/crash.log");
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[lines.size() - 2], "[Error] duplicate id 19999 in RemoteConfig") << "the newest lines are kept";
 }
@@ -332,7 +333,7 @@ TEST_F(AppAnalyticsTest, CrashLinesFromSeveralThreadsAllArrive) {
             });
         for (auto& th : threads) th.join();
     }
-    auto lines = Testing::ReadLines(dir.path + "/crash.log");
+    auto lines = Sdk::Testing::ReadLines(dir.path() + "/crash.log");
     EXPECT_EQ(lines.size(), 400u);
     for (const auto& l : lines) EXPECT_THAT(l, testing::MatchesRegex("t[0-3] line [0-9]+"));
 }

@@ -11,6 +11,8 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
 
 using namespace Kestrune;
@@ -31,8 +33,8 @@ protected:
         ReviewPrompt::Reset();
         Services::Reset();
     }
-    Testing::TempDataDir dir;
-    Testing::LogCapture log;
+    Sdk::Testing::TempDataDir dir;
+    Sdk::Testing::LogCapture log;
 };
 
 } // namespace
@@ -41,7 +43,7 @@ TEST_F(LocalServicesTest, SocialComesUpOnTheMainThreadAndCountsActivationsOnlyOn
     LocalSocial social;
     social.ActivateApp();
     EXPECT_EQ(social.refusedActivations(), 1);
-    EXPECT_EQ(log.Of(Engine::LogType::Warning).size(), 1u);
+    EXPECT_EQ(log.Texts(Engine::LogType::Warning).size(), 1u);
 
     int completions = 0;
     social.Init([&] {
@@ -78,7 +80,7 @@ TEST_F(LocalServicesTest, HeadlessReviewFlowCompletesByItself) {
     EXPECT_THAT(launches, testing::ElementsAre(ReviewErrorCode::NoError, ReviewErrorCode::InvalidRequest, ReviewErrorCode::InvalidRequest));
     EXPECT_EQ(ReviewPrompt::RequestCount(), 1);
     EXPECT_FALSE(ReviewPrompt::Visible());
-    EXPECT_EQ(log.Of(Engine::LogType::Warning).size(), 2u);
+    EXPECT_EQ(log.Texts(Engine::LogType::Warning).size(), 2u);
 }
 
 TEST_F(LocalServicesTest, WindowedReviewPromptStaysUntilTheUserAnswers) {
@@ -118,39 +120,60 @@ TEST_F(LocalServicesTest, FailingReviewRequestGivesAnErrorAndNoInformation) {
     EXPECT_TRUE(called);
 }
 
-TEST_F(LocalServicesTest, HapticPulsesAreCountedWithOrWithoutADevice) {
+TEST_F(LocalServicesTest, HapticsIgnoreUnknownKindsAndAMissingDeviceWithoutAnError) {
     LocalHaptics haptics;
-    haptics.PlayWarning();
+    // Values from outside the enumeration (a table, a cast) change nothing.
+    haptics.Play(static_cast<HapticType>(-1));
+    haptics.Play(static_cast<HapticType>(4));
+    EXPECT_EQ(haptics.pulses(), 0);
     haptics.Play(HapticType::Warning);
-    haptics.Play(HapticType::Light);
-    EXPECT_EQ(haptics.pulses(), 3);
-    EXPECT_EQ(haptics.pulses(HapticType::Warning), 2);
-    EXPECT_LE(haptics.played(), haptics.pulses());
+    EXPECT_EQ(haptics.pulses(HapticType::Warning), 1);
+    // Headless there is no device: the pulse is counted, nothing plays, and that is
+    // no error.
     if (!haptics.hasDevice()) {
         EXPECT_EQ(haptics.played(), 0);
     }
+    EXPECT_TRUE(log.Errors().empty());
+    EXPECT_TRUE(log.Warnings().empty());
 }
 
-TEST_F(LocalServicesTest, ServicesHandOutTheLocalStandInsUntilReplaced) {
-    EXPECT_NE(dynamic_cast<LocalAppAnalytics*>(&Services::AppAnalytics()), nullptr);
-    EXPECT_NE(dynamic_cast<LocalSocial*>(&Services::Social()), nullptr);
+// The app forwards its warnings and errors into the crash log of whatever app
+// analytics is in place. A local service replaced while its last write fails
+// warns from inside the replacement: the warning must reach the new service, and
+// the replacement must not wait on itself.
+TEST_F(LocalServicesTest, AReplacedServiceWhoseLastWriteFailsWarnsIntoItsSuccessor) {
+    Services::Reset();
+    std::ofstream(dir.path() + "/analytics") << "a file where the folder should be";
+    Services::AppAnalytics().LogEvent("level_start", "level_name", 1);
+    const std::size_t forwarder = Engine::Log::AddListener([](const std::string& text, const std::string&, Engine::LogType type) {
+        if (type != Engine::LogType::Log) Services::AppAnalytics().CrashLog(text);
+    });
     auto recording = std::make_unique<RecordingAppAnalytics>();
-    auto* raw = recording.get();
+    auto* successor = recording.get();
     Services::SetAppAnalytics(std::move(recording));
-    Services::AppAnalytics().LogEvent("x");
-    EXPECT_EQ(raw->events().size(), 1u);
+    Engine::Log::RemoveListener(forwarder);
+
+    ASSERT_EQ(log.Warnings().size(), 1u);
+    EXPECT_THAT(log.Warnings()[0], testing::HasSubstr("analytics/app.jsonl"));
+    EXPECT_THAT(successor->crashLines(), testing::ElementsAre(log.Warnings()[0]));
+    // Back to a local stand-in, which writes once the folder can be made.
+    std::filesystem::remove(dir.path() + "/analytics");
     Services::SetAppAnalytics(nullptr);
-    EXPECT_NE(dynamic_cast<LocalAppAnalytics*>(&Services::AppAnalytics()), nullptr);
+    Services::AppAnalytics().LogEvent("level_end");
+    Services::Flush();
+    auto lines = Sdk::Testing::ReadJsonLines(dir.path() + "/analytics/app.jsonl");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["event"], "level_end");
 }
 
 TEST_F(LocalServicesTest, PausingTheAppWritesBufferedEvents) {
     Services::Reset(); // a fresh local service in this test's data directory
     Services::AppAnalytics().LogEvent("level_start", "level_name", 1);
     Services::GameAnalytics().StartTimer("x"); // made, so it is flushed too
-    const std::string file = dir.path + "/analytics/app.jsonl";
-    EXPECT_TRUE(Testing::ReadLines(file).empty());
+    const std::string file = dir.path() + "/analytics/app.jsonl";
+    EXPECT_TRUE(Sdk::Testing::ReadLines(file).empty());
     Services::OnApplicationPause(false);
-    EXPECT_TRUE(Testing::ReadLines(file).empty()) << "resuming writes nothing";
+    EXPECT_TRUE(Sdk::Testing::ReadLines(file).empty()) << "resuming writes nothing";
     Services::OnApplicationPause(true);
-    EXPECT_EQ(Testing::ReadJsonLines(file).size(), 1u);
+    EXPECT_EQ(Sdk::Testing::ReadJsonLines(file).size(), 1u);
 }

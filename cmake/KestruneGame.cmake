@@ -1,0 +1,145 @@
+# kestrune_add_game(): a game's package beside its executable.
+#
+# The engine looks for a game's assets relative to the executable: first in the
+# folder "assets" beside it (a build tree, or a game folder moved as a whole), then
+# in "../share/<executable name>" (an installed game: bin/ and share/ under one
+# prefix). The environment variable KESTRUNE_ASSETS_DIR overrides both.
+
+include_guard(GLOBAL)
+include(GNUInstallDirs)
+
+# The font faces the engine draws text with. They are files to copy, not libraries
+# to link, so a cross build looks for them on the build machine as well.
+set(_kestrune_font_dirs "")
+set(_kestrune_data_dirs "$ENV{XDG_DATA_DIRS}")
+if(NOT _kestrune_data_dirs)
+  set(_kestrune_data_dirs "/usr/local/share:/usr/share")
+endif()
+string(REPLACE ":" ";" _kestrune_data_dirs "${_kestrune_data_dirs}")
+foreach(_kestrune_prefix ${CMAKE_PREFIX_PATH} ${CMAKE_SYSTEM_PREFIX_PATH})
+  list(APPEND _kestrune_data_dirs ${_kestrune_prefix}/share)
+endforeach()
+foreach(_kestrune_dir ${_kestrune_data_dirs})
+  list(APPEND _kestrune_font_dirs ${_kestrune_dir}/fonts/truetype/dejavu ${_kestrune_dir}/fonts/TTF ${_kestrune_dir}/fonts/dejavu)
+endforeach()
+find_file(KESTRUNE_FONT_REGULAR DejaVuSans.ttf PATHS ${_kestrune_font_dirs} NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH
+  DOC "The regular text face a game packages as fonts/DejaVuSans.ttf")
+find_file(KESTRUNE_FONT_BOLD DejaVuSans-Bold.ttf PATHS ${_kestrune_font_dirs} NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH
+  DOC "The bold text face a game packages as fonts/DejaVuSans-Bold.ttf")
+unset(_kestrune_font_dirs)
+unset(_kestrune_data_dirs)
+
+# The folder a target's executable is written to (known at configure time, so that
+# packaging does not have to wait for the executable).
+function(_kestrune_executable_dir target out)
+  get_target_property(dir ${target} RUNTIME_OUTPUT_DIRECTORY)
+  if(NOT dir)
+    get_target_property(dir ${target} BINARY_DIR)
+  endif()
+  get_property(multi GLOBAL PROPERTY GENERATOR_IS_MULTI_CONFIG)
+  if(multi)
+    string(APPEND dir "/$<CONFIG>")
+  endif()
+  set(${out} ${dir} PARENT_SCOPE)
+endfunction()
+
+#   kestrune_add_game(<target> ASSETS <dir>
+#                     [FILES <source> <path in package> ...]
+#                     [DEPENDS <file or target> ...]
+#                     [INSTALL])
+#
+# Packages the folder ASSETS, the font faces and each FILES pair (a file of the
+# build copied to a path inside the package, e.g. the build settings) into "assets"
+# beside the executable of <target>, before <target> builds. DEPENDS names what
+# generates files of the package. INSTALL installs the executable into bin/ and the
+# package into share/<target>/, where the installed executable finds it wherever
+# the prefix is moved to.
+function(kestrune_add_game target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "INSTALL" "ASSETS" "FILES;DEPENDS")
+  if(NOT TARGET ${target})
+    message(FATAL_ERROR "kestrune_add_game: ${target} is not a target")
+  endif()
+  if(NOT arg_ASSETS)
+    message(FATAL_ERROR "kestrune_add_game: ${target} names no ASSETS folder")
+  endif()
+  get_filename_component(assets "${arg_ASSETS}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+  if(NOT IS_DIRECTORY "${assets}")
+    message(FATAL_ERROR "kestrune_add_game: the ASSETS folder ${assets} of ${target} does not exist")
+  endif()
+  foreach(font KESTRUNE_FONT_REGULAR KESTRUNE_FONT_BOLD)
+    if(NOT ${font})
+      message(FATAL_ERROR "kestrune_add_game: no font face found; set ${font} to a TrueType file")
+    endif()
+  endforeach()
+  list(LENGTH arg_FILES count)
+  math(EXPR odd "${count} % 2")
+  if(odd)
+    message(FATAL_ERROR "kestrune_add_game: FILES of ${target} takes pairs of <source> <path in package>")
+  endif()
+
+  _kestrune_executable_dir(${target} dir)
+  set(package "${dir}/assets")
+  set(stamp "${package}/.packaged")
+  set(commands
+    COMMAND ${CMAKE_COMMAND} -E copy_directory "${assets}" "${package}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${package}/fonts"
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different "${KESTRUNE_FONT_REGULAR}" "${package}/fonts/DejaVuSans.ttf"
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different "${KESTRUNE_FONT_BOLD}" "${package}/fonts/DejaVuSans-Bold.ttf")
+  set(sources "")
+  while(arg_FILES)
+    list(POP_FRONT arg_FILES source destination)
+    get_filename_component(source "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    get_filename_component(folder "${package}/${destination}" DIRECTORY)
+    list(APPEND commands
+      COMMAND ${CMAKE_COMMAND} -E make_directory "${folder}"
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different "${source}" "${package}/${destination}")
+    list(APPEND sources "${source}")
+  endwhile()
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS "${assets}/*")
+  add_custom_command(OUTPUT "${stamp}" ${commands}
+    COMMAND ${CMAKE_COMMAND} -E touch "${stamp}"
+    DEPENDS ${files} ${sources} ${arg_DEPENDS} "${KESTRUNE_FONT_REGULAR}" "${KESTRUNE_FONT_BOLD}"
+    COMMENT "Packaging the assets of ${target}"
+    VERBATIM)
+  add_custom_target(${target}_assets DEPENDS "${stamp}")
+  add_dependencies(${target} ${target}_assets)
+  set_target_properties(${target} PROPERTIES KESTRUNE_PACKAGE "${package}")
+
+  if(arg_INSTALL)
+    install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${target})
+    install(DIRECTORY "${package}/" DESTINATION ${CMAKE_INSTALL_DATADIR}/${target} COMPONENT ${target}
+      PATTERN ".packaged" EXCLUDE)
+  endif()
+endfunction()
+
+#   kestrune_use_game_assets(<target> GAME <game target>)
+#
+# Copies the package of a game made with kestrune_add_game() beside another
+# executable that runs the game's scenes (its tests, tools and benchmarks). Targets
+# that share an output folder share one copy.
+function(kestrune_use_game_assets target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "GAME" "")
+  get_target_property(source ${arg_GAME} KESTRUNE_PACKAGE)
+  if(NOT source)
+    message(FATAL_ERROR "kestrune_use_game_assets: ${arg_GAME} was not packaged with kestrune_add_game")
+  endif()
+  _kestrune_executable_dir(${target} dir)
+  set(package "${dir}/assets")
+  if(package STREQUAL source)
+    add_dependencies(${target} ${arg_GAME}_assets)
+    return()
+  endif()
+  string(MD5 key "${package}")
+  set(copy kestrune_assets_${key})
+  if(NOT TARGET ${copy})
+    add_custom_command(OUTPUT "${package}/.packaged"
+      COMMAND ${CMAKE_COMMAND} -E copy_directory "${source}" "${package}"
+      COMMAND ${CMAKE_COMMAND} -E touch "${package}/.packaged"
+      DEPENDS "${source}/.packaged"
+      COMMENT "Copying the assets of ${arg_GAME} to ${package}"
+      VERBATIM)
+    add_custom_target(${copy} DEPENDS "${package}/.packaged")
+    add_dependencies(${copy} ${arg_GAME}_assets)
+  endif()
+  add_dependencies(${target} ${copy})
+endfunction()
