@@ -3,11 +3,11 @@
 // both): the game scene at the start screen and with 100 balls kept in play, as
 // the headless desktop runs it (no drawing) and with the headless picture drawn
 // every frame (the raster renderer, 540x960).
-#include "bench/BallLoad.h"
 #include "engine/loop/Host.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Paths.h"
 #include "engine/render/RenderSystem.h"
+#include "game/BallLoad.h"
 #include "game/GameRuntime.h"
 #include "game/GameScene.h"
 
@@ -39,16 +39,16 @@ void BM_DesktopFrame(benchmark::State& state) {
     Game::GameRuntime runtime(rc);
     runtime.Start(Game::kGameSceneIndex);
     runtime.host().RunFrame();
-    if (balls > 0) Bench::BeginBallLoad();
+    if (balls > 0) Game::BeginBallLoad();
     // Ten seconds first, as the page does before it measures.
     for (int i = 0; i < 600; ++i) {
-        if (balls > 0) Bench::KeepBalls(balls);
+        if (balls > 0) Game::KeepBalls(balls);
         runtime.host().RunFrame();
     }
     for (auto _ : state) {
         if (balls > 0) {
             state.PauseTiming();
-            Bench::KeepBalls(balls);
+            Game::KeepBalls(balls);
             state.ResumeTiming();
         }
         runtime.host().RunFrame();

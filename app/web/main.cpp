@@ -1,7 +1,6 @@
 // kestrune in a browser page: the same runtime as the desktop window, one frame per
 // animation frame of the page. The page's script passes the options (from its
 // address) as arguments and reads the game's state through the exported functions.
-#include "bench/BallLoad.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/GameObject.h"
 #include "engine/loop/Host.h"
@@ -24,6 +23,7 @@
 #include "sdk/ads/SimulatedAdNetwork.h"
 #include "game/BallSpawner.h"
 #include "game/GameManager.h"
+#include "game/BallLoad.h"
 #include "game/GameRuntime.h"
 #include "game/GameScene.h"
 
@@ -115,7 +115,7 @@ App* g_app = nullptr;
 bool Frame() {
     App& app = *g_app;
     const double begin = emscripten_get_now();
-    if (app.benchStarted) Bench::KeepBalls(app.options.benchBalls);
+    if (app.benchStarted) Game::KeepBalls(app.options.benchBalls);
     const bool more = app.runtime->Step();
     // A save in this frame is complete in memory: now it may go to IndexedDB.
     WebStorage::SyncIfChanged();
@@ -131,7 +131,7 @@ bool Frame() {
         WebPage::Announce("game-first-frame");
     }
     if (app.options.benchBalls >= 0 && !app.benchStarted && scene == Game::kGameSceneIndex && Game::GameManager::instance) {
-        Bench::BeginBallLoad();
+        Game::BeginBallLoad();
         app.benchStarted = true;
     }
     if (!more) {
