@@ -16,7 +16,7 @@ JOBS=${KESTRUNE_WEB_JOBS:-$(nproc)}
 
 RECIPES=2
 key=r$RECIPES-$(emcc --version 2>/dev/null | head -1 | sha256sum | cut -c1-8)
-root=${KESTRUNE_WEB_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/kestrune/web-deps}
+root=${KESTRUNE_WEB_DEPS:-${XDG_CACHE_HOME:-${HOME:-/tmp}/.cache}/kestrune/web-deps}
 cache=$root/$key
 prefix=$cache/prefix
 src=$cache/src
