@@ -6,10 +6,15 @@
 #include "framework/buildtools/BuildSetting.h"
 #include "game/GameRuntime.h"
 #include "game/GameScene.h"
+#include "engine/render/RenderSystem.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <clocale>
+#include <cstdio>
+#include <vector>
 #include <iostream>
 #include <locale>
 
@@ -40,8 +45,38 @@ int main(int argc, char** argv) {
     rc.games = opt.games;
     rc.adsOff = opt.adsOff;
     rc.startupTiming = opt.startupTiming;
+    rc.fullscreen = opt.fullscreen;
+    rc.keys = opt.keys;
+    rc.drawOverlays = !opt.screenshot.empty();
     Game::GameRuntime runtime(rc);
-    Game::RunResult r = runtime.Run(Game::kLoadingSceneIndex);
+    if (!opt.headless && runtime.render() && runtime.render()->headless()) {
+        // Running on in a window that nobody sees helps no one.
+        std::fprintf(stderr,
+                     "kestrune: no window could be opened (no display?). Run with --headless for a run without a display,\n"
+                     "or set DISPLAY to a running X server.\n");
+        return 1;
+    }
+    // A window run with a frame limit reports its pace: the mean frame rate over
+    // its last 1,800 frames (fewer in a short run, never the first second, which
+    // holds the start-up), and the slowest of them.
+    const bool pace = !opt.headless && opt.frames > 0;
+    std::vector<std::chrono::steady_clock::time_point> ends;
+    if (pace) ends.reserve(static_cast<std::size_t>(opt.frames) + 1);
+    runtime.Start(Game::kLoadingSceneIndex);
+    while (runtime.Step())
+        if (pace) ends.push_back(std::chrono::steady_clock::now());
+    if (pace) ends.push_back(std::chrono::steady_clock::now());
+    Game::RunResult r = runtime.Result();
+    if (pace && ends.size() > 61) {
+        using ms = std::chrono::duration<double, std::milli>;
+        const std::size_t first = ends.size() - 1 - std::min<std::size_t>(1800, ends.size() - 61);
+        double slowest = 0.0;
+        for (std::size_t i = first + 1; i < ends.size(); ++i) slowest = std::max(slowest, ms(ends[i] - ends[i - 1]).count());
+        const double span = ms(ends.back() - ends[first]).count();
+        const double frames = static_cast<double>(ends.size() - 1 - first);
+        std::fprintf(stderr, "kestrune: the last %.0f frames: mean %.3f fps (%.3f ms a frame), slowest %.2f ms\n", frames,
+                     frames * 1000.0 / span, span / frames, slowest);
+    }
     int status = 0;
     if (!opt.screenshot.empty() && !runtime.SaveScreenshot(opt.screenshot)) status = 1;
     Engine::Prefs::Save();

@@ -6,6 +6,7 @@
 #include "game/BallSpawner.h"
 #include "game/BuffManager.h"
 #include "game/Effects.h"
+#include "game/GameAudio.h"
 #include "game/GameManager.h"
 
 namespace Kestrune::Game {
@@ -50,6 +51,7 @@ void BallBasic::OnTriggerEnter2D(Collider2D* other) {
         int amount = buff->amount;
         Vector3 p = transform().position();
         BallSpawner::instance->CreateBall(amount, Vector2{p.x, p.y});
+        GameSounds::Play(Sfx::Buff, 0.8f);
         zone->SetActive(false);
         BuffManager::instance->BuffZoneOn();
     } else if (tag == "In") {
@@ -65,11 +67,13 @@ void BallBasic::OnTriggerEnter2D(Collider2D* other) {
         }
         Vector3 p = transform().position();
         TextManager::instance->FloatingText(Vector2{p.x, p.y}, "+1");
+        GameSounds::Play(Sfx::Cup, 0.75f);
     } else if (tag == "Out") {
         if (isOut) return;
         isOut = true;
         gm->playball -= 1;
         PSManager::instance->CreatePS(transform().position(), 0);
+        GameSounds::Play(Sfx::Exit, 0.6f);
         Remove();
     }
 }
@@ -94,7 +98,10 @@ void BallBasic::WallRule(Collider2D* other) {
         body->AddForce(Vector2{-2.f, 0.f}, ForceMode2D::Force);
 }
 
-void BallBasic::OnCollisionEnter2D(Collider2D* other) { WallRule(other); }
+void BallBasic::OnCollisionEnter2D(Collider2D* other) {
+    WallRule(other);
+    if (auto* body = gameObject()->GetComponent<RigidBody2D>()) GameSounds::BallHit(*other->gameObject(), body->velocity().Length());
+}
 void BallBasic::OnCollisionStay2D(Collider2D* other) { WallRule(other); }
 
 } // namespace Kestrune::Game

@@ -7,6 +7,7 @@
 #include "engine/platform/Random.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Slider.h"
+#include "game/GameAudio.h"
 #include "game/GameManager.h"
 #include "sdk/haptics/Haptics.h"
 
@@ -44,6 +45,7 @@ void BallSpawner::BallSpawn() {
             gm->playball += 1;
             gm->curBall -= 1;
             waitTime = 0.f;
+            GameSounds::Play(Sfx::Launch, 0.45f);
         }
     }
     if (gm->curBall <= 0 && gm->playball <= 0) gm->Retry();
@@ -78,7 +80,7 @@ Sequence BallSpawner::DelayBetweenSpawn(int multiple, Vector2 pos) {
         GameObject* ball = Instantiate(*ballPref, Vector3{x, y, 0.f}, 0.f, gameObject());
         --_pendingBurst;
         if (auto* body = ball->GetComponent<RigidBody2D>()) body->AddForce(Vector2{0.f, -1.f} * 3.f, ForceMode2D::Force);
-        Sdk::Haptics::Get().PlayWarning();
+        if (GameSettings::HapticsOn()) Sdk::Haptics::Get().PlayWarning();
     }
 }
 

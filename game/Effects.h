@@ -7,12 +7,14 @@
 #include <vector>
 
 namespace Kestrune::Engine {
+class SpriteRenderer;
 class TextRenderer;
-}
+} // namespace Kestrune::Engine
 
 namespace Kestrune::Game {
 
-/// Spawns the floating texts ("+1") as its own children.
+/// Spawns the floating texts ("+1") as its own children. Texts that come close
+/// together in time and place are spread sideways and upwards, so each one reads.
 class TextManager : public Engine::Behaviour {
 public:
     static TextManager* instance;
@@ -23,14 +25,27 @@ public:
         if (instance == this) instance = nullptr;
     }
     void FloatingText(Engine::Vector2 Pos, const std::string& txt);
+
+    /// Where the n-th of several texts that came together goes, from the place
+    /// of the first (0: there).
+    static Engine::Vector2 SpreadOffset(int n);
+
+private:
+    struct Recent {
+        double time;
+        Engine::Vector2 pos;
+    };
+    std::vector<Recent> _recent;
 };
 
-/// A floating text: rises along its up axis, fades, and goes after 0.8 s.
+/// A floating text: pops in, rises along its up axis, holds, then fades, and goes
+/// after `lifetime` seconds. Its badge (a dark oval under it) fades with it.
 class TextPref : public Engine::Behaviour {
 public:
     Engine::TextRenderer* text = nullptr;
-    float moveSpeed = 0.2f;
+    float moveSpeed = 1.6f;
     float alphaSpeed = 1.f;
+    float lifetime = 0.9f;
 
     void Start() override;
     void Update() override;
@@ -38,6 +53,9 @@ public:
 private:
     void DestroyText();
     Engine::Color alpha;
+    Engine::SpriteRenderer* _badge = nullptr;
+    Engine::Color _badgeColor;
+    float _age = 0.f;
 };
 
 /// The process's particle-effect manager: the first one created serves the whole
@@ -53,5 +71,21 @@ public:
 private:
     Engine::Sequence PSOff(Engine::Ref<Engine::GameObject> copy);
 };
+
+/// A ring that widens and fades where a ball was lost, under the exit's sparks.
+class ExitFlash : public Engine::Behaviour {
+public:
+    void Start() override;
+    void Update() override;
+
+private:
+    Engine::SpriteRenderer* _ring = nullptr;
+    float _age = 0.f;
+};
+
+/// The floating-text template: "+1" in bold white on a dark badge, above the field.
+Engine::Prefab MakeFloatingTextPrefab();
+/// The exit effect: a burst of bright sparks and a widening ring.
+Engine::Prefab MakeBallOutEffectPrefab();
 
 } // namespace Kestrune::Game

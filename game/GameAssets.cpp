@@ -178,32 +178,8 @@ GameAssets::GameAssets() {
         b->AddComponent<BallBasic>();
         return b;
     });
-    floatingText = Prefab("FloatingText", [](GameObject* parent) {
-        GameObject* t = CreateGameObject("FloatingText", parent);
-        auto* text = t->AddComponent<TextRenderer>();
-        text->SetText("+1");
-        text->SetFontSize(44);
-        text->SetBold(true);
-        text->SetColor(Palette::Buff);
-        text->SetSortingOrder(30);
-        t->AddComponent<TextPref>();
-        return t;
-    });
-    ballOutEffect = Prefab("BallOutEffect", [](GameObject* parent) {
-        GameObject* e = CreateGameObject("BallOutEffect", parent);
-        auto* ps = e->AddComponent<ParticleSystem>();
-        ps->burstCount = 18;
-        ps->lifetime = 0.55f;
-        ps->startSpeed = 3.2f;
-        ps->spreadAngle = 160.f;
-        ps->gravity = Vector2{0.f, -6.f};
-        ps->startColor = Palette::Exit;
-        ps->endColor = Color(1.f, 0.8f, 0.4f, 0.f);
-        ps->startSize = 0.22f;
-        ps->endSize = 0.04f;
-        ps->sortingOrder = 25;
-        return e;
-    });
+    floatingText = MakeFloatingTextPrefab();
+    ballOutEffect = MakeBallOutEffectPrefab();
     LoadLayouts();
 }
 

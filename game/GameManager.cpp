@@ -7,6 +7,12 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/BuffManager.h"
+#include "game/GameAudio.h"
+#include "game/GameFeedback.h"
+#include "game/LayoutTransition.h"
+#include "game/Palette.h"
+
+#include <algorithm>
 
 namespace Kestrune::Game {
 
@@ -33,6 +39,7 @@ void GameManager::OnDestroy() {
 void GameManager::Start() {
     ServicesBeforeSetup();
     bestPoint = Prefs::GetInt("BestPoint", 0);
+    _bestAtStart = bestPoint;
     point = 0;
     curBall = 20;
     anim = changePanel->GetComponent<Animator>();
@@ -56,8 +63,14 @@ void GameManager::Update() { RefreshHud(); }
 
 void GameManager::RefreshHud() {
     if (balltxt) balltxt->SetText(FormatN0(curBall));
+    if (playtxt) playtxt->SetText(FormatN0(playball));
     if (Pointtxt) Pointtxt->SetText(FormatN0(point));
-    if (besttxt) besttxt->SetText(FormatN0(bestPoint));
+    // The best as it stands while play runs: a score above the stored best is the
+    // best now, in gold, although the stored value changes only at game over.
+    if (besttxt) {
+        besttxt->SetText(FormatN0(std::max(bestPoint, point)));
+        besttxt->SetColor(point > _bestAtStart ? Palette::Buff : Palette::Text);
+    }
 }
 
 void GameManager::ClickToStart() {
@@ -82,6 +95,7 @@ void GameManager::Retry() {
     bestPoint = Prefs::GetInt("BestPoint", 0);
     SetText(finalPanel->GetChild(1)->GetChild(1), FormatN0(point));
     SetText(finalPanel->GetChild(2)->GetChild(1), FormatN0(bestPoint));
+    if (GameFeedback::instance) GameFeedback::instance.get()->GameOverFrame(point > _bestAtStart && point > 0);
     ServicesAfterGameOver();
 }
 
@@ -91,8 +105,11 @@ Sequence GameManager::NoThanksOn() {
 }
 
 void GameManager::PinChange() {
+    LayoutTransition::SendOut(BuffManager::instance->buffZones1);
     BuffManager::instance->PinSetting();
     BuffManager::instance->BuffZoneOn();
+    LayoutTransition::BringIn(BuffManager::instance->buffZones1);
+    GameSounds::Play(Sfx::Layout, 0.8f);
     if (anim) anim->SetTrigger("isChange");
 }
 

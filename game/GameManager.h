@@ -24,6 +24,8 @@ public:
     Engine::Text* balltxt = nullptr;
     Engine::Text* Pointtxt = nullptr;
     Engine::Text* besttxt = nullptr;
+    /// HUD text that shows `playball`, the balls in play.
+    Engine::Text* playtxt = nullptr;
     Engine::GameObject* startCanvas = nullptr;
     Engine::GameObject* startPanel = nullptr;
     bool isGameStart = false;
@@ -67,6 +69,8 @@ private:
 
     Engine::DateTime _startTime;
     bool _send = false;
+    /// The best score before this game: beating it is a new best, shown live.
+    int _bestAtStart = 0;
     Engine::DateTime _prvTime = Engine::DateTime::MinValue();
     static int _adCounter;
 };

@@ -7,6 +7,7 @@
 #include "framework/statics/DataBase.h"
 #include "framework/statics/RemoteConfig.h"
 #include "framework/util/NumberText.h"
+#include "game/GameFeedback.h"
 #include "game/GameManager.h"
 #include "sdk/Services.h"
 #include "sdk/review/Review.h"
@@ -64,8 +65,10 @@ void GameManager::ClickToContinue() {
             bool isFirst = !User::IsRewardShown();
             if (code != AdManager::Code::REWARED) {
                 Analytics::EVENT_AdReward(Analytics::Ad_Action::close, "levelend", isFirst);
+                if (GameFeedback::instance) GameFeedback::instance.get()->ContinueRefused(static_cast<std::int32_t>(code));
                 return;
             }
+            if (GameFeedback::instance) GameFeedback::instance.get()->ContinueRewarded();
             gm->isContinue = true;
             gm->curBall += 9;
             gm->StartSequence("C_PanelOff", gm->C_PanelOff(1.f));
@@ -94,6 +97,7 @@ void GameManager::ClickToRetry() {
             },
             "levelend", true, 5.f);
     }
+    if (GameFeedback::instance) GameFeedback::instance.get()->RetryStarted();
     StartSequence(R_PanelOff(1.f));
 }
 

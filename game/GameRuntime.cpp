@@ -17,6 +17,10 @@
 #include "framework/ads/AdManager.h"
 #include "sdk/ads/AdMediation.h"
 #include "sdk/ads/AdNetworkOverlay.h"
+#include "sdk/review/ReviewPromptOverlay.h"
+#include "engine/audio/AudioService.h"
+#include "game/GameAudio.h"
+#include "game/Shell.h"
 
 #include <chrono>
 #include <cstdio>
@@ -96,6 +100,12 @@ GameRuntime::GameRuntime(const RunConfig& config) : _config(config) {
     if (!config.headless || config.canRender) {
         RenderConfig rc;
         rc.headless = config.headless;
+        rc.fitToDisplay = true;
+        rc.fullscreen = config.fullscreen;
+        // The game pauses when its window goes to the background and resumes from
+        // its pause panel, where the player is ready again.
+        rc.pauseOnFocusLoss = true;
+        rc.resumeOnRestore = false;
         _render = std::make_unique<RenderSystem>(rc);
         // Headless runs draw only the picture they are asked for, so balance runs
         // and tests go at simulation speed; a window draws every frame.
@@ -103,8 +113,17 @@ GameRuntime::GameRuntime(const RunConfig& config) : _config(config) {
             _host->AddSystem(_render.get());
             // The simulated network draws its full-screen ads and banner in a window.
             _adOverlay = std::make_unique<Sdk::AdNetworkOverlay>(Sdk::AdMediation::Simulated(), *_render);
+            _reviewOverlay = std::make_unique<Sdk::ReviewPromptOverlay>(*_render);
+            _host->AddSystem(_reviewOverlay.get());
+        } else if (config.drawOverlays) {
+            // Pictures of a headless run show the ads as a window would; they still
+            // close by themselves.
+            _adOverlay = std::make_unique<Sdk::AdNetworkOverlay>(Sdk::AdMediation::Simulated(), *_render, false);
         }
     }
+    if (!config.headless && _render && !_render->headless()) Audio::OpenDevice();
+    GameSounds::Reset();
+    GameSounds::Load();
     if (config.adsOff) Ads::AdManager::Enable(false);
     _host->AddSystem(_fx.get());
     if (!EventSystem::current()) {
@@ -115,6 +134,7 @@ GameRuntime::GameRuntime(const RunConfig& config) : _config(config) {
     Statics::RegisterTypes();
     RegisterLoadingScene();
     RegisterGameScene();
+    BuildShell(!config.headless);
     if (config.bot) {
         _bot = CreateGameObject("Bot")->AddComponent<Bot>();
         _bot->gauge = config.botGauge;
@@ -126,11 +146,15 @@ GameRuntime::GameRuntime(const RunConfig& config) : _config(config) {
 GameRuntime::~GameRuntime() {
     // The world goes before the systems its components are registered with.
     _adOverlay.reset();
+    if (_reviewOverlay) _host->RemoveSystem(_reviewOverlay.get());
+    _reviewOverlay.reset();
     _host.reset();
+    if (!_config.headless) Audio::Set(nullptr); // the device closes with the run
 }
 
 void GameRuntime::Start(int buildIndex) {
     _started = true;
+    for (const auto& [frame, key] : _config.keys) Input::ScriptKey(frame, key);
     _host->LoadSceneNow(buildIndex);
 }
 

@@ -1,7 +1,11 @@
 #pragma once
+#include "engine/platform/Input.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Kestrune::Engine {
 class Host;
@@ -17,7 +21,8 @@ class StartupTiming;
 }
 namespace Kestrune::Sdk {
 class AdNetworkOverlay;
-}
+class ReviewPromptOverlay;
+} // namespace Kestrune::Sdk
 namespace Kestrune::Game {
 
 struct RunConfig {
@@ -36,6 +41,12 @@ struct RunConfig {
     /// Prints to stderr, once the game scene has finished its first frame, the real
     /// milliseconds since the loading scene asked for it (--startup-timing).
     bool startupTiming = false;
+    /// Window: open fullscreen (--fullscreen).
+    bool fullscreen = false;
+    /// Headless with a renderer: pictures show the full-screen ads too (screenshots).
+    bool drawOverlays = false;
+    /// Keys pressed on given frames (--keys), as a player would.
+    std::vector<std::pair<long long, Engine::KeyCode>> keys;
     /// A window on the fixed clock as well (frames of 1/60 s whatever the real time),
     /// so that a run in a window matches a headless one frame for frame.
     bool fixedClock = false;
@@ -86,6 +97,7 @@ private:
     std::unique_ptr<Engine::FxSystem> _fx;
     std::unique_ptr<Engine::RenderSystem> _render;
     std::unique_ptr<Sdk::AdNetworkOverlay> _adOverlay;
+    std::unique_ptr<Sdk::ReviewPromptOverlay> _reviewOverlay;
     std::unique_ptr<StartupTiming> _startupTiming;
     Bot* _bot = nullptr;
     bool _started = false;

@@ -10,6 +10,7 @@
 #include "game/BuffManager.h"
 #include "game/Effects.h"
 #include "game/GameAssets.h"
+#include "game/GameFeedback.h"
 #include "game/GameManager.h"
 #include "game/GameUi.h"
 #include "game/Palette.h"
@@ -147,10 +148,12 @@ void BuildGameScene() {
     gm->balltxt = ui.balls;
     gm->Pointtxt = ui.points;
     gm->besttxt = ui.best;
+    gm->playtxt = ui.inPlay;
     gm->startCanvas = ui.startCanvas;
     gm->changePanel = ui.changePanel;
     gm->gaugeSlider = ui.gauge;
     BindGameUi(ui, gm, spawner);
+    managerObject->AddComponent<GameFeedback>()->ui = ui;
 }
 
 void RegisterGameScene() { SceneManager::Register(kGameSceneIndex, "Game", [] { BuildGameScene(); }); }

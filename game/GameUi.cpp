@@ -10,64 +10,18 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/BallSpawner.h"
+#include "game/GameArt.h"
 #include "game/GameManager.h"
 #include "game/Palette.h"
+#include "game/PauseMenu.h"
+#include "game/UiKit.h"
 
 namespace Kestrune::Game {
 
 using namespace Engine;
+using namespace UiKit;
 
 namespace {
-
-GameObject* Node(const char* name, GameObject* parent, Vector2 anchor, Vector2 size, Vector2 pos = {}) {
-    GameObject* o = CreateGameObject(name, parent);
-    RectTransform::Of(o)->Place(anchor, size, pos);
-    return o;
-}
-
-GameObject* FillNode(const char* name, GameObject* parent) {
-    GameObject* o = CreateGameObject(name, parent);
-    RectTransform::Of(o)->Stretch();
-    return o;
-}
-
-Image* AddImage(GameObject* o, Color color, const char* sprite = GeneratedSprites::RoundedRect) {
-    auto* img = o->AddComponent<Image>();
-    img->SetColor(color);
-    if (sprite) {
-        img->SetSprite(GeneratedSprites::Get(sprite));
-        if (std::string(sprite) == GeneratedSprites::RoundedRect) img->type = ImageType::Sliced;
-    }
-    return img;
-}
-
-Text* AddText(GameObject* o, const std::string& text, int size, Color color, TextAnchor align = TextAnchor::MiddleCenter, bool bold = false) {
-    auto* t = o->AddComponent<Text>();
-    t->SetText(text);
-    t->SetFontSize(size);
-    t->SetColor(color);
-    t->SetAlignment(align);
-    t->SetBold(bold);
-    t->raycastTarget = false;
-    return t;
-}
-
-Button* MakeButton(GameObject* parent, const char* name, const std::string& label, Vector2 anchor, Vector2 size, Vector2 pos, Color color,
-                   int fontSize = 56) {
-    GameObject* b = Node(name, parent, anchor, size, pos);
-    AddImage(b, color);
-    auto* button = b->AddComponent<Button>();
-    AddText(FillNode("Label", b), label, fontSize, Palette::Text, TextAnchor::MiddleCenter, true);
-    return button;
-}
-
-// A label over a value, as the HUD and the game-over panel show them.
-Text* Counter(GameObject* parent, const char* name, const std::string& label, Vector2 anchor, Vector2 pos, int valueSize) {
-    GameObject* group = Node(name, parent, anchor, {300.f, 150.f}, pos);
-    AddText(Node("Label", group, {0.5f, 1.f}, {300.f, 50.f}, {0.f, -25.f}), label, 32, Palette::TextDim, TextAnchor::MiddleCenter, true);
-    return AddText(Node("Value", group, {0.5f, 0.f}, {300.f, 100.f}, {0.f, 50.f}), "0", valueSize, Palette::Text, TextAnchor::MiddleCenter,
-                   true);
-}
 
 AnimationClip BannerClip() {
     // Drops in from above, holds, and leaves; the idle pose is off screen.
@@ -82,74 +36,129 @@ AnimationClip BannerClip() {
     return clip;
 }
 
-} // namespace
+// One corner of the HUD: a large counter over a small one, in the free space
+// above the dome's shoulder, aligned to the screen's edge.
+struct CornerTexts {
+    Text* large;
+    Text* small;
+};
+CornerTexts HudCorner(GameObject* hud, const char* name, bool left, const char* largeLabel, const char* smallLabel) {
+    const TextAnchor align = left ? TextAnchor::MiddleLeft : TextAnchor::MiddleRight;
+    const Vector2 size{300.f, 230.f};
+    GameObject* group = Node(name, hud, {left ? 0.f : 1.f, 1.f}, size, {left ? 184.f : -184.f, -129.f});
+    auto row = [&](const char* rowName, float top, float height) { return Node(rowName, group, {0.5f, 1.f}, {size.x, height}, {0.f, -top - height * 0.5f}); };
+    AddText(row("LargeLabel", 0.f, 40.f), largeLabel, 28, Palette::TextDim, align, true);
+    Text* large = AddText(row("LargeValue", 38.f, 84.f), "0", 72, Palette::Text, align, true);
+    AddText(row("SmallLabel", 128.f, 36.f), smallLabel, 26, Palette::TextDim, align, true);
+    Text* small = AddText(row("SmallValue", 162.f, 60.f), "0", 50, Palette::Text, align, true);
+    return {large, small};
+}
 
-GameUi BuildGameUi() {
-    GameUi ui;
-
-    // HUD: always on, under the start canvas.
+void BuildHud(GameUi& ui) {
     ui.hudCanvas = CreateGameObject("HudCanvas");
     ui.hudCanvas->AddComponent<Canvas>()->sortingOrder = 5;
-    GameObject* top = Node("TopBar", ui.hudCanvas, {0.5f, 1.f}, {1080.f, 170.f}, {0.f, -85.f});
-    AddImage(top, Color(0.f, 0.f, 0.f, 0.35f), nullptr)->raycastTarget = false;
-    ui.balls = Counter(top, "Balls", "BALLS", {0.18f, 0.5f}, {}, 64);
-    ui.points = Counter(top, "Points", "POINTS", {0.5f, 0.5f}, {}, 72);
-    ui.best = Counter(top, "Best", "BEST", {0.82f, 0.5f}, {}, 64);
+    // The dome's top stays clear: strong launches are seen all the way up.
+    CornerTexts left = HudCorner(ui.hudCanvas, "Balls", true, "BALLS", "IN PLAY");
+    ui.balls = left.large;
+    ui.inPlay = left.small;
+    ui.inPlay->SetColor(Palette::Ball);
+    CornerTexts right = HudCorner(ui.hudCanvas, "Points", false, "POINTS", "BEST");
+    ui.points = right.large;
+    ui.best = right.small;
 
     // The power gauge: held while the launcher fires; released, it falls back to 0.
-    GameObject* gaugeObject = Node("PowerGauge", ui.hudCanvas, {0.5f, 0.f}, {740.f, 80.f}, {70.f, 235.f});
-    AddText(Node("Caption", gaugeObject, {0.f, 0.5f}, {200.f, 60.f}, {-115.f, 0.f}), "POWER", 36, Palette::TextDim, TextAnchor::MiddleCenter, true);
-    GameObject* track = FillNode("Background", gaugeObject);
-    AddImage(track, Palette::Wall);
+    GameObject* gaugeObject = Node("PowerGauge", ui.hudCanvas, {0.5f, 0.f}, {700.f, 76.f}, {-10.f, 224.f});
+    AddText(Node("Caption", gaugeObject, {0.f, 0.5f}, {160.f, 60.f}, {-90.f, 0.f}), "POWER", 34, Palette::TextDim, TextAnchor::MiddleCenter,
+            true);
+    AddImage(FillNode("Background", gaugeObject), Palette::Wall);
     GameObject* fillArea = FillNode("FillArea", gaugeObject);
     RectTransform::Of(fillArea)->Stretch(8.f);
     GameObject* fill = FillNode("Fill", fillArea);
     AddImage(fill, Palette::Accent)->raycastTarget = false;
+    // The handle's centre runs from one end of the track to the other, inset by its
+    // radius, so at 0 it stays on the track and clear of the caption.
     GameObject* handleArea = FillNode("HandleArea", gaugeObject);
-    RectTransform::Of(handleArea)->Stretch(0.f);
-    GameObject* handle = Node("Handle", handleArea, {0.f, 0.5f}, {100.f, 100.f});
+    RectTransform::Of(handleArea)->sizeDelta = {-88.f, 0.f};
+    GameObject* handle = Node("Handle", handleArea, {0.f, 0.5f}, {88.f, 88.f});
     AddImage(handle, Palette::Text, GeneratedSprites::Circle);
     ui.gauge = gaugeObject->AddComponent<Slider>();
     ui.gauge->fillRect = RectTransform::Of(fill);
     ui.gauge->handleRect = RectTransform::Of(handle);
     ui.gauge->SetInteractable(false);
 
+    ui.pauseButton = MakeButton(ui.hudCanvas, "PauseButton", "", {1.f, 0.f}, {88.f, 88.f}, {-78.f, 224.f}, Palette::Wall);
+    AddImage(FillNode("Icon", ui.pauseButton->gameObject()), Palette::Text, GameArt::PauseIcon)->raycastTarget = false;
+    RectTransform::Of(ui.pauseButton->gameObject()->Find("Icon"))->Stretch(18.f);
+
     // The layout-change banner.
     ui.changePanel = Node("ChangePanel", ui.hudCanvas, {0.5f, 0.5f}, {860.f, 170.f}, {0.f, 1150.f});
     AddImage(ui.changePanel, Palette::Accent)->raycastTarget = false;
     AddText(FillNode("Label", ui.changePanel), "NEW LAYOUT!", 80, Palette::Text, TextAnchor::MiddleCenter, true);
     ui.changePanel->AddComponent<Animator>()->SetClip("isChange", BannerClip());
+}
 
-    // The start canvas: start panel (child 0) and game-over panel (child 1).
-    ui.startCanvas = CreateGameObject("StartCanvas");
-    ui.startCanvas->AddComponent<Canvas>()->sortingOrder = 20;
-
+void BuildStartPanel(GameUi& ui) {
     GameObject* startPanel = FillNode("StartPanel", ui.startCanvas);
-    AddImage(startPanel, Palette::Dim, nullptr);
-    GameObject* title = Node("Title", startPanel, {0.5f, 0.5f}, {1000.f, 520.f}, {0.f, 330.f});
-    AddText(Node("Name", title, {0.5f, 1.f}, {1000.f, 200.f}, {0.f, -100.f}), "KESTRUNE", 150, Palette::Buff, TextAnchor::MiddleCenter, true);
-    AddText(Node("Hint", title, {0.5f, 0.f}, {900.f, 260.f}, {0.f, 150.f}),
-            "Hold the POWER gauge to launch harder.\nBalls in the cup come back.\nLit zones release extra balls.", 44, Palette::Text);
-    ui.startButton = MakeButton(startPanel, "StartButton", "TAP TO START", {0.5f, 0.5f}, {640.f, 170.f}, {0.f, -180.f}, Palette::ButtonGreen, 64);
+    AddImage(startPanel, Color(0.f, 0.f, 0.f, 0.45f), nullptr);
+    ui.startPanelButton = startPanel->AddComponent<Button>();
+    ui.startPanelButton->pressedColor = Color::White(); // the backdrop does not flash
 
+    // A solid card, so that nothing of the field shows through the words.
+    GameObject* card = Node("Card", startPanel, {0.5f, 0.5f}, {920.f, 1060.f}, {0.f, 120.f});
+    AddImage(card, Palette::Card)->raycastTarget = false;
+    AddText(Node("Name", card, {0.5f, 1.f}, {900.f, 170.f}, {0.f, -115.f}), "KESTRUNE", 130, Palette::Buff, TextAnchor::MiddleCenter, true);
+    AddText(Node("Tagline", card, {0.5f, 1.f}, {900.f, 60.f}, {0.f, -215.f}), "drop  \xC2\xB7  bounce  \xC2\xB7  score", 40, Palette::TextDim);
+    AddText(Node("Hint", card, {0.5f, 1.f}, {860.f, 260.f}, {0.f, -405.f}), kStartHint, 40, Palette::Text);
+    AddText(Node("TapAnywhere", card, {0.5f, 0.f}, {860.f, 60.f}, {0.f, 70.f}), "or tap anywhere", 36, Palette::TextDim);
+
+    ui.startButton = MakeButton(startPanel, "StartButton", "TAP TO START", {0.5f, 0.5f}, {640.f, 160.f}, {0.f, -170.f}, Palette::ButtonGreen,
+                                64, 0);
+}
+
+void BuildFinalPanel(GameUi& ui) {
     GameObject* finalPanel = FillNode("FinalPanel", ui.startCanvas);
     AddImage(finalPanel, Palette::Dim, nullptr);
-    AddText(Node("GameOverTitle", finalPanel, {0.5f, 0.5f}, {1000.f, 180.f}, {0.f, 560.f}), "GAME OVER", 120, Palette::Text,
+    GameObject* card = Node("Card", finalPanel, {0.5f, 0.5f}, {920.f, 1180.f}, {0.f, 60.f});
+    AddImage(card, Palette::Card)->raycastTarget = false;
+    AddText(Node("GameOverTitle", card, {0.5f, 1.f}, {900.f, 150.f}, {0.f, -95.f}), "GAME OVER", 110, Palette::Text, TextAnchor::MiddleCenter,
+            true);
+    Counter(finalPanel, "ScoreGroup", "SCORE", {0.5f, 0.5f}, {-200.f, 360.f}, 96);
+    Counter(finalPanel, "BestGroup", "BEST", {0.5f, 0.5f}, {200.f, 360.f}, 96);
+
+    GameObject* retryPanel = Node("RetryPanel", finalPanel, {0.5f, 0.5f}, {900.f, 400.f}, {0.f, -160.f});
+    ui.retryButton = MakeButton(retryPanel, "RetryButton", "RETRY", {0.5f, 0.5f}, {560.f, 170.f}, {}, Palette::Button, 64, 0);
+
+    GameObject* continuePanel = Node("ContinuePanel", finalPanel, {0.5f, 0.5f}, {900.f, 560.f}, {0.f, -200.f});
+    ui.continueButton = MakeButton(continuePanel, "ContinueButton", "CONTINUE  +9 BALLS", {0.5f, 1.f}, {820.f, 190.f}, {0.f, -95.f},
+                                   Palette::ButtonGreen, 50, 0);
+    ui.continueButton->disabledColor = Color(0.42f, 0.45f, 0.5f, 0.8f);
+    GameObject* cont = ui.continueButton->gameObject();
+    // The label moves right and up: the video icon sits at the left, "Watch a video" below.
+    auto* label = RectTransform::Of(cont->Find("Label"));
+    label->sizeDelta = {-170.f, -80.f};
+    label->anchoredPosition = {75.f, 32.f};
+    GameObject* icon = Node("VideoIcon", cont, {0.f, 0.5f}, {104.f, 78.f}, {95.f, 0.f});
+    AddImage(icon, Palette::Text, GameArt::VideoIcon)->raycastTarget = false;
+    AddText(Node("Watch", cont, {0.5f, 0.f}, {650.f, 60.f}, {75.f, 42.f}), "Watch a short video", 36, Palette::Text);
+    ui.declineButton = MakeButton(continuePanel, "NoThanks", "NO THANKS", {0.5f, 0.f}, {440.f, 110.f}, {0.f, 70.f}, Palette::ButtonGrey, 44, 1);
+    ui.continueReason = AddText(Node("Reason", continuePanel, {0.5f, 1.f}, {860.f, 100.f}, {0.f, -250.f}), "", 34, Palette::Warn);
+
+    GameObject* loadingPanel = Node("LoadingPanel", finalPanel, {0.5f, 0.5f}, {920.f, 1180.f}, {0.f, 60.f});
+    AddImage(loadingPanel, Palette::Card);
+    AddText(Node("Label", loadingPanel, {0.5f, 0.5f}, {860.f, 100.f}, {0.f, -60.f}), "Loading video...", 60, Palette::Text,
             TextAnchor::MiddleCenter, true);
-    Counter(finalPanel, "ScoreGroup", "SCORE", {0.5f, 0.5f}, {-200.f, 330.f}, 96);
-    Counter(finalPanel, "BestGroup", "BEST", {0.5f, 0.5f}, {200.f, 330.f}, 96);
+    Spinner::Make(loadingPanel, {0.f, 120.f}, 70.f, 10, Palette::Buff);
 
-    GameObject* retryPanel = Node("RetryPanel", finalPanel, {0.5f, 0.5f}, {900.f, 400.f}, {0.f, -60.f});
-    ui.retryButton = MakeButton(retryPanel, "RetryButton", "RETRY", {0.5f, 0.5f}, {560.f, 170.f}, {}, Palette::Button, 64);
+    // On the card, so that the loading panel covers it like the rest.
+    ui.newBest = Node("NewBest", card, {0.5f, 0.5f}, {440.f, 88.f}, {0.f, 155.f});
+    AddImage(ui.newBest, Palette::Buff)->raycastTarget = false;
+    AddText(FillNode("Label", ui.newBest), "NEW BEST!", 56, Palette::Background, TextAnchor::MiddleCenter, true);
 
-    GameObject* continuePanel = Node("ContinuePanel", finalPanel, {0.5f, 0.5f}, {900.f, 520.f}, {0.f, -90.f});
-    ui.continueButton = MakeButton(continuePanel, "ContinueButton", "CONTINUE  +9 BALLS", {0.5f, 1.f}, {760.f, 170.f}, {0.f, -85.f},
-                                   Palette::ButtonGreen, 56);
-    ui.declineButton = MakeButton(continuePanel, "NoThanks", "NO THANKS", {0.5f, 0.f}, {440.f, 120.f}, {0.f, 90.f}, Palette::ButtonGrey, 44);
-
-    GameObject* loadingPanel = FillNode("LoadingPanel", finalPanel);
-    AddImage(loadingPanel, Palette::Panel, nullptr);
-    AddText(FillNode("Label", loadingPanel), "Loading video...", 64, Palette::Text, TextAnchor::MiddleCenter, true);
+    ui.rewardBanner = Node("RewardBanner", finalPanel, {0.5f, 0.5f}, {840.f, 300.f}, {0.f, -45.f});
+    AddImage(ui.rewardBanner, Palette::ButtonGreen)->raycastTarget = false;
+    AddText(Node("Label", ui.rewardBanner, {0.5f, 0.5f}, {800.f, 140.f}, {0.f, 40.f}), "+9 BALLS!", 100, Palette::Text, TextAnchor::MiddleCenter,
+            true);
+    AddText(Node("Sub", ui.rewardBanner, {0.5f, 0.5f}, {800.f, 60.f}, {0.f, -70.f}), "Get ready...", 40, Palette::Text);
 
     // What the scene shows before the first frame: the start panel; every panel of
     // the game-over screen waits hidden.
@@ -157,7 +166,21 @@ GameUi BuildGameUi() {
     retryPanel->SetActive(false);
     continuePanel->SetActive(false);
     loadingPanel->SetActive(false);
+    ui.newBest->SetActive(false);
+    ui.rewardBanner->SetActive(false);
     finalPanel->SetActive(false);
+}
+
+} // namespace
+
+GameUi BuildGameUi() {
+    GameUi ui;
+    BuildHud(ui);
+    // The start canvas: start panel (child 0) and game-over panel (child 1).
+    ui.startCanvas = CreateGameObject("StartCanvas");
+    ui.startCanvas->AddComponent<Canvas>()->sortingOrder = 20;
+    BuildStartPanel(ui);
+    BuildFinalPanel(ui);
     return ui;
 }
 
@@ -171,9 +194,13 @@ void BindGameUi(const GameUi& ui, GameManager* gm, BallSpawner* spawner) {
         };
     };
     ui.startButton->onClick.AddListener(to(&GameManager::ClickToStart));
+    ui.startPanelButton->onClick.AddListener([gm] {
+        if (!gm->startFailed() && gm->startPanel && gm->startPanel->activeInHierarchy()) gm->ClickToStart();
+    });
     ui.retryButton->onClick.AddListener(to(&GameManager::ClickToRetry));
     ui.continueButton->onClick.AddListener(to(&GameManager::ClickToContinue));
     ui.declineButton->onClick.AddListener(to(&GameManager::ClickToRetry));
+    ui.pauseButton->onClick.AddListener([] { PauseMenu::Pause(); });
 }
 
 } // namespace Kestrune::Game

@@ -23,4 +23,11 @@ constexpr Color Dim = Color(0.f, 0.f, 0.f, 0.55f);
 constexpr Color Button = Color::Hex(0x4C7DFF);
 constexpr Color ButtonGreen = Color::Hex(0x27C07A);
 constexpr Color ButtonGrey = Color::Hex(0x59607A);
+constexpr Color ButtonOff = Color::Hex(0x3A4260);
+constexpr Color Focus = Color::Hex(0xFFE27A);
+constexpr Color Card = Color::Hex(0x1D2847);
+constexpr Color CardEdge = Color::Hex(0x2E3C66);
+constexpr Color Shadow = Color(0.02f, 0.03f, 0.08f, 0.85f);
+constexpr Color Good = Color::Hex(0x5BE39B);
+constexpr Color Warn = Color::Hex(0xFFB14D);
 } // namespace Kestrune::Game::Palette

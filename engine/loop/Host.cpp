@@ -92,17 +92,14 @@ void Host::LoadScene(int buildIndex) {
 double Host::NextFrameSeconds() {
     if (_config.fixedClock) return _config.fixedFrameSeconds;
     using namespace std::chrono;
-    int fps = Application::targetFrameRate();
-    if (fps > 0) {
-        auto target = _lastFrame + duration_cast<steady_clock::duration>(duration<double>(1.0 / fps));
 #ifndef __EMSCRIPTEN__
-        // In a page the browser paces frames (animation frames); a wait here would spin.
-        auto now = steady_clock::now();
-        if (now < target) std::this_thread::sleep_until(target);
-#else
-        (void)target;
+    // The deadline comes from the pacer's grid, never from the wake-up time, or
+    // every late wake-up would slow the rate a little more.
+    const auto due = _pacer.Next(steady_clock::now(), Application::targetFrameRate());
+    if (steady_clock::now() < due) std::this_thread::sleep_until(due);
 #endif
-    }
+    // (In a page the browser paces frames with its animation frames; a wait here
+    // would spin.)
     auto now = steady_clock::now();
     double dt = duration<double>(now - _lastFrame).count();
     _lastFrame = now;
@@ -132,7 +129,8 @@ void Host::RunFrame() {
     if (_config.fixedClock) _simulated += real;
     t.realtime = _config.fixedClock ? _simulated : std::chrono::duration<double>(std::chrono::steady_clock::now() - _start).count();
     t.unscaledDeltaTime = static_cast<float>(std::min(real, static_cast<double>(_config.maxDeltaTime)));
-    t.deltaTime = t.unscaledDeltaTime * t.timeScale;
+    // Paused, game time stands still (see SetPaused); menus still update.
+    t.deltaTime = _paused ? 0.f : t.unscaledDeltaTime * t.timeScale;
     if (t.frameCount > 0) t.time += t.deltaTime;
 
     // 1. Input: the pointer's down/up/held for this frame, once.

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/World.h"
+#include "engine/loop/FramePacer.h"
 #include "engine/loop/HostSystem.h"
 
 #include <chrono>
@@ -51,7 +52,11 @@ public:
     void RequestQuit() { _quit = true; }
     bool quitRequested() const { return _quit; }
 
-    /// App pause and resume (window minimised, app sent to the background).
+    /// App pause and resume (window minimised, app sent to the background, the
+    /// player's pause). A change tells every behaviour (OnApplicationPause). While
+    /// paused, game time stands still: deltaTime is 0, so no fixed step, physics,
+    /// timed wait, delayed call, animator or particle moves on, while Update still
+    /// runs (a pause menu works) and unscaledDeltaTime keeps real time.
     void SetPaused(bool paused);
     bool paused() const { return _paused; }
 
@@ -69,6 +74,7 @@ private:
     bool _paused = false;
     std::chrono::steady_clock::time_point _start;
     std::chrono::steady_clock::time_point _lastFrame;
+    FramePacer _pacer;
     double _simulated = 0.0;
     bool _inFrame = false; ///< inside RunFrame's phases (a scene load must wait)
     Host* _previous = nullptr;

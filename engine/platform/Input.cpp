@@ -1,13 +1,20 @@
 #include "engine/platform/Input.h"
 
+#include <array>
+
 namespace Kestrune::Engine {
 
 namespace {
+constexpr std::size_t kKeys = static_cast<std::size_t>(KeyCode::Count);
 struct State {
     bool down = false, up = false, held = false;
     Vector2 pos{};
     std::vector<std::pair<int, Vector2>> raw; // 0 down, 1 up, 2 move
     std::multimap<long long, std::pair<int, Vector2>> script;
+    std::array<bool, kKeys> keyHeld{};
+    std::array<bool, kKeys> keyDown{};
+    std::vector<std::pair<KeyCode, bool>> rawKeys;
+    std::multimap<long long, std::pair<KeyCode, bool>> keyScript;
     Input::ScreenToWorld toWorld = nullptr;
 };
 State& S() {
@@ -23,6 +30,13 @@ Vector2 Input::pointerPosition() { return S().pos; }
 Vector2 Input::pointerWorldPosition() { return S().toWorld ? S().toWorld(S().pos) : S().pos; }
 void Input::SetScreenToWorld(ScreenToWorld fn) { S().toWorld = fn; }
 
+bool Input::GetKeyDown(KeyCode key) { return key < KeyCode::Count && S().keyDown[static_cast<std::size_t>(key)]; }
+bool Input::GetKey(KeyCode key) { return key < KeyCode::Count && S().keyHeld[static_cast<std::size_t>(key)]; }
+
+void Input::FeedKey(KeyCode key, bool down) {
+    if (key < KeyCode::Count) S().rawKeys.push_back({key, down});
+}
+
 void Input::FeedDown(Vector2 p) { S().raw.push_back({0, p}); }
 void Input::FeedUp(Vector2 p) { S().raw.push_back({1, p}); }
 void Input::FeedMove(Vector2 p) { S().raw.push_back({2, p}); }
@@ -30,7 +44,15 @@ void Input::FeedMove(Vector2 p) { S().raw.push_back({2, p}); }
 void Input::ScriptPress(long long frame, Vector2 p) { S().script.insert({frame, {0, p}}); }
 void Input::ScriptRelease(long long frame, Vector2 p) { S().script.insert({frame, {1, p}}); }
 void Input::ScriptMove(long long frame, Vector2 p) { S().script.insert({frame, {2, p}}); }
-void Input::ClearScript() { S().script.clear(); }
+void Input::ScriptKey(long long frame, KeyCode key) {
+    if (key >= KeyCode::Count) return;
+    S().keyScript.insert({frame, {key, true}});
+    S().keyScript.insert({frame + 1, {key, false}});
+}
+void Input::ClearScript() {
+    S().script.clear();
+    S().keyScript.clear();
+}
 
 void Input::Apply(const Event& e) {
     auto& s = S();
@@ -53,6 +75,17 @@ void Input::Latch(long long frame) {
     for (auto it = range.first; it != range.second; ++it) apply(it->second.first, it->second.second);
     for (auto& [kind, p] : s.raw) apply(kind, p);
     s.raw.clear();
+
+    s.keyDown.fill(false);
+    auto key = [&s](KeyCode k, bool down) {
+        const auto i = static_cast<std::size_t>(k);
+        if (down && !s.keyHeld[i]) s.keyDown[i] = true;
+        s.keyHeld[i] = down;
+    };
+    auto keys = s.keyScript.equal_range(frame);
+    for (auto it = keys.first; it != keys.second; ++it) key(it->second.first, it->second.second);
+    for (auto& [k, down] : s.rawKeys) key(k, down);
+    s.rawKeys.clear();
 }
 
 void Input::Reset() {
@@ -61,6 +94,10 @@ void Input::Reset() {
     s.pos = {}; // a new run starts where every run starts, or two runs differ
     s.raw.clear();
     s.script.clear();
+    s.keyHeld.fill(false);
+    s.keyDown.fill(false);
+    s.rawKeys.clear();
+    s.keyScript.clear();
 }
 
 } // namespace Kestrune::Engine

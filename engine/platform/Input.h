@@ -6,6 +6,27 @@
 
 namespace Kestrune::Engine {
 
+/// The keys the engine reports. A desktop window feeds them; a phone has none.
+enum class KeyCode {
+    Escape,
+    Space,
+    Return,
+    Tab,
+    Up,
+    Down,
+    Left,
+    Right,
+    P,
+    M,
+    F11,
+    Alpha1,
+    Alpha2,
+    Alpha3,
+    Alpha4,
+    Alpha5,
+    Count
+};
+
 /// The primary pointer (the first touch, or the left mouse button), latched once per
 /// frame by the host. Positions are in screen pixels, origin at the top left.
 /// A window backend feeds raw events; a script feeds presses and releases on given
@@ -20,15 +41,23 @@ public:
     /// render layer); the identity when no camera mapping is set.
     static Vector2 pointerWorldPosition();
 
+    /// The key went down this frame (key repeat does not count again).
+    static bool GetKeyDown(KeyCode key);
+    /// The key is held now.
+    static bool GetKey(KeyCode key);
+
     // Raw events (window backend). They take effect at the next latch.
     static void FeedDown(Vector2 screen);
     static void FeedUp(Vector2 screen);
     static void FeedMove(Vector2 screen);
+    static void FeedKey(KeyCode key, bool down);
 
     // Scripted input, by frame number.
     static void ScriptPress(long long frame, Vector2 screen);
     static void ScriptRelease(long long frame, Vector2 screen);
     static void ScriptMove(long long frame, Vector2 screen);
+    /// A key pressed on that frame and released on the next.
+    static void ScriptKey(long long frame, KeyCode key);
     static void ClearScript();
 
     /// The host's side: applies this frame's scripted and raw events.

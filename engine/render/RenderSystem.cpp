@@ -14,8 +14,6 @@
 #include "engine/render/Texture2D.h"
 #include "engine/ui/EventSystem.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <exception>
 #include <stdexcept>
@@ -35,20 +33,32 @@ Vector2 MainCameraScreenToWorld(Vector2 screen) {
     return c->WorldToPixelMatrix(Screen::width(), Screen::height()).Inverse().Apply(screen);
 }
 
-// The first finger is the pointer; SDL's mouse events made from touches are
-// skipped so a tap does not count twice.
-SDL_FingerID g_finger = 0;
-bool g_fingerDown = false;
+// A minimised window's frame waits this long for an event before it runs.
+constexpr int kMinimisedWaitMs = 250;
 } // namespace
 
 RenderSystem::RenderSystem(RenderConfig config) : _config(std::move(config)) {
     if (!_config.headless) {
-        WindowOptions w;
-        w.title = _config.title;
-        w.width = _config.width;
-        w.height = _config.height;
-        w.vsync = _config.vsync;
-        _renderer = CreateWindowRenderer(w);
+        WindowSetup setup;
+        setup.title = _config.title;
+        setup.width = _config.width;
+        setup.height = _config.height;
+        setup.fitToDisplay = _config.fitToDisplay;
+        setup.fullscreen = _config.fullscreen;
+        _window = PlatformWindow::Open(setup);
+        if (_window) {
+            WindowOptions w;
+            w.width = _config.width;
+            w.height = _config.height;
+            w.vsync = _config.vsync;
+            _renderer = CreateWindowRenderer(_window->handle(), w);
+            if (_renderer) {
+                _window->Show();
+                _renderer->OnWindowResized();
+            } else {
+                _window.reset();
+            }
+        }
         if (!_renderer) Log::Error("[RenderSystem] no window; drawing headless instead");
     }
     if (!_renderer) _renderer = CreateHeadlessRenderer(_config.width, _config.height, _config.headlessBackend);
@@ -108,63 +118,38 @@ bool RenderSystem::InputBlocked() const {
 
 void RenderSystem::PumpEvents(Host& host) {
     EnsureEventSystem();
-    if (_renderer->headless()) return;
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        switch (e.type) {
-        case SDL_QUIT: host.RequestQuit(); break;
-        case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_CLOSE)
-                host.RequestQuit();
-            else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED)
-                host.SetPaused(true);
-            else if (e.window.event == SDL_WINDOWEVENT_RESTORED)
-                host.SetPaused(false);
-            else
-                _renderer->HandleWindowEvent(e);
-            break;
-        case SDL_APP_WILLENTERBACKGROUND: host.SetPaused(true); break;
-        case SDL_APP_DIDENTERFOREGROUND: host.SetPaused(false); break;
-        case SDL_MOUSEBUTTONDOWN:
-            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                Input::FeedDown(_renderer->WindowToScreen({static_cast<float>(e.button.x), static_cast<float>(e.button.y)}));
-            break;
-        case SDL_MOUSEBUTTONUP:
-            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-                Input::FeedUp(_renderer->WindowToScreen({static_cast<float>(e.button.x), static_cast<float>(e.button.y)}));
-            break;
-        case SDL_MOUSEMOTION:
-            if (e.motion.which != SDL_TOUCH_MOUSEID)
-                Input::FeedMove(_renderer->WindowToScreen({static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)}));
-            break;
-        case SDL_FINGERDOWN:
-        case SDL_FINGERMOTION:
-        case SDL_FINGERUP: {
-            if (e.type == SDL_FINGERDOWN && !g_fingerDown) {
-                g_fingerDown = true;
-                g_finger = e.tfinger.fingerId;
-            }
-            if (!g_fingerDown || e.tfinger.fingerId != g_finger) break;
-            int w = 0, h = 0;
-            SDL_Window* window = SDL_GetWindowFromID(e.tfinger.windowID);
-            if (window) SDL_GetWindowSize(window, &w, &h);
-            Vector2 p = _renderer->WindowToScreen({e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h)});
-            if (e.type == SDL_FINGERDOWN)
-                Input::FeedDown(p);
-            else if (e.type == SDL_FINGERMOTION)
-                Input::FeedMove(p);
-            else {
-                Input::FeedUp(p);
-                g_fingerDown = false;
-            }
-            break;
-        }
-        default: break;
-        }
+    if (!_window) return;
+    _pumping = &host;
+    _window->PollEvents(*this);
+    if (_window->minimised() && !host.quitRequested()) {
+        _window->WaitForEvents(kMinimisedWaitMs);
+        _window->PollEvents(*this);
+    }
+    _pumping = nullptr;
+}
+
+void RenderSystem::OnWindowEvent(WindowEvent event) {
+    Host& host = *_pumping;
+    switch (event) {
+    case WindowEvent::CloseRequested: host.RequestQuit(); break;
+    case WindowEvent::Minimised:
+    case WindowEvent::EnteredBackground: host.SetPaused(true); break;
+    case WindowEvent::FocusLost:
+        if (_config.pauseOnFocusLoss) host.SetPaused(true);
+        break;
+    case WindowEvent::Restored:
+    case WindowEvent::EnteredForeground:
+        if (_config.resumeOnRestore) host.SetPaused(false);
+        break;
+    case WindowEvent::FocusGained:
+        if (_config.resumeOnRestore && _config.pauseOnFocusLoss && !_window->minimised()) host.SetPaused(false);
+        break;
+    case WindowEvent::Resized: _renderer->OnWindowResized(); break;
     }
 }
 
 void RenderSystem::Render() {
+    if (minimised()) return;
     Renderer& r = *_renderer;
     r.BeginFrame();
     const auto cameras = DrawRegistry::Cameras();
@@ -205,7 +190,9 @@ void RenderSystem::Render() {
     std::stable_sort(_overlays.begin(), _overlays.end(), [](const OverlayEntry& a, const OverlayEntry& b) { return a.order < b.order; });
 }
 
-void RenderSystem::EndFrame() { _renderer->Present(); }
+void RenderSystem::EndFrame() {
+    if (!minimised()) _renderer->Present();
+}
 
 void RenderSystem::DrawFrame() {
     Render();

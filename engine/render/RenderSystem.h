@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/core/Object.h"
 #include "engine/loop/HostSystem.h"
+#include "engine/platform/PlatformWindow.h"
 #include "engine/render/Renderer.h"
 
 #include <functional>
@@ -24,15 +25,29 @@ struct RenderConfig {
     HeadlessBackend headlessBackend = HeadlessBackend::Raster;
     std::string title = "Kestrune";
     bool vsync = false;
+    /// Window: open at the largest size of the picture's aspect that fits the
+    /// display's usable area, centred (instead of at width × height).
+    bool fitToDisplay = false;
+    /// Window: start fullscreen (F11 toggles it either way).
+    bool fullscreen = false;
+    /// Window: losing the keyboard focus pauses the host, as minimising does.
+    bool pauseOnFocusLoss = false;
+    /// Window: restoring it (or getting the focus back) resumes the host. Off when
+    /// the app resumes by itself, for example from its pause panel.
+    bool resumeOnRestore = true;
 };
 
 /// The host system that owns the renderer and draws each frame:
 ///
-/// - PumpEvents: window events. Close asks the host to quit; mouse and the first
-///   touch feed Input in screen pixels; minimise/restore and the app going to the
-///   background/foreground pause and resume the host.
+/// - PumpEvents: the platform window's events (PlatformWindow). Close asks the
+///   host to quit; pointer and keys go to Input, the pointer in screen pixels;
+///   minimising and the app going to the background pause the host, and so does
+///   losing the focus with `pauseOnFocusLoss`; restoring resumes it with
+///   `resumeOnRestore`. While the window is minimised the frame first waits for an
+///   event (up to a quarter of a second), so a hidden app sleeps.
 /// - Render: every camera (world sprites, world texts, world-space canvases), then
-///   the screen-space canvases by sort order, then the overlays.
+///   the screen-space canvases by sort order, then the overlays. Nothing is drawn
+///   while the window is minimised.
 /// - EndFrame: presents the window.
 ///
 /// It also sets Input's screen-to-world mapping to the main camera, and makes the
@@ -40,7 +55,7 @@ struct RenderConfig {
 /// system before the first scene is loaded, so the UI handles the pointer before
 /// any game behaviour updates). Add it to the host with `host.AddSystem(&system)`;
 /// destroyed while a host runs, it removes itself from that host's systems.
-class RenderSystem : public HostSystem {
+class RenderSystem : public HostSystem, private PlatformWindow::Listener {
 public:
     explicit RenderSystem(RenderConfig config = {});
     ~RenderSystem() override;
@@ -52,6 +67,10 @@ public:
 
     Renderer& renderer() { return *_renderer; }
     bool headless() const { return _renderer->headless(); }
+    /// The platform window (null when headless).
+    PlatformWindow* window() const { return _window.get(); }
+    /// A window that is minimised draws nothing.
+    bool minimised() const { return _window && _window->minimised(); }
 
     /// Overlays draw after the UI in screen pixels, by `order` then by when they
     /// were added: simulated full-screen ads, banners, review prompts. While an
@@ -87,9 +106,13 @@ private:
         bool removed = false;
     };
     void EnsureEventSystem();
+    void OnWindowEvent(WindowEvent event) override;
+    Vector2 WindowToScreen(Vector2 window) const override { return _renderer->WindowToScreen(window); }
 
     RenderConfig _config;
+    std::unique_ptr<PlatformWindow> _window; // outlives the renderer that draws into it
     std::unique_ptr<Renderer> _renderer;
+    Host* _pumping = nullptr;
     std::vector<OverlayEntry> _overlays;
     int _nextOverlay = 1;
     bool _drawingOverlays = false;

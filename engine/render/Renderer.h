@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-union SDL_Event;
+struct SDL_Window;
 
 namespace Kestrune::Engine {
 
@@ -60,8 +60,8 @@ public:
     void BeginFrame();
     /// Shows the screen picture (window) or finishes it (headless).
     virtual void Present() = 0;
-    /// Window events that change the backend (resize); false when not one of those.
-    virtual bool HandleWindowEvent(const SDL_Event&) { return false; }
+    /// The window's size changed: a window backend fits its picture to it again.
+    virtual void OnWindowResized() {}
     /// A window position (SDL event coordinates) in screen pixels.
     virtual Vector2 WindowToScreen(Vector2 window) const { return window; }
     long long presentedFrames() const { return _presented; }
@@ -138,15 +138,14 @@ enum class HeadlessBackend { Raster, SdlSoftware };
 std::unique_ptr<Renderer> CreateHeadlessRenderer(int width, int height, HeadlessBackend backend = HeadlessBackend::Raster);
 
 struct WindowOptions {
-    std::string title = "Kestrune";
-    int width = 540;   ///< window size; the picture keeps this aspect when resized
+    int width = 540;   ///< the picture keeps the aspect width : height in any window size
     int height = 960;
-    bool resizable = true;
     bool vsync = false;
 };
-/// A window with an accelerated renderer (software when none is available); null
-/// with an error line when no window can be opened.
-std::unique_ptr<Renderer> CreateWindowRenderer(const WindowOptions& options);
+/// An accelerated renderer (software when none is available) drawing into a window
+/// that the platform opened (PlatformWindow) and that outlives the renderer; null
+/// with an error line when none can be made.
+std::unique_ptr<Renderer> CreateWindowRenderer(SDL_Window* window, const WindowOptions& options);
 
 /// The largest rectangle of the aspect `aspectW : aspectH` centred in an output of
 /// `outW` × `outH` pixels (the letterbox of the picture in the window).

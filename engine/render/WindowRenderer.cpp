@@ -6,27 +6,16 @@
 
 namespace Kestrune::Engine {
 
-std::unique_ptr<WindowRenderer> WindowRenderer::Create(const WindowOptions& o) {
-    std::unique_ptr<WindowRenderer> r(new WindowRenderer());
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        Log::Error(std::string("[WindowRenderer] SDL video cannot start: ") + SDL_GetError());
+std::unique_ptr<WindowRenderer> WindowRenderer::Create(SDL_Window* window, const WindowOptions& o) {
+    if (!window) {
+        Log::Error("[WindowRenderer] no window to draw into");
         return nullptr;
     }
-    r->_videoStarted = true;
+    std::unique_ptr<WindowRenderer> r(new WindowRenderer());
     const int w = o.width > 0 ? o.width : 540, h = o.height > 0 ? o.height : 960;
     r->_aspectW = w;
     r->_aspectH = h;
-    Uint32 flags = SDL_WINDOW_SHOWN | (o.resizable ? SDL_WINDOW_RESIZABLE : 0);
-#ifdef __EMSCRIPTEN__
-    // A page's canvas takes the size its style gives it, in device pixels, so that
-    // text is as sharp as the phone's screen; input stays in CSS pixels.
-    flags |= SDL_WINDOW_ALLOW_HIGHDPI;
-#endif
-    r->_window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
-    if (!r->_window) {
-        Log::Error(std::string("[WindowRenderer] cannot open the window: ") + SDL_GetError());
-        return nullptr;
-    }
+    r->_window = window;
     Uint32 rflags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     SDL_Renderer* sdl = SDL_CreateRenderer(r->_window, -1, rflags);
     if (!sdl) {
@@ -57,8 +46,6 @@ WindowRenderer::~WindowRenderer() {
     ReleaseCaches();
     if (_screen) SDL_DestroyTexture(_screen);
     if (sdl()) SDL_DestroyRenderer(sdl());
-    if (_window) SDL_DestroyWindow(_window);
-    if (_videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 bool WindowRenderer::Layout() {
@@ -101,13 +88,6 @@ void WindowRenderer::Present() {
     CountPresent();
 }
 
-bool WindowRenderer::HandleWindowEvent(const SDL_Event& e) {
-    if (e.type != SDL_WINDOWEVENT) return false;
-    if (e.window.event != SDL_WINDOWEVENT_SIZE_CHANGED && e.window.event != SDL_WINDOWEVENT_RESIZED) return false;
-    Layout();
-    return true;
-}
-
 Vector2 WindowRenderer::WindowToScreen(Vector2 p) const {
     int winW = 0, winH = 0;
     SDL_GetWindowSize(_window, &winW, &winH);
@@ -119,6 +99,6 @@ Vector2 WindowRenderer::WindowToScreen(Vector2 p) const {
     return {p.x * sx - static_cast<float>(_letterbox.x), p.y * sy - static_cast<float>(_letterbox.y)};
 }
 
-std::unique_ptr<Renderer> CreateWindowRenderer(const WindowOptions& options) { return WindowRenderer::Create(options); }
+std::unique_ptr<Renderer> CreateWindowRenderer(SDL_Window* window, const WindowOptions& options) { return WindowRenderer::Create(window, options); }
 
 } // namespace Kestrune::Engine

@@ -5,21 +5,22 @@ struct SDL_Window;
 
 namespace Kestrune::Engine {
 
-/// A desktop window with an accelerated SDL renderer (software when the machine
-/// has none). The frame is drawn into a screen texture of the letterboxed area,
+/// An accelerated SDL renderer (software when the machine has none) in a window
+/// that the platform opened and owns. The frame is drawn into a screen texture of
+/// the letterboxed area,
 /// which keeps the aspect of the starting size (9:16) however the window is
 /// resized; presenting copies it into the window between black bars. The screen
 /// texture stays readable after presenting, for screenshots.
 class WindowRenderer : public SdlRenderer {
 public:
-    /// Null with an error line when SDL's video or the window cannot start.
-    static std::unique_ptr<WindowRenderer> Create(const WindowOptions& options);
+    /// Null with an error line when no renderer can be made for the window.
+    static std::unique_ptr<WindowRenderer> Create(SDL_Window* window, const WindowOptions& options);
     ~WindowRenderer() override;
 
     bool headless() const override { return false; }
     std::string backendName() const override;
     void Present() override;
-    bool HandleWindowEvent(const SDL_Event& event) override;
+    void OnWindowResized() override { Layout(); }
     Vector2 WindowToScreen(Vector2 window) const override;
 
     SDL_Window* window() const { return _window; }
@@ -42,7 +43,6 @@ private:
     int _outH = 0;
     int _aspectW = 9;
     int _aspectH = 16;
-    bool _videoStarted = false;
 };
 
 } // namespace Kestrune::Engine

@@ -83,9 +83,14 @@ def main():
     r = run([kestrune, "--headless", "--bot", "--games", "5", "--seed", "7", "--data-dir", games_dir], env, timeout=300)
     if r.returncode != 0:
         fail("--games 5: exit %d, %r" % (r.returncode, r.stderr[-1500:]))
-    checks = r.stderr.count("CheckInterstitial")
-    if checks != 4:
-        fail("--games 5: %d pacing checks, expected 4 (five retries, one of them the review at stage 3)" % checks)
+    # A check either refuses (one log line) or lets an interstitial start (one
+    # "start" event); which one depends on how long the games last.
+    refused = r.stderr.count("CheckInterstitial - false")
+    with open(os.path.join(games_dir, "analytics", "app.jsonl")) as f:
+        started = sum(1 for line in f if '"ad_interstitial"' in line and '"value":"start"' in line)
+    if refused + started != 4:
+        fail("--games 5: %d pacing checks (%d refused, %d passed), expected 4 (five retries, one of them the review at stage 3)"
+             % (refused + started, refused, started))
 
     # kestrune-balance.
     for args, reason in [

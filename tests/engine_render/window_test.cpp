@@ -20,11 +20,21 @@ protected:
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
         Log::SetMuted(true);
         host = std::make_unique<Host>(HostConfig{});
-        RenderConfig rc;
+        Open(RenderConfig{});
+    }
+    void Open(RenderConfig rc) {
+        if (render) host->RemoveSystem(render.get());
+        render.reset();
         rc.headless = false;
         render = std::make_unique<RenderSystem>(rc);
         host->AddSystem(render.get());
         window = dynamic_cast<WindowRenderer*>(&render->renderer());
+    }
+    static void PushKey(Uint32 type, SDL_Keycode key) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = key;
+        SDL_PushEvent(&e);
     }
     void TearDown() override {
         render.reset();
@@ -111,6 +121,62 @@ TEST_F(WindowTest, AWiderWindowLetterboxesThePictureAndMapsThePointerIntoIt) {
     const std::string path = testing::TempDir() + "kestrune_window_shot.png";
     EXPECT_TRUE(render->SaveScreenshot(path));
     std::remove(path.c_str());
+}
+
+TEST_F(WindowTest, KeysReachInputAndF11TogglesFullscreen) {
+    ASSERT_NE(window, nullptr);
+    PushKey(SDL_KEYDOWN, SDLK_p);
+    PushKey(SDL_KEYDOWN, SDLK_KP_ENTER);
+    host->RunFrame();
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::P));
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::Return));
+    PushKey(SDL_KEYUP, SDLK_p);
+    SDL_Event repeat{};
+    repeat.type = SDL_KEYDOWN;
+    repeat.key.keysym.sym = SDLK_RETURN;
+    repeat.key.repeat = 1;
+    SDL_PushEvent(&repeat);
+    host->RunFrame();
+    EXPECT_FALSE(Input::GetKey(KeyCode::P));
+    EXPECT_FALSE(Input::GetKeyDown(KeyCode::Return)) << "key repeat is not a new press";
+
+    ASSERT_NE(render->window(), nullptr);
+    EXPECT_FALSE(render->window()->fullscreen());
+    PushKey(SDL_KEYDOWN, SDLK_F11);
+    host->RunFrame();
+    EXPECT_TRUE(render->window()->fullscreen());
+    PushKey(SDL_KEYUP, SDLK_F11);
+    PushKey(SDL_KEYDOWN, SDLK_F11);
+    host->RunFrame();
+    EXPECT_FALSE(render->window()->fullscreen());
+}
+
+TEST_F(WindowTest, FocusLossPausesAndAMinimisedWindowDrawsNothingUntilTheAppResumes) {
+    RenderConfig rc;
+    rc.pauseOnFocusLoss = true;
+    rc.resumeOnRestore = false; // the app resumes from its own pause panel
+    Open(rc);
+    ASSERT_NE(window, nullptr);
+    PushWindow(SDL_WINDOWEVENT_FOCUS_LOST);
+    host->RunFrame();
+    EXPECT_TRUE(host->paused());
+    PushWindow(SDL_WINDOWEVENT_FOCUS_GAINED);
+    host->RunFrame();
+    EXPECT_TRUE(host->paused()) << "coming back does not resume by itself";
+    host->SetPaused(false);
+
+    PushWindow(SDL_WINDOWEVENT_MINIMIZED);
+    host->RunFrame();
+    EXPECT_TRUE(host->paused());
+    EXPECT_TRUE(render->minimised());
+    const long long presented = window->presentedFrames();
+    host->Run(3);
+    EXPECT_EQ(window->presentedFrames(), presented) << "a minimised window is not drawn";
+    PushWindow(SDL_WINDOWEVENT_RESTORED);
+    host->RunFrame();
+    EXPECT_FALSE(render->minimised());
+    EXPECT_TRUE(host->paused());
+    EXPECT_EQ(window->presentedFrames(), presented + 1);
 }
 
 } // namespace

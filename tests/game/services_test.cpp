@@ -1,7 +1,10 @@
 #include "GameTestSupport.h"
 
 #include "engine/loop/Time.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "framework/ads/AdManager.h"
+#include "game/GameFeedback.h"
 #include "framework/core/User.h"
 #include "framework/statics/DataBase.h"
 #include "framework/statics/RemoteConfig.h"
@@ -108,6 +111,11 @@ TEST_F(ServicesFixture, ContinueAsksOnceAndARefusedVideoLeavesTheControlInert) {
     EXPECT_EQ(Actions("ad_rewarded"), (std::vector<std::string>{"prompt", "start", "close"}));
     EXPECT_EQ(gm().curBall, 0);
     EXPECT_TRUE(gm().isRewardClick) << "the continue control stays inert";
+    // ...and says so: greyed, with the reason under it.
+    GameObject* control = gm().continuePanel->GetChild(0);
+    EXPECT_FALSE(control->GetComponent<Button>()->interactable());
+    EXPECT_EQ(gm().continuePanel->Find("Reason")->GetComponent<Text>()->text(),
+              GameFeedback::RefusalReason(static_cast<std::int32_t>(Ads::AdManager::Code::TIME_OUT)));
     gm().ClickToContinue();
     EXPECT_EQ(Actions("ad_rewarded").size(), 3u);
 }

@@ -1,12 +1,16 @@
 #include "SdkTestSupport.h"
 
+#include "engine/loop/Host.h"
+#include "engine/platform/Input.h"
 #include "engine/platform/MainThread.h"
+#include "engine/render/RenderSystem.h"
 #include "sdk/Services.h"
 #include "sdk/analytics/LocalAppAnalytics.h"
 #include "sdk/analytics/RecordingAppAnalytics.h"
 #include "sdk/haptics/LocalHaptics.h"
 #include "sdk/review/LocalReview.h"
 #include "sdk/review/ReviewPrompt.h"
+#include "sdk/review/ReviewPromptOverlay.h"
 #include "sdk/social/LocalSocial.h"
 
 #include <gmock/gmock.h>
@@ -176,4 +180,49 @@ TEST_F(LocalServicesTest, PausingTheAppWritesBufferedEvents) {
     EXPECT_TRUE(Sdk::Testing::ReadLines(file).empty()) << "resuming writes nothing";
     Services::OnApplicationPause(true);
     EXPECT_EQ(Sdk::Testing::ReadJsonLines(file).size(), 1u);
+}
+
+// The overlay that a window puts up: the prompt is drawn over everything, holds
+// the input below it, and the tapped star ends the flow.
+TEST_F(LocalServicesTest, ReviewOverlayShowsThePromptUntilAStarIsTapped) {
+    auto host = std::make_unique<Engine::Host>(Engine::HostConfig{});
+    auto render = std::make_unique<Engine::RenderSystem>(Engine::RenderConfig{});
+    host->AddSystem(render.get());
+    auto overlay = std::make_unique<ReviewPromptOverlay>(*render);
+    host->AddSystem(overlay.get());
+    EXPECT_TRUE(ReviewPrompt::HasDrawer());
+
+    LocalReview review;
+    std::optional<ReviewInfo> info;
+    review.RequestReviewInfo([&](ReviewErrorCode, std::optional<ReviewInfo> i) { info = i; });
+    host->RunFrame();
+    ASSERT_TRUE(info);
+    int done = 0;
+    review.LaunchReviewFlow(*info, [&](ReviewErrorCode) { ++done; });
+    host->Run(30);
+    EXPECT_TRUE(ReviewPrompt::Visible()) << "half a second later the prompt is still up";
+    EXPECT_TRUE(render->InputBlocked());
+    EXPECT_EQ(done, 0);
+    // The card is on the picture: the middle of the screen is the prompt's light card.
+    std::vector<Engine::Color> px;
+    const Engine::Rect card = ReviewPromptOverlay::CardRect(render->renderer().width(), render->renderer().height());
+    render->renderer().ReadPixels(nullptr, Engine::RectInt{static_cast<int>(card.center().x), render->renderer().height() - static_cast<int>(card.y) - 20, 1, 1}, px);
+    ASSERT_EQ(px.size(), 1u);
+    EXPECT_GT(px[0].r, 0.9f);
+
+    const Engine::Rect star = ReviewPromptOverlay::StarRect(render->renderer().width(), render->renderer().height(), 4);
+    Engine::Input::FeedDown(star.center());
+    host->RunFrame();
+    Engine::Input::FeedUp(star.center());
+    host->RunFrame();
+    EXPECT_FALSE(ReviewPrompt::Visible());
+    EXPECT_EQ(ReviewPrompt::LastRating(), 4);
+    EXPECT_EQ(done, 1);
+    EXPECT_FALSE(render->InputBlocked()) << "the input is free again";
+
+    host->RemoveSystem(overlay.get());
+    overlay.reset();
+    EXPECT_FALSE(ReviewPrompt::HasDrawer());
+    render.reset();
+    host.reset();
 }

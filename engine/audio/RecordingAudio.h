@@ -1,0 +1,47 @@
+#pragma once
+#include "engine/audio/AudioService.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace Kestrune::Engine {
+
+/// Test double: keeps what was loaded and lists, in order, every effect that was
+/// played (with its volume) and what the music did.
+class RecordingAudio : public AudioService {
+public:
+    struct Played {
+        std::string name;
+        float volume;
+    };
+    std::vector<Played> played;
+    std::vector<std::string> musicCalls; ///< "play NAME", "stop"
+    std::set<std::string> loadedSounds;
+    std::set<std::string> loadedMusic;
+    bool paused = false;
+
+    /// The names of the effects played, in order.
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const auto& p : played) out.push_back(p.name);
+        return out;
+    }
+
+    bool audible() const override { return true; }
+    bool LoadSound(const std::string& name, const std::string&) override {
+        loadedSounds.insert(name);
+        return true;
+    }
+    bool LoadMusic(const std::string& name, std::string) override {
+        loadedMusic.insert(name);
+        return true;
+    }
+    void PlaySound(const std::string& name, float volume) override { played.push_back({name, volume}); }
+    void PlayMusic(const std::string& name, float) override { musicCalls.push_back("play " + name); }
+    void StopMusic() override { musicCalls.push_back("stop"); }
+    void StopSounds() override {}
+    void SetPaused(bool p) override { paused = p; }
+};
+
+} // namespace Kestrune::Engine

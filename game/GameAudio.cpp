@@ -1,0 +1,127 @@
+#include "game/GameAudio.h"
+
+#include "engine/audio/AudioService.h"
+#include "engine/core/GameObject.h"
+#include "engine/loop/Time.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/Prefs.h"
+#include "engine/platform/Resources.h"
+
+#include <algorithm>
+#include <array>
+
+namespace Kestrune::Game {
+
+using namespace Engine;
+
+namespace {
+
+constexpr const char* kMusic = "music";
+constexpr float kMusicVolume = 0.35f;
+constexpr double kHitInterval = 0.05;
+constexpr float kSilentBelow = 0.9f; // m/s: a ball rolling over a pin makes no sound
+
+struct HitState {
+    double lastPin = -1.0;
+    double lastWheel = -1.0;
+    int take = 0;
+    bool musicPlaying = false; // the music runs on across scenes, never restarted by a change of settings
+};
+HitState& Hits() {
+    static HitState state;
+    return state;
+}
+
+bool Flag(const char* key) { return Prefs::GetInt(key, 1) != 0; }
+
+// Pins tick; the parts that turn or sweep knock; walls and floors say nothing.
+enum class HitKind { None, Pin, Wheel };
+HitKind KindOf(const GameObject& o) {
+    const std::string& name = o.name;
+    if (name == "Pin") return HitKind::Pin;
+    if (name == "MovePin" || name == "Spoke" || name == "Hub" || name == "Tip") return HitKind::Wheel;
+    return HitKind::None;
+}
+
+} // namespace
+
+std::string SfxName(Sfx sfx, int take) {
+    switch (sfx) {
+    case Sfx::Button: return "button";
+    case Sfx::Launch: return "launch";
+    case Sfx::Pin: return "pin" + std::to_string(1 + ((take % 3) + 3) % 3);
+    case Sfx::Wheel: return "wheel";
+    case Sfx::Cup: return "cup";
+    case Sfx::Exit: return "exit";
+    case Sfx::Buff: return "buff";
+    case Sfx::Layout: return "layout";
+    case Sfx::GameOver: return "gameover";
+    case Sfx::Reward: return "reward";
+    }
+    return "button";
+}
+
+bool GameSettings::SoundOn() { return Flag("SoundOn"); }
+void GameSettings::SetSoundOn(bool on) { Prefs::SetInt("SoundOn", on ? 1 : 0); }
+bool GameSettings::MusicOn() { return Flag("MusicOn"); }
+void GameSettings::SetMusicOn(bool on) { Prefs::SetInt("MusicOn", on ? 1 : 0); }
+bool GameSettings::HapticsOn() { return Flag("HapticsOn"); }
+void GameSettings::SetHapticsOn(bool on) { Prefs::SetInt("HapticsOn", on ? 1 : 0); }
+
+void GameSounds::Load() {
+    AudioService& audio = Audio::Get();
+    if (!audio.audible()) return;
+    std::array<std::string, 12> names = {SfxName(Sfx::Button), SfxName(Sfx::Launch), SfxName(Sfx::Pin, 0), SfxName(Sfx::Pin, 1),
+                                         SfxName(Sfx::Pin, 2),  SfxName(Sfx::Wheel),  SfxName(Sfx::Cup),    SfxName(Sfx::Exit),
+                                         SfxName(Sfx::Buff),    SfxName(Sfx::Layout), SfxName(Sfx::GameOver), SfxName(Sfx::Reward)};
+    for (const std::string& name : names) {
+        auto bytes = Resources::ReadAsset("sounds/" + name + ".wav");
+        if (!bytes) {
+            Log::Error("[GameSounds] sounds/" + name + ".wav is missing; that sound stays silent");
+            continue;
+        }
+        audio.LoadSound(name, *bytes);
+    }
+    if (auto music = Resources::ReadAsset(std::string("sounds/") + kMusic + ".wav"))
+        audio.LoadMusic(kMusic, std::move(*music));
+    else
+        Log::Error("[GameSounds] sounds/music.wav is missing; no music");
+    Hits().musicPlaying = false; // a new device plays nothing yet
+    ApplySettings();
+}
+
+void GameSounds::Play(Sfx sfx, float volume) {
+    if (!GameSettings::SoundOn()) return;
+    Audio::Get().PlaySound(SfxName(sfx, Hits().take++), volume);
+}
+
+void GameSounds::BallHit(const GameObject& other, float speed) {
+    const HitKind kind = KindOf(other);
+    if (kind == HitKind::None || speed < kSilentBelow) return;
+    HitState& h = Hits();
+    double& last = kind == HitKind::Pin ? h.lastPin : h.lastWheel;
+    const double now = Time::timeAsDouble();
+    if (last >= 0.0 && now - last < kHitInterval) return;
+    last = now;
+    const float volume = std::clamp(0.2f + (speed - kSilentBelow) / 9.f, 0.2f, 0.9f);
+    Play(kind == HitKind::Pin ? Sfx::Pin : Sfx::Wheel, volume);
+}
+
+void GameSounds::ApplySettings() {
+    AudioService& audio = Audio::Get();
+    bool& playing = Hits().musicPlaying;
+    if (GameSettings::SoundOn() && GameSettings::MusicOn()) {
+        if (!playing) audio.PlayMusic(kMusic, kMusicVolume);
+        playing = true;
+    } else {
+        if (playing) audio.StopMusic();
+        playing = false;
+        if (!GameSettings::SoundOn()) audio.StopSounds();
+    }
+}
+
+void GameSounds::SetPaused(bool paused) { Audio::Get().SetPaused(paused); }
+
+void GameSounds::Reset() { Hits() = HitState{}; }
+
+} // namespace Kestrune::Game

@@ -1,0 +1,58 @@
+#pragma once
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+
+#include <vector>
+
+namespace Kestrune::Engine {
+class GameObject;
+class SpriteRenderer;
+} // namespace Kestrune::Engine
+
+namespace Kestrune::Game {
+
+/// The layout change as the player sees it. The rules swap the pin groups at
+/// once (the old ones are destroyed in the same frame); this only draws the
+/// change: a picture-only copy of every old pin shrinks away, and the new pins
+/// come in row by row from the top, fading up to their colours. Nothing here
+/// touches a collider.
+class LayoutTransition {
+public:
+    /// Before the swap: copies of what the old groups show, which go by themselves.
+    static void SendOut(const std::vector<Engine::GameObject*>& oldGroups);
+    /// After the swap: the new groups' pictures start clear and come in.
+    static void BringIn(const std::vector<Engine::GameObject*>& newGroups);
+};
+
+/// One picture-only copy of an old pin: shrinks and fades, then goes.
+class LayoutGhost : public Engine::Behaviour {
+public:
+    float delay = 0.f;
+    void Start() override;
+    void Update() override;
+
+private:
+    Engine::SpriteRenderer* _sprite = nullptr;
+    Engine::Color _color;
+    Engine::Vector3 _scale;
+    float _age = 0.f;
+};
+
+/// Brings the pictures of new pin groups in: each waits for its row's turn and
+/// then fades up to the colour it was made with. It removes itself when done.
+class LayoutFadeIn : public Engine::Behaviour {
+public:
+    struct Item {
+        Engine::Ref<Engine::SpriteRenderer> sprite;
+        Engine::Color color;
+        float delay;
+    };
+    std::vector<Item> items;
+    void Update() override;
+
+private:
+    float _age = 0.f;
+};
+
+} // namespace Kestrune::Game

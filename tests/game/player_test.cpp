@@ -1,0 +1,172 @@
+// What a player hears and what pausing does, in a scripted game.
+#include "GameTestSupport.h"
+
+#include "engine/audio/AudioService.h"
+#include "engine/audio/RecordingAudio.h"
+#include "engine/loop/Time.h"
+#include "engine/physics/CircleCollider2D.h"
+#include "engine/physics/RigidBody2D.h"
+#include "engine/platform/Input.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "game/GameAssets.h"
+#include "game/GameAudio.h"
+#include "game/PauseMenu.h"
+#include "framework/ads/AdManager.h"
+#include "sdk/Services.h"
+
+namespace Kestrune::Game::Testing {
+
+using namespace Engine;
+
+/// The game scene with the recording double in place of the sound device.
+struct PlayerFixture : GameFixture {
+    RecordingAudio* audio = nullptr;
+    void SetUp() override {
+        auto recording = std::make_unique<RecordingAudio>();
+        audio = recording.get();
+        Audio::Set(std::move(recording));
+        GameFixture::SetUp();
+        Ads::AdManager::Init();
+    }
+    void TearDown() override {
+        runtime.reset();
+        Audio::Set(nullptr);
+        Sdk::Services::Reset();
+    }
+    /// A press and release on the centre of a control, as a finger would.
+    void Tap(GameObject* control) {
+        auto centre = RectTransform::Of(control)->ScreenCenter();
+        ASSERT_TRUE(centre.has_value());
+        Input::FeedDown(*centre);
+        Frames(1);
+        Input::FeedUp(*centre);
+        Frames(1);
+    }
+    GameObject* Ball(Vector2 at) {
+        GameObject* b = Instantiate(GameAssets::Get().ball, Vector3{at.x, at.y, 0.f}, 0.f, nullptr);
+        gm().playball += 1;
+        return b;
+    }
+    Collider2D* LitZoneTrigger() {
+        for (GameObject* group : BuffManager::instance->buffZones1)
+            for (GameObject* child : group->children())
+                if (child->GetComponent<BuffBasic>() && child->activeSelf()) return child->GetChild(0)->GetComponent<Collider2D>();
+        return nullptr;
+    }
+};
+
+TEST_F(PlayerFixture, AScriptedGamePlaysItsSoundsInOrder) {
+    EXPECT_EQ(audio->loadedSounds.size(), 12u) << "every sound of the package was read";
+    EXPECT_EQ(audio->musicCalls, (std::vector<std::string>{"play music"}));
+
+    Tap(gm().startPanel->GetChild(1)); // button
+    while (gm().curBall == 20) Frames(1); // launch
+    gm().isGameStart = false;          // no more launches: the rest is scripted
+    for (GameObject* b : spawner().gameObject()->children()) Engine::Destroy(b);
+    gm().playball = 0;
+
+    // A hard hit on a pin ticks; one right after it, and a soft one, do not.
+    GameObject* pin = CreateGameObject("Pin");
+    pin->AddComponent<CircleCollider2D>();
+    GameObject* ball = Ball({0.f, 0.f});
+    ball->GetComponent<RigidBody2D>()->SetVelocity({0.f, -6.f});
+    auto* basic = ball->GetComponent<BallBasic>();
+    basic->OnCollisionEnter2D(pin->GetComponent<Collider2D>()); // pin
+    basic->OnCollisionEnter2D(pin->GetComponent<Collider2D>()); // too soon
+    Frames(10);
+    ball->GetComponent<RigidBody2D>()->SetVelocity({0.f, -0.3f});
+    basic->OnCollisionEnter2D(pin->GetComponent<Collider2D>()); // too soft
+
+    Engine::Destroy(ball);
+    gm().playball = 0;
+
+    // Through the field's own sensors: into the cup, out through an exit.
+    Ball(Over("Cup"));
+    ASSERT_TRUE(RunUntil([this] { return gm().point == 1; })); // cup
+    Ref<GameObject> lost(Ball(Over("ExitLeft")));
+    ASSERT_TRUE(RunUntil([&lost] { return !lost; })); // exit
+    Collider2D* zone = LitZoneTrigger();
+    ASSERT_NE(zone, nullptr);
+    Ball({2.f, 0.f})->GetComponent<BallBasic>()->OnTriggerEnter2D(zone); // buff
+    spawner().StopAllSequences(); // the burst's balls would fall and tick on pins
+    gm().point = 29;
+    Ball(Over("Cup"));
+    ASSERT_TRUE(RunUntil([this] { return gm().point == 30; })); // layout, then cup
+
+    // Game over: its sound once, however many frames it lasts.
+    for (GameObject* b : spawner().gameObject()->children()) Engine::Destroy(b);
+    for (GameObject* root : runtime->host().world().Roots())
+        if (root->GetComponent<BallBasic>()) Engine::Destroy(root);
+    gm().curBall = 0;
+    gm().playball = 0;
+    Frames(30);
+    // Continue: the local network's video plays out by itself and pays.
+    Tap(gm().continuePanel->GetChild(0)); // button
+    for (int i = 0; i < 60 * 40 && !gm().isContinue; ++i) Frames(1);
+    ASSERT_TRUE(gm().isContinue);
+
+    std::vector<std::string> names = audio->names();
+    for (std::string& n : names)
+        if (n.rfind("pin", 0) == 0) n = "pin"; // the pin's take varies
+    EXPECT_EQ(names, (std::vector<std::string>{"button", "launch", "pin", "cup", "exit", "buff", "layout", "cup", "gameover", "button",
+                                               "reward"}));
+    EXPECT_GT(audio->played[2].volume, 0.2f) << "a hard hit is not at the quietest";
+
+    // Sound off: nothing more is played, and the music stops.
+    PauseMenu::ToggleSound();
+    const std::size_t before = audio->played.size();
+    GameSounds::Play(Sfx::Cup);
+    EXPECT_EQ(audio->played.size(), before);
+    EXPECT_EQ(audio->musicCalls.back(), "stop");
+    EXPECT_FALSE(GameSettings::SoundOn()) << "the setting is in the prefs";
+    PauseMenu::ToggleSound();
+}
+
+TEST_F(PlayerFixture, PauseFreezesPlayAndResumeContinuesIt) {
+    gm().ClickToStart();
+    while (gm().playball < 2) Frames(1);
+    Frames(20);
+    auto positions = [this] {
+        std::vector<Vector3> out;
+        for (GameObject* b : spawner().gameObject()->children()) out.push_back(b->transform.position());
+        return out;
+    };
+    Input::ScriptKey(Time::frameCount(), KeyCode::Escape);
+    Frames(1); // the frame of the press still ran its physics; the next ones stand
+    ASSERT_TRUE(runtime->host().paused());
+    const std::vector<Vector3> before = positions();
+    const int inHand = gm().curBall;
+    const int inPlay = gm().playball;
+    const float wait = spawner().waitTime;
+    EXPECT_TRUE(audio->paused) << "the sounds hold with the game";
+    GameObject* panel = PauseMenu::instance->gameObject()->GetChild(0);
+    Frames(1);
+    EXPECT_TRUE(panel->activeInHierarchy()) << "the pause panel is up";
+
+    Frames(60 * 5); // several launch intervals
+    EXPECT_EQ(positions(), before) << "balls are frozen";
+    EXPECT_EQ(gm().curBall, inHand) << "nothing is launched";
+    EXPECT_EQ(gm().playball, inPlay);
+    EXPECT_FLOAT_EQ(spawner().waitTime, wait);
+
+    // The resume control, by a tap.
+    Tap(panel->Find("ResumeButton"));
+    EXPECT_FALSE(runtime->host().paused());
+    EXPECT_FALSE(audio->paused);
+    Frames(1);
+    EXPECT_FALSE(panel->activeInHierarchy());
+    Frames(90);
+    EXPECT_NE(positions(), before) << "the balls fall again";
+    EXPECT_LT(gm().curBall, inHand) << "and the launcher fires again";
+
+    // P pauses too, and Space presses the focused control: resume.
+    Input::ScriptKey(Time::frameCount(), KeyCode::P);
+    Frames(2);
+    ASSERT_TRUE(runtime->host().paused());
+    Input::ScriptKey(Time::frameCount(), KeyCode::Space);
+    Frames(2);
+    EXPECT_FALSE(runtime->host().paused());
+}
+
+} // namespace Kestrune::Game::Testing

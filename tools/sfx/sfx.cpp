@@ -1,0 +1,320 @@
+// kestrune-sfx: synthesises the game's sounds and writes them as WAV files.
+//
+//   kestrune-sfx OUTPUT_FOLDER
+//
+// Every sound is made from oscillators, noise and envelopes here, so the package
+// ships nothing recorded or downloaded, and the same build writes the same bytes.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct Buffer {
+    int rate = 44100;
+    std::vector<double> samples;
+    explicit Buffer(double seconds, int sampleRate = 44100) : rate(sampleRate), samples(static_cast<std::size_t>(seconds * sampleRate), 0.0) {}
+    double duration() const { return static_cast<double>(samples.size()) / rate; }
+    /// Adds `voice(t)` for t from `start` on, for `length` seconds; with `wrap`,
+    /// what runs past the end comes in again at the start (a seamless loop).
+    void Add(double start, double length, const std::function<double(double)>& voice, bool wrap = false) {
+        const long long n = static_cast<long long>(samples.size());
+        const long long first = static_cast<long long>(std::lround(start * rate));
+        const long long count = static_cast<long long>(length * rate);
+        for (long long i = 0; i < count; ++i) {
+            long long at = first + i;
+            if (wrap) at = ((at % n) + n) % n;
+            else if (at < 0 || at >= n) continue;
+            samples[static_cast<std::size_t>(at)] += voice(static_cast<double>(i) / rate);
+        }
+    }
+};
+
+// Deterministic noise in [-1, 1].
+struct Noise {
+    std::uint32_t state = 0x9E3779B9u;
+    double Next() {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return static_cast<double>(state) / 2147483647.5 - 1.0;
+    }
+};
+
+double Env(double t, double attack, double decay) {
+    if (t < 0) return 0;
+    if (t < attack) return t / attack;
+    return std::exp(-(t - attack) / decay);
+}
+
+// A sine whose frequency glides exponentially from f0 to f1 over `glide` seconds;
+// the phase is the integral of the frequency, so the glide has no clicks.
+double GlidePhase(double t, double f0, double f1, double glide) {
+    if (f0 == f1 || glide <= 0) return 2 * kPi * f0 * t;
+    const double k = std::log(f1 / f0) / glide;
+    if (t < glide) return 2 * kPi * f0 * (std::exp(k * t) - 1) / k;
+    return 2 * kPi * (f0 * (std::exp(k * glide) - 1) / k + f1 * (t - glide));
+}
+
+// A bell or mallet: a few partials with their own decays.
+double Bell(double t, double f, double decay, std::initializer_list<std::pair<double, double>> partials) {
+    double v = 0;
+    for (auto [ratio, gain] : partials) v += gain * std::sin(2 * kPi * f * ratio * t) * Env(t, 0.002, decay / ratio);
+    return v;
+}
+
+// Soft band-limited tones: odd harmonics (square-like) or all (saw-like), 1/n.
+double Tone(double phase, int harmonics, bool odd) {
+    double v = 0;
+    for (int n = 1, k = 0; k < harmonics; n += odd ? 2 : 1, ++k) v += std::sin(phase * n) / n;
+    return v;
+}
+
+double Note(int midi) { return 440.0 * std::pow(2.0, (midi - 69) / 12.0); }
+
+void LowPass(std::vector<double>& s, int rate, const std::function<double(double)>& cutoffAt) {
+    double y = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const double fc = cutoffAt(static_cast<double>(i) / rate);
+        const double a = 1 - std::exp(-2 * kPi * fc / rate);
+        y += a * (s[i] - y);
+        s[i] = y;
+    }
+}
+
+// The same filter over a loop: its state starts where the loop's end leaves it.
+void LowPassLoop(std::vector<double>& s, int rate, double cutoff) {
+    const double a = 1 - std::exp(-2 * kPi * cutoff / rate);
+    double y = 0;
+    for (double v : s) y += a * (v - y);
+    for (double& v : s) {
+        y += a * (v - y);
+        v = y;
+    }
+}
+
+void Normalise(Buffer& b, double peak) {
+    double m = 0;
+    for (double v : b.samples) m = std::max(m, std::fabs(v));
+    if (m <= 0) return;
+    for (double& v : b.samples) v *= peak / m;
+    // A few milliseconds of fade at both ends: no click when a sound starts or stops.
+    const std::size_t fade = static_cast<std::size_t>(b.rate * 0.002);
+    for (std::size_t i = 0; i < fade && i < b.samples.size(); ++i) {
+        const double g = static_cast<double>(i) / static_cast<double>(fade);
+        b.samples[i] *= g;
+        b.samples[b.samples.size() - 1 - i] *= g;
+    }
+}
+
+bool WriteWav(const std::filesystem::path& path, const Buffer& b) {
+    std::vector<std::int16_t> pcm;
+    pcm.reserve(b.samples.size());
+    for (double v : b.samples) pcm.push_back(static_cast<std::int16_t>(std::lround(std::clamp(v, -1.0, 1.0) * 32767)));
+    const std::uint32_t dataBytes = static_cast<std::uint32_t>(pcm.size() * 2);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    auto u32 = [&out](std::uint32_t v) { for (int i = 0; i < 4; ++i) out.put(static_cast<char>((v >> (8 * i)) & 0xFF)); };
+    auto u16 = [&out](std::uint16_t v) { for (int i = 0; i < 2; ++i) out.put(static_cast<char>((v >> (8 * i)) & 0xFF)); };
+    out.write("RIFF", 4);
+    u32(36 + dataBytes);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1); // PCM
+    u16(1); // mono
+    u32(static_cast<std::uint32_t>(b.rate));
+    u32(static_cast<std::uint32_t>(b.rate * 2));
+    u16(2);
+    u16(16);
+    out.write("data", 4);
+    u32(dataBytes);
+    for (std::int16_t s : pcm) u16(static_cast<std::uint16_t>(s));
+    return static_cast<bool>(out);
+}
+
+// ---- the sounds ----
+
+Buffer Button() {
+    Buffer b(0.06);
+    Noise noise;
+    b.Add(0, 0.06, [](double t) { return std::sin(GlidePhase(t, 1400, 900, 0.03)) * Env(t, 0.001, 0.012); });
+    b.Add(0, 0.004, [&noise](double t) { return 0.3 * noise.Next() * (1 - t / 0.004); });
+    Normalise(b, 0.5);
+    return b;
+}
+
+Buffer Launch() {
+    Buffer b(0.18);
+    Noise noise;
+    b.Add(0, 0.18, [](double t) { return std::sin(GlidePhase(t, 170, 520, 0.09)) * Env(t, 0.006, 0.045); });
+    Buffer air(0.18);
+    air.Add(0, 0.05, [&noise](double t) { return 0.35 * noise.Next() * Env(t, 0.004, 0.012); });
+    LowPass(air.samples, air.rate, [](double) { return 1800.0; });
+    for (std::size_t i = 0; i < b.samples.size(); ++i) b.samples[i] += air.samples[i];
+    Normalise(b, 0.45);
+    return b;
+}
+
+Buffer Pin(int midi) {
+    Buffer b(0.09);
+    const double f = Note(midi);
+    b.Add(0, 0.09, [f](double t) { return Bell(t, f, 0.03, {{1.0, 1.0}, {2.76, 0.35}, {5.4, 0.12}}); });
+    Normalise(b, 0.4);
+    return b;
+}
+
+Buffer Wheel() {
+    Buffer b(0.13);
+    Noise noise;
+    b.Add(0, 0.13, [](double t) { return Bell(t, 480, 0.05, {{1.0, 1.0}, {1.52, 0.5}, {2.3, 0.2}}); });
+    Buffer knock(0.13);
+    knock.Add(0, 0.012, [&noise](double t) { return 0.6 * noise.Next() * Env(t, 0.0005, 0.003); });
+    LowPass(knock.samples, knock.rate, [](double) { return 2500.0; });
+    for (std::size_t i = 0; i < b.samples.size(); ++i) b.samples[i] += knock.samples[i];
+    Normalise(b, 0.45);
+    return b;
+}
+
+Buffer Cup() {
+    Buffer b(0.55);
+    b.Add(0.0, 0.2, [](double t) { return 0.8 * Bell(t, Note(83), 0.09, {{1.0, 1.0}, {2.0, 0.3}, {3.0, 0.12}}); });
+    b.Add(0.07, 0.48, [](double t) { return Bell(t, Note(88), 0.22, {{1.0, 1.0}, {2.0, 0.35}, {3.0, 0.15}}); });
+    Normalise(b, 0.5);
+    return b;
+}
+
+Buffer Exit() {
+    Buffer b(0.32);
+    b.Add(0, 0.32, [](double t) { return 0.9 * Tone(GlidePhase(t, 330, 95, 0.28), 4, false) * Env(t, 0.008, 0.1); });
+    LowPass(b.samples, b.rate, [](double t) { return 2200.0 - 5000.0 * t; });
+    Normalise(b, 0.4);
+    return b;
+}
+
+Buffer Buff() {
+    Buffer b(0.6);
+    const int notes[] = {84, 88, 91, 96, 100};
+    for (int i = 0; i < 5; ++i)
+        b.Add(0.045 * i, 0.6 - 0.045 * i, [f = Note(notes[i])](double t) { return Bell(t, f, 0.14, {{1.0, 1.0}, {2.0, 0.25}, {4.1, 0.1}}); });
+    Noise noise;
+    Buffer shimmer(0.6);
+    shimmer.Add(0, 0.5, [&noise](double t) { return 0.12 * noise.Next() * Env(t, 0.05, 0.12) * (0.5 + 0.5 * std::sin(2 * kPi * 23 * t)); });
+    for (std::size_t i = 1; i < shimmer.samples.size(); ++i) shimmer.samples[i - 1] = shimmer.samples[i] - shimmer.samples[i - 1]; // high-passed
+    for (std::size_t i = 0; i < b.samples.size(); ++i) b.samples[i] += shimmer.samples[i];
+    Normalise(b, 0.42);
+    return b;
+}
+
+Buffer Layout() {
+    Buffer b(0.8);
+    Noise noise;
+    Buffer whoosh(0.8);
+    whoosh.Add(0, 0.8, [&noise](double t) { return noise.Next() * std::sin(kPi * std::min(t / 0.75, 1.0)); });
+    LowPass(whoosh.samples, whoosh.rate, [](double t) { return 300.0 + 3500.0 * std::sin(kPi * std::min(t / 0.8, 1.0)); });
+    for (std::size_t i = 0; i < b.samples.size(); ++i) b.samples[i] += 0.8 * whoosh.samples[i];
+    b.Add(0.05, 0.75, [](double t) { return 0.35 * std::sin(GlidePhase(t, 220, 880, 0.55)) * Env(t, 0.15, 0.25); });
+    b.Add(0.45, 0.35, [](double t) { return 0.25 * Bell(t, Note(93), 0.12, {{1.0, 1.0}, {2.0, 0.3}}); });
+    Normalise(b, 0.42);
+    return b;
+}
+
+Buffer GameOver() {
+    Buffer b(1.3);
+    const int notes[] = {67, 63, 60};
+    for (int i = 0; i < 3; ++i) {
+        const bool last = i == 2;
+        const double len = last ? 0.85 : 0.32;
+        b.Add(0.3 * i, len, [f = Note(notes[i]), last, len](double t) {
+            const double vibrato = last ? 0.006 * std::sin(2 * kPi * 5.5 * t) * std::min(t / 0.3, 1.0) : 0;
+            const double release = std::clamp((len - t) / 0.08, 0.0, 1.0);
+            return Tone(2 * kPi * f * t * (1 + vibrato), 4, true) * Env(t, 0.012, last ? 0.5 : 0.22) * release;
+        });
+    }
+    LowPass(b.samples, b.rate, [](double) { return 1600.0; });
+    Normalise(b, 0.4);
+    return b;
+}
+
+Buffer Reward() {
+    Buffer b(1.0);
+    const int run[] = {72, 76, 79};
+    for (int i = 0; i < 3; ++i)
+        b.Add(0.09 * i, 0.14, [f = Note(run[i])](double t) { return Tone(2 * kPi * f * t, 6, false) * Env(t, 0.005, 0.08); });
+    for (int midi : {72, 76, 79, 84})
+        b.Add(0.27, 0.73, [f = Note(midi)](double t) {
+            const double release = std::clamp((0.73 - t) / 0.2, 0.0, 1.0);
+            return 0.6 * Tone(2 * kPi * f * t, 6, false) * Env(t, 0.01, 0.45) * release;
+        });
+    LowPass(b.samples, b.rate, [](double t) { return 1500.0 + 2500.0 * std::exp(-t * 3); });
+    Normalise(b, 0.45);
+    return b;
+}
+
+// A quiet loop: four chords of two bars each under a plucked arpeggio, at 100
+// beats a minute. Everything that rings past the end is folded back to the start,
+// so the file loops without a seam.
+Buffer Music() {
+    constexpr int rate = 22050;
+    constexpr double beat = 0.6;
+    constexpr int bars = 8;
+    Buffer b(bars * 4 * beat, rate);
+    const int chords[4][3] = {{57, 60, 64}, {53, 57, 60}, {48, 52, 55}, {55, 59, 62}}; // Am F C G
+    for (int c = 0; c < 4; ++c) {
+        const double start = c * 8 * beat, len = 8 * beat;
+        for (int v = 0; v < 3; ++v) {
+            const double f = Note(chords[c][v]);
+            b.Add(start - 0.4, len + 0.8, [f, len](double t) {
+                const double fade = std::clamp(t / 0.8, 0.0, 1.0) * std::clamp((len + 0.8 - t) / 0.8, 0.0, 1.0);
+                return 0.16 * fade * (std::sin(2 * kPi * f * t) + 0.5 * std::sin(2 * kPi * f * 1.003 * t) + 0.15 * std::sin(4 * kPi * f * t));
+            }, true);
+        }
+        // The bass note on each bar's first beat.
+        for (int bar = 0; bar < 2; ++bar)
+            b.Add(start + bar * 4 * beat, 2.0, [f = Note(chords[c][0] - 12)](double t) { return 0.35 * std::sin(2 * kPi * f * t) * Env(t, 0.01, 0.6); }, true);
+        // The arpeggio, in eighths, an octave up, with a pattern that turns back.
+        const int pattern[8] = {0, 1, 2, 1, 0, 2, 1, 2};
+        for (int step = 0; step < 16; ++step) {
+            const int tone = chords[c][pattern[step % 8]] + 12 + (step % 8 == 5 ? 12 : 0);
+            const double gain = step % 2 == 0 ? 0.22 : 0.15;
+            b.Add(start + step * beat * 0.5, 1.0, [f = Note(tone), gain](double t) { return gain * Bell(t, f, 0.25, {{1.0, 1.0}, {2.0, 0.2}}); }, true);
+        }
+    }
+    LowPassLoop(b.samples, rate, 3000.0);
+    double m = 0;
+    for (double v : b.samples) m = std::max(m, std::fabs(v));
+    for (double& v : b.samples) v *= 0.5 / m; // no fades: the ends meet
+    return b;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: kestrune-sfx OUTPUT_FOLDER\n");
+        return 2;
+    }
+    const std::filesystem::path dir = argv[1];
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    const std::vector<std::pair<const char*, std::function<Buffer()>>> sounds = {
+        {"button", Button}, {"launch", Launch},   {"pin1", [] { return Pin(96); }}, {"pin2", [] { return Pin(98); }},
+        {"pin3", [] { return Pin(100); }}, {"wheel", Wheel}, {"cup", Cup}, {"exit", Exit},
+        {"buff", Buff},     {"layout", Layout}, {"gameover", GameOver}, {"reward", Reward}, {"music", Music},
+    };
+    int failed = 0;
+    for (const auto& [name, make] : sounds) {
+        const auto path = dir / (std::string(name) + ".wav");
+        if (!WriteWav(path, make())) {
+            std::fprintf(stderr, "kestrune-sfx: cannot write %s\n", path.string().c_str());
+            ++failed;
+        }
+    }
+    return failed ? 1 : 0;
+}
