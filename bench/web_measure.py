@@ -96,15 +96,17 @@ def screenshots(server, folder):
     try:
         page = browser.page()
         page.phone(*PHONE)
-        page.open(server.url("index.html?seed=1&bot&bot-continue=no"))
+        # Nobody taps in the first visit, so the start screen stays up.
+        page.open(server.url("index.html?seed=1"))
         page.wait(lambda s: s.get("scene") == 0 and s["frames"] >= 20, "the loading scene", 60)
         page.screenshot(os.path.join(folder, "web-loading.png"))
-        page.wait(lambda s: s.get("scene") == 1 and not s["isGameStart"], "the start screen", 60)
-        time.sleep(0.3)
+        page.wait(lambda s: s.get("scene") == 1 and s["targets"].get("start"), "the start screen", 60)
+        time.sleep(0.5)
         page.screenshot(os.path.join(folder, "web-start.png"))
-        page.wait(lambda s: s["isGameStart"] and s["balls"] >= 4, "play", 120)
+        page.open(server.url("index.html?seed=1&bot&bot-continue=no"))
+        page.wait(lambda s: s.get("isGameStart") and s["balls"] >= 4, "play", 120)
         page.screenshot(os.path.join(folder, "web-play.png"))
-        page.wait(lambda s: s["gameOver"] and s["finalPanel"] and not s["adShowing"], "game over", 400, poll=0.5)
+        page.wait(lambda s: s.get("gameOver") and s["finalPanel"] and not s["adShowing"], "game over", 400, poll=0.5)
         time.sleep(0.5)
         page.screenshot(os.path.join(folder, "web-gameover.png"))
     finally:
