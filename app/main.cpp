@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 #include <iostream>
@@ -98,6 +99,10 @@ int main(int argc, char** argv) {
         out["isGameStart"] = r.isGameStart;
         out["gameOver"] = r.gameOver;
         out["balls"] = r.balls;
+        out["timedOut"] = r.field.timedOut;
+        out["escaped"] = r.field.escaped;
+        out["maxStill"] = std::round(r.field.maxStill * 100.0) / 100.0;
+        out["peakBalls"] = r.field.peakBalls;
         if (opt.bot) out["games"] = r.games;
         std::cout << out.dump() << std::endl;
     }

@@ -8,6 +8,8 @@
 #include "engine/platform/Log.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Random.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Physics2D.h"
 #include "game/BallBasic.h"
 #include "game/BallSpawner.h"
 #include "game/GameAssets.h"
@@ -35,15 +37,19 @@ void UseTempData() {
 }
 
 // Keeps `count` balls in play: balls that leave are replaced at random points
-// over the field, so the frame always carries the same load.
+// over the field, so the frame always carries the same load. The second argument
+// 0 makes the balls pass through each other (and spreads them over several
+// Box2D worlds, which then never meet): the stress case of thousands of balls.
 void BM_GameFrame(benchmark::State& state) {
     UseTempData();
     const int count = static_cast<int>(state.range(0));
+    const bool contacts = state.range(1) != 0;
     Game::RunConfig rc;
     rc.canRender = false;
     Game::GameRuntime runtime(rc);
     runtime.Start(Game::kGameSceneIndex);
     runtime.host().RunFrame();
+    if (!contacts) Physics2D::Current()->SetSplitLayer(Game::Layers::Ball, 256);
     auto* gm = Game::GameManager::instance;
     gm->ClickToStart();
     gm->curBall = 0; // no launches: the bench places the balls itself
@@ -51,7 +57,9 @@ void BM_GameFrame(benchmark::State& state) {
         int live = Game::BallBasic::CountLive();
         for (int i = live; i < count; ++i) {
             Vector3 p{Random::Range(-5.f, 5.f), Random::Range(-6.f, 7.f), 0.f};
-            Instantiate(Game::GameAssets::Get().ball, p, 0.f, Game::BallSpawner::instance->gameObject());
+            GameObject* ball = Instantiate(Game::GameAssets::Get().ball, p, 0.f, Game::BallSpawner::instance->gameObject());
+            if (!contacts)
+                ball->GetComponent<Collider2D>()->SetCollisionLayers(Game::Layers::Ball, Game::Layers::BallMaskWithoutBalls);
         }
         gm->playball = count;
         gm->curBall = 1; // never game over
@@ -70,8 +78,18 @@ void BM_GameFrame(benchmark::State& state) {
         runtime.host().RunFrame();
     }
     state.counters["balls"] = count;
+    state.counters["contacts"] = contacts ? 1 : 0;
 }
-BENCHMARK(BM_GameFrame)->Arg(50)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
+// With contacts: the most balls alive at once over the balance runs (55, in 3,100
+// seeded games), four times that, and 500. Without: 500 and the stress case.
+BENCHMARK(BM_GameFrame)
+    ->ArgNames({"balls", "contacts"})
+    ->Args({55, 1})
+    ->Args({220, 1})
+    ->Args({500, 1})
+    ->Args({500, 0})
+    ->Args({2000, 0})
+    ->Unit(benchmark::kMillisecond);
 
 // A whole bot game at gauge 0; the counter is simulated seconds per wall second.
 void BM_BotGame(benchmark::State& state) {

@@ -31,6 +31,7 @@ void BallBasic::Start() { StartSequence("BallDestroy", BallDestroy()); }
 
 Sequence BallBasic::BallDestroy() {
     co_await Wait::Seconds{15.f};
+    _timedOut = true;
     GameManager::instance->playball -= 1;
     Engine::Destroy(gameObject());
 }
@@ -87,14 +88,18 @@ void BallBasic::OnTriggerStay2D(Collider2D* other) {
 }
 
 void BallBasic::WallRule(Collider2D* other) {
+    // Most lasting contacts in a crowd are with other balls, which no rule names:
+    // tell them apart by the tag before looking for the body.
     const std::string& tag = other->gameObject()->tag;
+    const bool bottom = tag == "Bottom", left = !bottom && tag == "LeftBorder", right = !bottom && !left && tag == "RightBorder";
+    if (!bottom && !left && !right) return;
     auto* body = gameObject()->GetComponent<RigidBody2D>();
     if (!body) return;
-    if (tag == "Bottom")
+    if (bottom)
         body->SetVelocity(Vector2{5.f, 0.f});
-    else if (tag == "LeftBorder")
+    else if (left)
         body->AddForce(Vector2{2.f, 0.f}, ForceMode2D::Force);
-    else if (tag == "RightBorder")
+    else
         body->AddForce(Vector2{-2.f, 0.f}, ForceMode2D::Force);
 }
 

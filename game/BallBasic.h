@@ -18,11 +18,14 @@ public:
 
     /// Live balls in the current world (the headless counters, tests).
     static int CountLive();
+    /// The 15 s rule removed this ball (readable until the end of that frame).
+    bool timedOut() const { return _timedOut; }
 
 private:
     Engine::Sequence BallDestroy();
     void Remove();
     void WallRule(Engine::Collider2D* other);
+    bool _timedOut = false;
 };
 
 } // namespace Kestrune::Game

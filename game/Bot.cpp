@@ -22,13 +22,23 @@ std::optional<Vector2> Bot::CenterOf(GameObject* o) const {
 std::optional<Vector2> Bot::GaugePoint() const {
     GameManager* gm = GameManager::instance;
     if (!gm || !gm->gaugeSlider) return std::nullopt;
-    auto* rt = gm->gaugeSlider->gameObject()->GetComponent<RectTransform>();
+    // The value runs along the handle's parent (the slider's own rect when the
+    // handle has none), which may be inset from the gauge's ends.
+    RectTransform* handle = gm->gaugeSlider->handleRect.get();
+    GameObject* area = handle && handle->gameObject()->parent() ? handle->gameObject()->parent() : gm->gaugeSlider->gameObject();
+    auto* rt = area->GetComponent<RectTransform>();
     auto corners = rt ? rt->GetScreenCorners() : std::nullopt;
     if (!corners) return std::nullopt;
     // Corners: bottom-left, top-left, top-right, bottom-right.
     Vector2 left = ((*corners)[0] + (*corners)[1]) * 0.5f;
     Vector2 right = ((*corners)[2] + (*corners)[3]) * 0.5f;
     return left + (right - left) * gauge;
+}
+
+std::optional<Vector2> Bot::HandlePoint() const {
+    GameManager* gm = GameManager::instance;
+    RectTransform* handle = gm && gm->gaugeSlider ? gm->gaugeSlider->handleRect.get() : nullptr;
+    return handle ? handle->ScreenCenter() : std::nullopt;
 }
 
 void Bot::Tap(Vector2 screen) {
@@ -69,6 +79,7 @@ void Bot::Update() {
         _scene = gm->GetInstanceID();
         _step = Step::WaitStart;
         _holding = false;
+        _dragTo.reset();
     }
     switch (_step) {
     case Step::WaitStart: {
@@ -91,10 +102,19 @@ void Bot::Update() {
             _cooldown = 10;
             break;
         }
-        if (gm->isGameStart && gauge > 0.f && !_holding) {
-            if (auto p = GaugePoint()) {
-                Input::FeedDown(*p);
+        if (_dragTo) { // the frame after the press: drag the handle to the value
+            Input::FeedMove(*_dragTo);
+            _dragTo.reset();
+        } else if (gm->isGameStart && gauge > 0.f && !_holding) {
+            // As a finger does: a press on the handle keeps its place on it, so
+            // press its centre and drag it (a press beside it would jump there,
+            // but small values lie under the handle itself).
+            auto handle = HandlePoint();
+            auto target = GaugePoint();
+            if (handle && target) {
+                Input::FeedDown(*handle);
                 _holding = true;
+                _dragTo = target;
             }
         }
         break;

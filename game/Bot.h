@@ -30,11 +30,14 @@ private:
     /// Taps the retry or decline control; the game counts once the control acted.
     void TapToEndTheGame(Engine::GameObject* control, Engine::Vector2 at);
     std::optional<Engine::Vector2> CenterOf(Engine::GameObject* o) const;
+    /// Where on the screen the gauge holds `gauge`, and where its handle is now.
     std::optional<Engine::Vector2> GaugePoint() const;
+    std::optional<Engine::Vector2> HandlePoint() const;
 
     Step _step = Step::WaitStart;
     int _cooldown = 0;
     bool _holding = false;
+    std::optional<Engine::Vector2> _dragTo;
     bool _pendingRelease = false;
     Engine::Vector2 _releaseAt{};
     int _scene = 0;

@@ -15,6 +15,7 @@
 #include "game/Effects.h"
 #include "game/MovePin.h"
 #include "game/Palette.h"
+#include "game/RestBreaker.h"
 #include "game/ZoneLabel.h"
 
 #include <nlohmann/json.hpp>
@@ -124,6 +125,15 @@ GameObject* BuildPinGroup(const PinGroupLayout& layout, GameObject* parent) {
 
 } // namespace
 
+PinGroupLayout GateLayout() {
+    // Turnstiles 1.25 m apart: each reaches 0.46 m from its hub, so a ball passes
+    // between two of them, or between the outer ones and the walls, freely.
+    PinGroupLayout gate;
+    gate.name = "Gate";
+    for (int i = 0; i < 8; ++i) gate.wheels.push_back({-437.5f + 125.f * static_cast<float>(i), 0.f, 36.f, 3});
+    return gate;
+}
+
 bool ParsePinGroupLayout(const std::string& text, PinGroupLayout& out) {
     json j = json::parse(text, nullptr, false);
     if (!j.is_object() || !j.contains("zones") || !j["zones"].is_array() || j["zones"].empty()) {
@@ -168,19 +178,25 @@ GameAssets::GameAssets() {
         b->transform.localScale = Vector3{d, d, 1.f};
         AddSprite(b, GeneratedSprites::Circle, Palette::Ball, 10);
         auto* body = b->AddComponent<RigidBody2D>();
-        body->SetMass(1.f);
+        // The mass sets how far the launch impulses carry a ball along the dome:
+        // the gauge's whole range comes down over the pin field.
+        body->SetMass(1.17f);
         body->SetAngularDrag(0.5f);
         auto* c = b->AddComponent<CircleCollider2D>();
         c->SetRadius(0.5f);
-        c->SetBounciness(0.35f);
-        c->SetFriction(0.05f);
+        // Balls knock each other with little bounce, so a crowd settles into a
+        // heap that flows instead of fizzing; pins keep their own spring.
+        c->SetBounciness(0.15f);
+        c->SetFriction(0.2f);
         c->SetCollisionLayers(Layers::Ball, Layers::BallMask);
         b->AddComponent<BallBasic>();
+        b->AddComponent<RestBreaker>();
         return b;
     });
     floatingText = MakeFloatingTextPrefab();
     ballOutEffect = MakeBallOutEffectPrefab();
     LoadLayouts();
+    gate = Prefab("Gate", [layout = GateLayout()](GameObject* parent) { return BuildPinGroup(layout, parent); });
 }
 
 void GameAssets::LoadLayouts() {

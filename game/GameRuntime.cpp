@@ -83,14 +83,13 @@ GameRuntime::GameRuntime(const RunConfig& config) : _config(config) {
     hc.seed = config.seed;
     _host = std::make_unique<Host>(hc);
     _physics = std::make_unique<Physics2D>(*_host);
-    // The field is built for discrete collision: the fastest ball (a full-power
-    // launch, about 12 m/s) moves 0.25 m in a 0.02 s step, less than any wall,
-    // floor, pin or bar plus a ball's radius. Continuous collision would make the
-    // frame cost grow much faster than the number of balls (see the notes).
-    _physics->SetContinuousPhysics(false);
-    // Balls pass through each other; in one broad phase a crowd of them would
-    // still cost pair tests among themselves, more per ball the more there are.
-    _physics->SetSplitLayer(Layers::Ball, 256);
+    // Continuous collision of the balls against the field: a ball squeezed by a
+    // moving bar or knocked by a crowd can go several times faster than a launch,
+    // and no wall is thick enough for every such step.
+    _physics->SetContinuousPhysics(true);
+    // Right after the physics, so that it sees each step as its contacts left it.
+    _watch = std::make_unique<FieldWatch>();
+    _host->AddSystem(_watch.get());
     _fx = std::make_unique<FxSystem>();
     if (config.startupTiming) {
         // Ahead of every other system, so it sees the request before the frame is drawn.
@@ -192,6 +191,7 @@ RunResult GameRuntime::Result() const {
     r.balls = BallBasic::CountLive();
     r.games = _bot ? _bot->gamesFinished : 0;
     r.seconds = Time::realtimeSinceStartup();
+    r.field = _watch->report();
     return r;
 }
 

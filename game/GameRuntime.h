@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/platform/Input.h"
+#include "game/FieldWatch.h"
 
 #include <cstdint>
 #include <memory>
@@ -64,6 +65,7 @@ struct RunResult {
     int balls = 0;
     int games = 0;
     double seconds = 0.0; ///< simulated (headless) or real seconds
+    FieldReport field;
 };
 
 /// Everything a run of the game needs: the host and its systems (physics, effects,
@@ -94,6 +96,7 @@ private:
     RunConfig _config;
     std::unique_ptr<Engine::Host> _host;
     std::unique_ptr<Engine::Physics2D> _physics;
+    std::unique_ptr<FieldWatch> _watch;
     std::unique_ptr<Engine::FxSystem> _fx;
     std::unique_ptr<Engine::RenderSystem> _render;
     std::unique_ptr<Sdk::AdNetworkOverlay> _adOverlay;

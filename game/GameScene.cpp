@@ -3,6 +3,8 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider2D.h"
+#include "engine/physics/CircleCollider2D.h"
+#include "engine/physics/EdgeCollider2D.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GeneratedSprites.h"
 #include "engine/render/SpriteRenderer.h"
@@ -54,36 +56,57 @@ void Decor(const char* sprite, Vector2 center, Vector2 size, Color color, int or
     r->SetSortingOrder(order);
 }
 
-// The dome over the field: balls rising from the launcher meet it and ride it
-// sideways, the further the stronger the launch, so the gauge decides where they
-// come down.
+// The dome over the field, a half circle that meets both walls where they are
+// upright. The launcher fires straight up along the left wall, so a ball enters
+// the dome along its face and rides it, leaving it the higher the stronger the
+// launch; where it comes down then follows the gauge smoothly.
 void BuildGuide() {
-    constexpr Vector2 center{0.f, 3.2f};
-    constexpr float radius = Field::HalfWidth;
-    constexpr int segments = 48;
-    // Solid segments 0.3 m thick outside the arc, so the inner face is the arc and
-    // no ball can pass through it within one physics step at launch speed.
-    constexpr float thickness = 0.3f;
+    constexpr Vector2 center = Field::DomeCenter;
+    constexpr float radius = Field::DomeRadius;
+    constexpr int segments = 96;
     GameObject* guide = CreateGameObject("Guide");
+    // Left end to right end, clockwise, so that the one-sided chain faces the
+    // field. Separate pieces would catch a riding ball on their corners and throw
+    // it off at a point that jumps with the launch power.
     std::vector<Vector2> points;
     for (int i = 0; i <= segments; ++i) {
-        float a = 3.14159265f * static_cast<float>(i) / segments;
+        float a = 3.14159265f * static_cast<float>(segments - i) / segments;
         points.push_back({center.x + std::cos(a) * radius, center.y + std::sin(a) * radius});
     }
-    for (int i = 0; i < segments; ++i) {
-        Vector2 a = points[static_cast<std::size_t>(i)], b = points[static_cast<std::size_t>(i + 1)];
-        Vector2 mid = (a + b) * 0.5f;
+    auto* chain = guide->AddComponent<EdgeCollider2D>();
+    chain->SetPoints(points);
+    chain->SetOneSided(true);
+    chain->SetFriction(0.f);
+    chain->SetBounciness(0.f);
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        Vector2 a = points[i], b = points[i + 1];
         Vector2 d = b - a;
-        float angle = std::atan2(d.y, d.x) * Mathf::Rad2Deg;
-        Vector2 outward = (mid - center) / (mid - center).Length();
-        auto* box = guide->AddComponent<BoxCollider2D>();
-        box->SetSize(Vector2{d.Length() + 0.04f, thickness});
-        box->SetOffset(mid + outward * (thickness * 0.5f));
-        box->SetAngle(angle);
-        box->SetFriction(0.f);
-        box->SetBounciness(0.1f);
-        Decor(GeneratedSprites::Square, mid, Vector2{d.Length() + 0.02f, 0.09f}, Palette::Guide, 3, angle);
+        Vector2 outward = ((a + b) * 0.5f - center) / ((a + b) * 0.5f - center).Length();
+        // The line is drawn just outside the face, so a riding ball touches it.
+        Decor(GeneratedSprites::Square, (a + b) * 0.5f + outward * 0.045f, Vector2{d.Length() + 0.02f, 0.09f}, Palette::Guide, 3,
+              std::atan2(d.y, d.x) * Mathf::Rad2Deg);
     }
+}
+
+// The post between the cup and the right floor. Its top is a half round, so a
+// ball that lands on it rolls off into the cup or onto the floor.
+void BuildCupWall() {
+    constexpr float width = 0.12f;
+    const Field::Span& post = Field::CupPost;
+    GameObject* o = CreateGameObject("CupWall");
+    o->transform.localPosition = Vector3{(post.from + post.to) * 0.5f, 0.f, 0.f};
+    const float straightTop = post.top - width * 0.5f;
+    auto* box = o->AddComponent<BoxCollider2D>();
+    box->SetSize(Vector2{width, straightTop - post.bottom});
+    box->SetOffset(Vector2{0.f, (straightTop + post.bottom) * 0.5f});
+    box->SetFriction(0.f);
+    auto* cap = o->AddComponent<CircleCollider2D>();
+    cap->SetRadius(width * 0.5f);
+    cap->SetOffset(Vector2{0.f, straightTop});
+    cap->SetFriction(0.f);
+    Decor(GeneratedSprites::Square, {o->transform.localPosition.x, (straightTop + post.bottom) * 0.5f}, {width, straightTop - post.bottom},
+          Palette::Cup, 2);
+    Decor(GeneratedSprites::Circle, {o->transform.localPosition.x, straightTop}, {width, width}, Palette::Cup, 2);
 }
 
 BallSpawner* BuildField() {
@@ -98,28 +121,44 @@ BallSpawner* BuildField() {
 
     Decor(GeneratedSprites::RoundedRect, {0.f, -0.6f}, {10.6f, 16.4f}, Palette::FieldPanel, -10);
 
-    Solid("LeftBorder", "LeftBorder", {-Field::HalfWidth - 0.1f, 0.8f}, {0.4f, 17.6f}, Palette::Wall);
-    Solid("RightBorder", "RightBorder", {Field::HalfWidth + 0.1f, 0.8f}, {0.4f, 17.6f}, Palette::Wall);
+    constexpr float wallTop = 9.6f;
+    constexpr Vector2 wall{0.4f, wallTop - Field::WallBottom};
+    const float wallY = (wallTop + Field::WallBottom) * 0.5f;
+    Solid("LeftBorder", "LeftBorder", {-Field::WallInner - wall.x * 0.5f, wallY}, wall, Palette::Wall);
+    Solid("RightBorder", "RightBorder", {Field::WallInner + wall.x * 0.5f, wallY}, wall, Palette::Wall);
     BuildGuide();
 
-    // The bottom row, left to right: an exit, a floor that carries balls right into
-    // the cup, the cup, a floor that carries balls right into the other exit.
+    // The bottom row (Field::Floors): the gutter, the cup, its post, the last floor
+    // and the right exit.
     const float y = Field::FloorY;
-    Solid("ExitLeft", "Out", {-4.85f, y - 0.35f}, {1.1f, 0.7f}, Color(Palette::Exit.r, Palette::Exit.g, Palette::Exit.b, 0.85f), true);
-    Solid("FloorLeft", "Bottom", {-2.65f, y - 0.15f}, {3.3f, 0.3f}, Palette::Floor);
-    Solid("Cup", "In", {-0.1f, y - 0.45f}, {1.8f, 0.5f}, Color(Palette::Cup.r, Palette::Cup.g, Palette::Cup.b, 0.85f), true);
-    Solid("CupWall", "Untagged", {0.86f, y + 0.05f}, {0.12f, 0.7f}, Palette::Cup);
-    Solid("FloorRight", "Bottom", {2.55f, y - 0.15f}, {3.3f, 0.3f}, Palette::Floor);
-    Solid("ExitRight", "Out", {4.85f, y - 0.35f}, {1.1f, 0.7f}, Color(Palette::Exit.r, Palette::Exit.g, Palette::Exit.b, 0.85f), true);
+    const Color exit(Palette::Exit.r, Palette::Exit.g, Palette::Exit.b, 0.85f);
+    auto floor = [](const char* name, const Field::Span& s) {
+        Solid(name, "Bottom", {(s.from + s.to) * 0.5f, (s.top + s.bottom) * 0.5f}, {s.to - s.from, s.top - s.bottom}, Palette::Floor);
+    };
+    // A gap's exit sits a little below the floor, so a ball hopping the gap
+    // misses it and only one that drops in is lost.
+    auto gap = [&](float from, float to) { Solid("Exit", "Out", {(from + to) * 0.5f, y - 0.35f}, {to - from, 0.5f}, exit, true); };
+    Solid("ExitLeft", "Out", {(-Field::HalfWidth - 0.1f + Field::GutterFrom) * 0.5f, y - 0.35f}, {Field::GutterFrom + Field::HalfWidth + 0.1f, 0.5f}, exit, true);
+    for (int i = 0; i < Field::GutterPieces; ++i) {
+        const Field::Span& piece = Field::Floors[static_cast<std::size_t>(i)];
+        floor("Floor", piece);
+        if (i + 1 < Field::GutterPieces) gap(piece.to, Field::Floors[static_cast<std::size_t>(i + 1)].from);
+    }
+    Solid("Cup", "In", {(Field::CupFrom + Field::CupTo) * 0.5f, y - 0.45f}, {Field::CupTo - Field::CupFrom, 0.5f},
+          Color(Palette::Cup.r, Palette::Cup.g, Palette::Cup.b, 0.85f), true);
+    BuildCupWall();
+    floor("FloorRight", Field::FloorRight);
+    const float right = Field::HalfWidth + 0.1f;
+    Solid("ExitRight", "Out", {(Field::ExitRightFrom + right) * 0.5f, y - 0.35f}, {right - Field::ExitRightFrom, 0.7f}, exit, true);
     Solid("BottomBorder", "BottomBorder", {0.f, -9.0f}, {Field::HalfWidth * 2.f + 1.f, 0.6f}, Color::Clear(), true);
 
-    // The launcher sits top left, under the dome's left end.
+    // The launcher sits against the left wall just under the dome's end.
     GameObject* launcher = CreateGameObject("Launcher");
-    launcher->transform.localPosition = Vector3{-4.6f, 3.4f, 0.f};
+    launcher->transform.localPosition = Vector3{Field::Launcher.x, Field::Launcher.y, 0.f};
     auto* spawner = launcher->AddComponent<BallSpawner>();
     spawner->ballPref = &GameAssets::Get().ball;
-    Decor(GeneratedSprites::RoundedRect, {-4.6f, 3.1f}, {0.5f, 0.5f}, Palette::Accent, 8);
-    Decor(GeneratedSprites::Circle, {-4.6f, 3.4f}, {0.34f, 0.34f}, Palette::Background, 9);
+    Decor(GeneratedSprites::RoundedRect, {Field::Launcher.x, Field::Launcher.y - 0.3f}, {0.4f, 0.5f}, Palette::Accent, 8);
+    Decor(GeneratedSprites::Circle, Field::Launcher, {0.32f, 0.32f}, Palette::Background, 9);
 
     // The pin field: reference pixels under a 0.01 scale, so 1080 px span the screen.
     GameObject* front = CreateGameObject("frontCanvas");
@@ -127,6 +166,8 @@ BallSpawner* BuildField() {
     GameObject* buffObject = CreateGameObject("BuffManager");
     auto* buff = buffObject->AddComponent<BuffManager>();
     buff->frontCanvas = front;
+    GameObject* gate = Instantiate(GameAssets::Get().gate, front);
+    gate->transform.localPosition = Vector3{0.f, Field::GateY * 100.f, 0.f};
     for (const auto& p : GameAssets::Get().pinGroups) buff->pinGroupPref.push_back(&p);
     buff->pinGroupPos = GameAssets::Get().slots;
     CreateGameObject("PinManager")->AddComponent<PinManager>();

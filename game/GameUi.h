@@ -14,10 +14,11 @@ class BallSpawner;
 
 /// What the start card says about play. One place, so that it can be reworded
 /// when the field's rules change.
-inline constexpr const char* kStartHint = "Hold the POWER bar to launch further.\n"
+inline constexpr const char* kStartHint = "Hold POWER to launch harder:\n"
+                                          "balls come down further right.\n"
                                           "Let go and it drops back to 0.\n"
-                                          "Balls in the green cup come back.\n"
-                                          "Lit zones release extra balls.";
+                                          "Aim at a lit zone for extra balls.\n"
+                                          "Balls in the green cup come back.";
 
 /// The canvases of the game scene and the controls the game binds.
 struct GameUi {

@@ -24,6 +24,11 @@ public:
     virtual void Polygon(const Vector2* points, int count) = 0;
     /// A two-sided segment.
     virtual void Edge(Vector2 a, Vector2 b) = 0;
+    /// A one-sided chain of segments through `count` points (at least 2, or 3 for
+    /// a loop), each point farther than Box2D's linear slop from the one before.
+    /// It collides only on the right of its direction of travel, and smoothly: a
+    /// body sliding along it never catches on a joint.
+    virtual void Chain(const Vector2* points, int count, bool loop) = 0;
 };
 
 /// A shape that takes part in contacts. It belongs to the nearest RigidBody2D on

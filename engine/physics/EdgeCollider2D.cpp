@@ -13,9 +13,16 @@ void EdgeCollider2D::SetPoints(std::vector<Vector2> points, bool loop) {
     ShapeChanged();
 }
 
+void EdgeCollider2D::SetOneSided(bool oneSided) {
+    if (oneSided == _oneSided) return;
+    _oneSided = oneSided;
+    ShapeChanged();
+}
+
 void EdgeCollider2D::BuildShapes(const Affine2D& toBody, ColliderShapeSink& sink) const {
     // Box2D's own chains are one-sided since 2.4; separate two-sided segments
     // collide from both sides, which walls and obstacles built from outlines need.
+    // The one-sided mode hands the points to a Box2D chain as they are.
     std::vector<Vector2> p;
     p.reserve(_points.size());
     for (Vector2 local : _points) {
@@ -29,6 +36,10 @@ void EdgeCollider2D::BuildShapes(const Affine2D& toBody, ColliderShapeSink& sink
     if (p.size() < need) {
         Log::Error("[EdgeCollider2D] " + gameObject()->name + ": needs " + std::to_string(need) +
                    " distinct points; it has no shape");
+        return;
+    }
+    if (_oneSided) {
+        sink.Chain(p.data(), static_cast<int>(p.size()), _loop);
         return;
     }
     for (std::size_t i = 0; i + 1 < p.size(); ++i) sink.Edge(p[i], p[i + 1]);

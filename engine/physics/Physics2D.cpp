@@ -131,6 +131,36 @@ public:
         Add(shape);
     }
 
+    void Chain(const Vector2* points, int count, bool loop) override {
+        std::vector<b2Vec2> v;
+        v.reserve(static_cast<std::size_t>(std::max(count, 0)));
+        for (int i = 0; i < count; ++i) {
+            b2Vec2 p(points[i].x, points[i].y);
+            // Box2D asserts on a chain with points too close together.
+            if (!p.IsValid() || (!v.empty() && b2DistanceSquared(p, v.back()) <= b2_linearSlop * b2_linearSlop)) {
+                Reject("a chain point is not a number or too close to the one before");
+                return;
+            }
+            v.push_back(p);
+        }
+        if (loop && v.size() >= 3 && b2DistanceSquared(v.front(), v.back()) <= b2_linearSlop * b2_linearSlop) v.pop_back();
+        const std::size_t need = loop ? 3 : 2;
+        if (v.size() < need) {
+            Reject("a chain needs more distinct points");
+            return;
+        }
+        b2ChainShape shape;
+        if (loop) {
+            shape.CreateLoop(v.data(), static_cast<int32>(v.size()));
+        } else {
+            // Ghost points straight on past each end, so the ends are as smooth as the joints.
+            const b2Vec2 before = v.front() + (v.front() - v[1]);
+            const b2Vec2 after = v.back() + (v.back() - v[v.size() - 2]);
+            shape.CreateChain(v.data(), static_cast<int32>(v.size()), before, after);
+        }
+        Add(shape);
+    }
+
 private:
     void Add(const b2Shape& shape) {
         b2FixtureDef def = _def;

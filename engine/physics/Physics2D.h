@@ -67,7 +67,8 @@ public:
     /// over several Box2D worlds of at most `bodiesPerWorld` each; every static
     /// and kinematic body is copied into each world, so they meet those as before.
     /// Other dynamic bodies live in the first world only: use it for a layer whose
-    /// bodies meet only static and kinematic ones (the balls of a pin field).
+    /// bodies meet only static and kinematic ones (balls of a pin field that pass
+    /// through each other, as in the game frame benchmark's stress case).
     /// Bodies made from now on follow it; 0 switches it off.
     void SetSplitLayer(std::uint16_t category, int bodiesPerWorld = 256);
     std::size_t worldCount() const { return _worlds.size(); }

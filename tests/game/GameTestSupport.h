@@ -31,6 +31,9 @@ struct GameFixture : ::testing::Test {
     void Start(RunConfig rc) {
         rc.headless = true;
         rc.canRender = false;
+        // The old host goes first: a host is the current one from its making until
+        // it goes, and one that goes after the next was made would take that with it.
+        runtime.reset();
         runtime = std::make_unique<GameRuntime>(rc);
         runtime->Start(kGameSceneIndex);
         runtime->host().RunFrame(); // Start() of the scene's behaviours

@@ -64,15 +64,16 @@ TEST_F(GameFixture, LaunchImpulseLiesBetweenPowerPlusThreeAndNineHundredths) {
         int before = gm().playball;
         Frames(1);
         ASSERT_EQ(gm().playball, before + 1);
-        // The newest ball: its upward speed is the impulse over its mass (1 kg),
-        // less what one physics step of gravity took at most.
+        // The newest ball: its upward momentum is the impulse, less what one
+        // physics step of gravity took at most.
         RigidBody2D* newest = nullptr;
         for (GameObject* child : spawner().gameObject()->children())
             if (auto* rb = child->GetComponent<RigidBody2D>()) newest = rb;
         ASSERT_NE(newest, nullptr);
-        float v = newest->velocity().y;
-        EXPECT_GE(v, spawner().ballPower + 0.03f - 9.81f * 0.02f - 1e-3f);
-        EXPECT_LE(v, spawner().ballPower + 0.09f + 1e-3f);
+        float p = newest->velocity().y * newest->mass();
+        EXPECT_GE(p, spawner().ballPower + 0.03f - 9.81f * 0.02f * newest->mass() - 1e-3f);
+        EXPECT_LE(p, spawner().ballPower + 0.09f + 1e-3f);
+        Frames(12); // clear of the launcher before the next one, since balls meet
     }
 }
 
@@ -296,32 +297,6 @@ TEST_F(GameFixture, CountersStayTrueOverALongBotRun) {
         ASSERT_GE(gm().playball, 0) << "frame " << frame;
         ASSERT_EQ(gm().playball, BallBasic::CountLive() + spawner().pendingBurstBalls()) << "frame " << frame;
         if (runtime->bot()->reachedGameOver) break;
-    }
-}
-
-} // namespace Kestrune::Game::Testing
-
-namespace Kestrune::Game::Testing {
-
-// Every ball stays inside the walls and under the dome until an exit or the bottom
-// strip takes it, at every gauge value.
-TEST_F(GameFixture, LaunchedBallsNeverLeaveTheVisibleField) {
-    for (float gauge : {0.f, 0.5f, 1.f}) {
-        RunConfig rc;
-        rc.bot = true;
-        rc.botGauge = gauge;
-        rc.seed = 11;
-        Start(rc);
-        for (int frame = 0; frame < 60 * 120 && !runtime->bot()->reachedGameOver; ++frame) {
-            Frames(1);
-            for (GameObject* ball : spawner().gameObject()->children()) {
-                Vector3 p = ball->transform.position();
-                ASSERT_GT(p.x, -Field::HalfWidth) << "gauge " << gauge << " frame " << frame;
-                ASSERT_LT(p.x, Field::HalfWidth) << "gauge " << gauge << " frame " << frame;
-                ASSERT_LT(p.y, 8.7f) << "gauge " << gauge << " frame " << frame;
-                ASSERT_GT(p.y, -9.6f) << "gauge " << gauge << " frame " << frame;
-            }
-        }
     }
 }
 

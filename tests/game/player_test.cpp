@@ -88,8 +88,12 @@ TEST_F(PlayerFixture, AScriptedGamePlaysItsSoundsInOrder) {
     ASSERT_TRUE(RunUntil([&lost] { return !lost; })); // exit
     Collider2D* zone = LitZoneTrigger();
     ASSERT_NE(zone, nullptr);
-    Ball({2.f, 0.f})->GetComponent<BallBasic>()->OnTriggerEnter2D(zone); // buff
-    spawner().StopAllSequences(); // the burst's balls would fall and tick on pins
+    GameObject* buffed = Ball({2.f, 0.f});
+    buffed->GetComponent<BallBasic>()->OnTriggerEnter2D(zone); // buff
+    // It and the burst's balls would fall and tick on pins.
+    Engine::Destroy(buffed);
+    gm().playball -= 1;
+    spawner().StopAllSequences();
     gm().point = 29;
     Ball(Over("Cup"));
     ASSERT_TRUE(RunUntil([this] { return gm().point == 30; })); // layout, then cup

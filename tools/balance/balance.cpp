@@ -1,12 +1,16 @@
 // kestrune-balance: plays seeded bot games headless at several gauge values and
 // prints the balance table (median and 90th-percentile points, the share of games
-// that reach the first layout change at 30 points, the mean game length).
+// that reach the first layout change at 30 points, the mean game length, and what
+// the field failed to do: balls removed by the 15 s rule, balls that left it, the
+// longest still ball, the peak ball count and speed), then the points by layout.
 //
-//   kestrune-balance [--games N] [--jobs J] [--gauges 0,0.5,1] [--seed-base S]
+//   kestrune-balance [--games N] [--jobs J] [--gauges 0,0.1,...,1] [--seed-base S]
 #include "engine/platform/Log.h"
 #include "engine/platform/Paths.h"
 #include "game/GameRuntime.h"
+#include "game/GameAssets.h"
 #include "game/GameScene.h"
+#include "tools/balance/BalanceReport.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,7 +36,7 @@ namespace {
 
 // ---- the command line ----
 
-constexpr const char* kUsage = "usage: kestrune-balance [--games N] [--jobs J] [--gauges 0,0.5,1] [--seed-base S]\n";
+constexpr const char* kUsage = "usage: kestrune-balance [--games N] [--jobs J] [--gauges 0,0.1,...,1] [--seed-base S]\n";
 
 [[noreturn]] void Usage(const std::string& why) {
     std::fprintf(stderr, "kestrune-balance: %s\n%s", why.c_str(), kUsage);
@@ -48,18 +52,11 @@ long long IntegerArg(const std::string& flag, const std::string& text, long long
 }
 
 std::vector<float> GaugesArg(const std::string& text) {
-    std::vector<float> gauges;
-    std::stringstream ss(text);
-    std::string item;
-    while (std::getline(ss, item, ',')) {
-        float v = 0.f;
-        auto [end, ec] = std::from_chars(item.data(), item.data() + item.size(), v);
-        if (item.empty() || ec != std::errc() || end != item.data() + item.size() || !std::isfinite(v) || v < 0.f || v > 1.f)
-            Usage("--gauges takes values from 0 to 1, comma separated; \"" + item + "\" is not one");
-        gauges.push_back(v);
-    }
-    if (gauges.empty()) Usage("--gauges needs at least one value");
-    return gauges;
+    auto gauges = Balance::ParseGauges(text);
+    if (!gauges) Usage("--gauges takes values from 0 to 1, comma separated, and \"...\" to go on by the last step; \"" + text + "\" is not such a list");
+    for (float v : *gauges)
+        if (v < 0.f || v > 1.f) Usage("--gauges takes values from 0 to 1; " + std::to_string(v) + " is not one");
+    return *gauges;
 }
 
 // ---- the scratch folder ----
@@ -102,10 +99,7 @@ void RemoveRunFolder() {
     std::_Exit(128 + sig);
 }
 
-struct Sample {
-    int points;
-    double seconds;
-};
+using Sample = Balance::GameSample;
 
 Sample PlayOne(float gauge, unsigned seed) {
     Game::RunConfig rc;
@@ -117,7 +111,7 @@ Sample PlayOne(float gauge, unsigned seed) {
     rc.frames = 60 * 60 * 30; // a game that runs past half an hour is cut there
     Game::GameRuntime runtime(rc);
     Game::RunResult r = runtime.Run(Game::kGameSceneIndex);
-    return {r.point, r.seconds};
+    return Balance::SampleOf(r);
 }
 
 // Plays seeds [from, to) in a child process and returns its samples through a pipe.
@@ -139,10 +133,7 @@ std::vector<Sample> PlayRange(float gauge, unsigned from, unsigned to, int jobs)
             Engine::Paths::SetPersistentDataPath(dir);
             Engine::Log::SetMuted(true);
             std::ostringstream out;
-            for (unsigned s = a; s < b; ++s) {
-                Sample x = PlayOne(gauge, s);
-                out << x.points << ' ' << x.seconds << '\n';
-            }
+            for (unsigned s = a; s < b; ++s) out << Balance::Encode(PlayOne(gauge, s));
             std::string text = out.str();
             if (write(fds[1], text.data(), text.size()) < 0) _exit(1);
             close(fds[1]);
@@ -171,18 +162,9 @@ std::vector<Sample> PlayRange(float gauge, unsigned from, unsigned to, int jobs)
         waitpid(pid, nullptr, 0);
         std::istringstream in(text);
         Sample x;
-        while (in >> x.points >> x.seconds) all.push_back(x);
+        while (Balance::Decode(in, x)) all.push_back(x);
     }
     return all;
-}
-
-double Percentile(std::vector<int> v, double p) {
-    if (v.empty()) return 0.0;
-    std::sort(v.begin(), v.end());
-    double idx = p * static_cast<double>(v.size() - 1);
-    std::size_t lo = static_cast<std::size_t>(idx);
-    std::size_t hi = std::min(lo + 1, v.size() - 1);
-    return v[lo] + (v[hi] - v[lo]) * (idx - static_cast<double>(lo));
 }
 
 } // namespace
@@ -215,23 +197,16 @@ int main(int argc, char** argv) {
     stop.sa_flags = 0; // no SA_RESTART: the parent's read must return to see the flag
     ::sigaction(SIGINT, &stop, nullptr);
     ::sigaction(SIGTERM, &stop, nullptr);
-    std::printf("| gauge | games | median points | p90 points | reach 30 | mean length (s) |\n");
-    std::printf("|---|---|---|---|---|---|\n");
+    Balance::PrintHeader();
+    std::vector<std::vector<Sample>> results;
     for (float g : gauges) {
-        auto samples = PlayRange(g, seedBase, seedBase + static_cast<unsigned>(games), jobs);
-        std::vector<int> pts;
-        double secs = 0.0;
-        int reach = 0;
-        for (auto& s : samples) {
-            pts.push_back(s.points);
-            secs += s.seconds;
-            reach += s.points >= 30 ? 1 : 0;
-        }
-        double n = samples.empty() ? 1.0 : static_cast<double>(samples.size());
-        std::printf("| %.2f | %zu | %.1f | %.1f | %.1f%% | %.1f |\n", g, samples.size(), Percentile(pts, 0.5), Percentile(pts, 0.9),
-                    100.0 * reach / n, secs / n);
-        std::fflush(stdout);
+        results.push_back(PlayRange(g, seedBase, seedBase + static_cast<unsigned>(games), jobs));
+        Balance::PrintRow(g, results.back());
     }
+    std::vector<std::string> names;
+    Engine::Log::SetMuted(true);
+    for (const auto& t : Game::GameAssets::Get().pinGroups) names.push_back(t.name());
+    Balance::PrintByTemplate(gauges, results, names);
     RemoveRunFolder();
     return 0;
 }

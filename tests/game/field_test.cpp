@@ -1,0 +1,266 @@
+// The field itself: no ball leaves it or comes to rest in it, and the watch that
+// says so counts what it should.
+#include "GameTestSupport.h"
+
+#include "engine/core/Prefab.h"
+#include "engine/physics/CircleCollider2D.h"
+#include "engine/physics/RigidBody2D.h"
+#include "engine/platform/Resources.h"
+#include "game/FieldWatch.h"
+#include "game/GameAssets.h"
+
+#include <cmath>
+#include <sstream>
+
+namespace Kestrune::Game::Testing {
+
+using namespace Engine;
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+} // namespace
+
+// Short bot games over the whole gauge: every ball stays inside the walls, above
+// the floors and under the dome until an exit, the cup or the strip below takes
+// it, and none stands still long enough to be noticed.
+TEST_F(GameFixture, ShortGamesAcrossTheGaugeKeepEveryBallInTheFieldAndMoving) {
+    // Fewer under the sanitizers, which run the same games several times slower.
+    const int seeds = kSanitized ? 12 : 30;
+    int games = 0, balls = 0;
+    for (int g = 0; g <= 10; ++g) {
+        for (int seed = 1; seed <= seeds; ++seed) {
+            RunConfig rc;
+            rc.headless = true;
+            rc.canRender = false;
+            rc.bot = true;
+            rc.botGauge = static_cast<float>(g) / 10.f;
+            rc.seed = static_cast<std::uint32_t>(1000 * g + seed);
+            rc.frames = 60 * 40;
+            runtime.reset();
+            runtime = std::make_unique<GameRuntime>(rc);
+            const RunResult r = runtime->Run(kGameSceneIndex);
+            const FieldReport& f = r.field;
+            ASSERT_EQ(f.escaped, 0) << "gauge " << rc.botGauge << " seed " << rc.seed;
+            ASSERT_LT(f.maxStill, 3.0) << "gauge " << rc.botGauge << " seed " << rc.seed;
+            ASSERT_EQ(f.timedOut, 0) << "gauge " << rc.botGauge << " seed " << rc.seed;
+            ++games;
+            balls = std::max(balls, f.peakBalls);
+        }
+    }
+    EXPECT_EQ(games, 11 * seeds);
+    EXPECT_GT(balls, 5) << "the games should have put balls in play";
+}
+
+// The bot, like a finger, holds the gauge at the value asked of it, small values
+// under the handle's resting place included, so the balance tables mean what they say.
+TEST_F(GameFixture, TheBotHoldsTheGaugeAtItsValue) {
+    for (float gauge : {0.05f, 0.3f, 0.95f}) {
+        RunConfig rc;
+        rc.bot = true;
+        rc.botGauge = gauge;
+        Start(rc);
+        ASSERT_TRUE(RunUntil([&] { return gm().curBall < 20; }, 600)) << gauge;
+        EXPECT_NEAR(spawner().p_value, gauge, 0.005f);
+    }
+}
+
+// Where a launch comes down moves steadily with the gauge: further right the
+// harder, and a tenth of the gauge never moves it by more than about a metre.
+TEST_F(GameFixture, LaunchPowerMovesTheLandingPointSteadily) {
+    gm().ClickToStart();
+    gm().curBall = 0;
+    gm().playball = 1;
+    std::vector<float> xs;
+    for (int g = 0; g <= 10; ++g) {
+        GameObject* ball = Instantiate(GameAssets::Get().ball, spawner().transform().position(), 0.f, spawner().gameObject());
+        auto* body = ball->GetComponent<RigidBody2D>();
+        body->AddForce(Vector2{0.f, spawner().basicPower + 0.35f * static_cast<float>(g) + 0.06f}, ForceMode2D::Impulse);
+        // Where it comes down past the height just over the turnstiles.
+        const float y = Field::GateY + 0.6f;
+        float x = 99.f;
+        for (int frame = 0; frame < 60 * 5 && x == 99.f; ++frame) {
+            Frames(1);
+            if (body->velocity().y < 0.f && body->position().y < y) x = body->position().x;
+        }
+        xs.push_back(x);
+        Destroy(ball);
+        Frames(1);
+    }
+    EXPECT_LT(xs.front(), -2.5f);
+    EXPECT_GT(xs.back(), 1.f);
+    for (std::size_t i = 1; i < xs.size(); ++i) {
+        EXPECT_GT(xs[i] - xs[i - 1], 0.1f) << "gauge " << i / 10.f;
+        EXPECT_LT(xs[i] - xs[i - 1], 1.2f) << "gauge " << i / 10.f;
+    }
+}
+
+// The watch itself: a ball moved along a path, one physics step per point, has
+// left the field or not.
+TEST_F(GameFixture, FieldWatchCountsOnlyBallsThatLeaveTheField) {
+    const Field::Span& floor = Field::Floors[3];
+    const float floorX = (floor.from + floor.to) * 0.5f;
+    const float r = Field::BallRadius;
+    const float cupX = (Field::CupFrom + Field::CupTo) * 0.5f;
+    const float underRight = (Field::FloorRight.from + Field::FloorRight.to) * 0.5f;
+    struct Case {
+        const char* what;
+        std::vector<Vector2> path;
+        int escaped;
+    };
+    const std::vector<Case> cases = {
+        {"through a floor", {{floorX, floor.top + 0.3f}, {floorX, floor.top - 0.1f}, {floorX, floor.bottom - r - 0.05f}}, 1},
+        {"into a floor and back out", {{floorX, floor.top + 0.3f}, {floorX, floor.top - 0.1f}, {floorX, floor.top + r}}, 0},
+        {"down the cup and on under the floor beside it",
+         {{cupX, Field::FloorY + 0.3f}, {cupX, Field::FloorY - 0.5f}, {underRight, Field::FloorY - 0.5f}}, 0},
+        {"into the right wall", {{Field::WallInner - 0.5f, 0.f}, {Field::WallInner + r + 0.05f, 0.f}}, 1},
+        {"beside the wall below its end", {{Field::WallInner - 0.2f, Field::WallBottom - 0.1f}, {Field::WallInner + 0.3f, Field::WallBottom - 0.2f}}, 0},
+        {"over the dome", {{0.f, Field::DomeCenter.y + Field::DomeRadius - 0.5f}, {0.f, Field::DomeCenter.y + Field::DomeRadius + r + 0.05f}}, 1},
+    };
+    gm().ClickToStart();
+    for (const Case& c : cases) {
+        gm().curBall = 0; // no launches; the ball below keeps the game from ending
+        gm().playball = 1;
+        const int before = runtime->Result().field.escaped;
+        GameObject* ball = Instantiate(GameAssets::Get().ball, Vector3{c.path[0].x, c.path[0].y, 0.f}, 0.f, spawner().gameObject());
+        // Not solid, so that the path is the one given, and out of gravity's way.
+        ball->GetComponent<CircleCollider2D>()->SetTrigger(true);
+        auto* body = ball->GetComponent<RigidBody2D>();
+        body->SetGravityScale(0.f);
+        for (Vector2 p : c.path) {
+            ball->transform.SetPosition(Vector3{p.x, p.y, 0.f});
+            body->SetVelocity({});
+            Frames(2); // at least one physics step
+        }
+        EXPECT_EQ(runtime->Result().field.escaped - before, c.escaped) << c.what;
+        Destroy(ball);
+        Frames(1);
+    }
+}
+
+// A ball held still until the 15 s rule takes it counts once as removed by it,
+// and as the longest still ball.
+TEST_F(GameFixture, FieldWatchCountsTheFifteenSecondRuleAndTheLongestStill) {
+    gm().ClickToStart();
+    gm().curBall = 0;
+    GameObject* ball = Instantiate(GameAssets::Get().ball, Vector3{0.f, 0.f, 0.f}, 0.f, spawner().gameObject());
+    gm().playball = 1;
+    ball->GetComponent<RigidBody2D>()->SetBodyType(RigidbodyType2D::Kinematic);
+    Frames(60 * 16);
+    const FieldReport& f = runtime->Result().field;
+    EXPECT_EQ(f.timedOut, 1);
+    EXPECT_GT(f.maxStill, 14.5);
+    EXPECT_LT(f.maxStill, 15.5);
+    EXPECT_EQ(f.escaped, 0);
+}
+
+namespace {
+
+// An obstacle of the field in world units: a circle, or a bar swept along x (a
+// sweeping pin: every place it passes through), with the room it takes.
+struct Obstacle {
+    Vector2 a, b; ///< a == b for a circle
+    float radius;
+    bool moves;
+    std::string what;
+};
+
+float Distance(const Obstacle& o, Vector2 p) {
+    const Vector2 d = o.b - o.a;
+    const float len2 = d.x * d.x + d.y * d.y;
+    float t = len2 > 0.f ? ((p.x - o.a.x) * d.x + (p.y - o.a.y) * d.y) / len2 : 0.f;
+    t = std::clamp(t, 0.f, 1.f);
+    return (o.a + d * t - p).Length();
+}
+
+float Gap(const Obstacle& o, const Obstacle& q) {
+    // Obstacles here are circles or horizontal segments, so the closest pair lies at an end of one of them.
+    float d = std::min({Distance(o, q.a), Distance(o, q.b), Distance(q, o.a), Distance(q, o.b)});
+    return d - o.radius - q.radius;
+}
+
+std::vector<Obstacle> ObstaclesOf(const PinGroupLayout& l, Vector2 slot) {
+    constexpr float px = 0.01f;
+    std::vector<Obstacle> out;
+    auto at = [&](float x, float y) { return Vector2{(slot.x + x) * px, (slot.y + y) * px}; };
+    for (Vector2 p : l.pins) out.push_back({at(p.x, p.y), at(p.x, p.y), l.pinRadius * px, false, l.name + " pin"});
+    for (const auto& m : l.movePins) {
+        // The spec's bounds on the pin's local x, and its spin: the bar sweeps out a capsule.
+        const float half = 0.5f * std::hypot(m.w, m.h) * px;
+        out.push_back({at(-430.f, m.y), at(300.f, m.y), half, true, l.name + " sweeping bar"});
+    }
+    for (const auto& w : l.wheels) out.push_back({at(w.x, w.y), at(w.x, w.y), (w.radius + 10.f) * px, true, l.name + " wheel"});
+    return out;
+}
+
+} // namespace
+
+// The shipped layouts, in every pairing of templates in neighbouring slots: no
+// two obstacles stand closer than a ball is wide (a ball would wedge there and
+// rest), and nothing that moves comes closer to anything than a ball is wide
+// with room to spare (it would squeeze a ball and fling it).
+TEST(PinGroupLayouts, ShippedLayoutsLeaveRoomForABallAroundEveryObstacle) {
+    ASSERT_EQ(GameAssets::Get().pinGroups.size(), 3u);
+    std::vector<PinGroupLayout> layouts;
+    for (const char* name : {"group_0", "group_1", "group_2"}) {
+        auto text = Resources::ReadAsset(std::string("content/pin_groups/") + name + ".json");
+        ASSERT_TRUE(text) << name;
+        PinGroupLayout l;
+        ASSERT_TRUE(ParsePinGroupLayout(*text, l)) << name;
+        layouts.push_back(l);
+    }
+    const auto& slots = GameAssets::Get().slots;
+    const float ball = 2.f * Field::BallRadius;
+    const PinGroupLayout gate = GateLayout();
+    std::vector<std::string> faults;
+    auto check = [&](const std::vector<Obstacle>& all) {
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            const Obstacle& o = all[i];
+            const float wall = Field::WallInner - std::max(std::fabs(o.a.x), std::fabs(o.b.x)) - o.radius;
+            if (wall < ball) faults.push_back(o.what + " against a wall");
+            for (std::size_t j = i + 1; j < all.size(); ++j) {
+                const Obstacle& q = all[j];
+                const float need = ball + ((o.moves || q.moves) ? 0.03f : 0.f);
+                if (Gap(o, q) < need) {
+                    std::ostringstream s;
+                    s << o.what << " and " << q.what << ": " << Gap(o, q) << " m";
+                    faults.push_back(s.str());
+                }
+            }
+        }
+    };
+    for (std::size_t s = 0; s < slots.size(); ++s)
+        for (const auto& upper : layouts) {
+            std::vector<Obstacle> all = ObstaclesOf(upper, slots[s]);
+            if (s == 0) {
+                auto g = ObstaclesOf(gate, {0.f, Field::GateY * 100.f});
+                all.insert(all.end(), g.begin(), g.end());
+            }
+            if (s + 1 == slots.size()) {
+                check(all);
+                continue;
+            }
+            for (const auto& lower : layouts) {
+                auto below = ObstaclesOf(lower, slots[s + 1]);
+                std::vector<Obstacle> both = all;
+                both.insert(both.end(), below.begin(), below.end());
+                check(both);
+            }
+        }
+    std::sort(faults.begin(), faults.end());
+    faults.erase(std::unique(faults.begin(), faults.end()), faults.end());
+    EXPECT_TRUE(faults.empty()) << faults.size() << " places, first: " << (faults.empty() ? "" : faults.front());
+}
+
+} // namespace Kestrune::Game::Testing
