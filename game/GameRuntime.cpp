@@ -63,6 +63,7 @@ namespace {
 Core::RuntimeConfig RuntimeConfigOf(const RunConfig& config, FieldWatch* watch) {
     Core::RuntimeConfig rc;
     rc.headless = config.headless;
+    rc.fixedClock = config.fixedClock;
     rc.canRender = config.canRender;
     rc.seed = config.seed;
     rc.frames = config.frames;

@@ -43,6 +43,9 @@ struct RunConfig {
     bool drawOverlays = false;
     /// Keys pressed on given frames (--keys), as a player would.
     std::vector<std::pair<long long, Engine::KeyCode>> keys;
+    /// A window on the fixed clock as well (frames of 1/60 s whatever the real time),
+    /// so that a run in a window matches a headless one frame for frame.
+    bool fixedClock = false;
 };
 
 struct RunResult {

@@ -75,4 +75,9 @@ if [ -d fuzz ] && ls fuzz/*.cpp >/dev/null 2>&1; then
     rm -rf "$work"
   done
 fi
+echo "=== web: build (libraries cached in ~/.cache/kestrune) and test in headless Chromium"
+bash scripts/web.sh
+node build/web-cmake/kestrune_compat_test.js
+/usr/bin/python3 tests/web/browser_test.py --page build/web --desktop build/default/kestrune
+
 echo "=== all test runs passed"

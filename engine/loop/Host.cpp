@@ -98,10 +98,14 @@ void Host::LoadScene(int buildIndex) {
 double Host::NextFrameSeconds() {
     if (_config.fixedClock) return _config.fixedFrameSeconds;
     using namespace std::chrono;
+#ifndef __EMSCRIPTEN__
     // The deadline comes from the pacer's grid, never from the wake-up time, or
     // every late wake-up would slow the rate a little more.
     const auto due = _pacer.Next(steady_clock::now(), Application::targetFrameRate());
     if (steady_clock::now() < due) std::this_thread::sleep_until(due);
+#endif
+    // (In a page the browser paces frames with its animation frames; a wait here
+    // would spin.)
     auto now = steady_clock::now();
     double dt = duration<double>(now - _lastFrame).count();
     _lastFrame = now;

@@ -32,6 +32,9 @@ std::string Device::OperatingSystem() {
 }
 
 int Device::ProcessorCount() {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    return 1; // a page without threads: work that would be split runs on the caller
+#endif
     unsigned n = std::thread::hardware_concurrency();
     return n == 0 ? 1 : static_cast<int>(n);
 }

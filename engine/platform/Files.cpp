@@ -2,6 +2,7 @@
 
 #include "engine/platform/HostContext.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/web/WebStorage.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -76,6 +77,11 @@ bool FileOps::SyncDirectory(const std::string& dir) {
     if (fd < 0) return false;
     bool ok = ::fsync(fd) == 0;
     ::close(fd);
+#ifdef __EMSCRIPTEN__
+    // In a page the folder lives in memory until it is written back to IndexedDB:
+    // the replacement is complete here, so the write-back may take it.
+    if (ok) WebStorage::NoteCommitted(dir);
+#endif
     return ok;
 }
 

@@ -59,6 +59,7 @@ public:
 private:
     friend class Http;
     friend struct HttpTransfers;
+    friend struct HttpTransport; // the browser build's transport
     HttpRequest() = default;
     void Finish(long status, std::string error, bool timedOut);
     void ReleaseHandles();

@@ -3,12 +3,17 @@
 #include "engine/platform/Demangle.h"
 #include "engine/platform/HostContext.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <execinfo.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -48,6 +53,7 @@ LogState& State() {
     return *state;
 }
 
+#ifndef __EMSCRIPTEN__
 std::string ReadableFrame(const char* symbol) {
     // backtrace_symbols gives "binary(mangled+0x12) [0x...]".
     std::string s(symbol);
@@ -59,6 +65,7 @@ std::string ReadableFrame(const char* symbol) {
     if (readable == mangled) return s;
     return readable + " " + s.substr(s.find(')') + 1);
 }
+#endif
 
 } // namespace
 
@@ -74,6 +81,23 @@ const char* LogTypeName(LogType type) {
 }
 
 std::string Log::CaptureStackTrace(int skipFrames) {
+#ifdef __EMSCRIPTEN__
+    // The page's own stack text, one "at function" line per frame (wasm frames included).
+    int size = emscripten_get_callstack(EM_LOG_JS_STACK | EM_LOG_NO_PATHS, nullptr, 0);
+    if (size <= 0) return {};
+    std::string text(static_cast<std::size_t>(size), '\0');
+    emscripten_get_callstack(EM_LOG_JS_STACK | EM_LOG_NO_PATHS, text.data(), size);
+    text.resize(std::strlen(text.c_str()));
+    std::string out;
+    std::size_t pos = 0;
+    for (int line = 0; pos < text.size(); ++line) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        if (line > skipFrames) out += text.substr(pos, end - pos) + '\n'; // the first line is this function
+        pos = end + 1;
+    }
+    return out;
+#else
     void* frames[64];
     int count = backtrace(frames, 64);
     char** symbols = backtrace_symbols(frames, count);
@@ -85,6 +109,7 @@ std::string Log::CaptureStackTrace(int skipFrames) {
     }
     std::free(symbols);
     return out;
+#endif
 }
 
 void Log::Write(LogType type, std::string_view message, std::string_view stackTrace) {

@@ -96,7 +96,12 @@ std::unique_ptr<PlatformWindow> PlatformWindow::Open(const WindowSetup& setup) {
     }
     w->_aspectW = setup.width > 0 ? setup.width : 540;
     w->_aspectH = setup.height > 0 ? setup.height : 960;
-    const Uint32 flags = SDL_WINDOW_HIDDEN | (setup.resizable ? SDL_WINDOW_RESIZABLE : 0);
+    Uint32 flags = SDL_WINDOW_HIDDEN | (setup.resizable ? SDL_WINDOW_RESIZABLE : 0);
+#ifdef __EMSCRIPTEN__
+    // A page's canvas takes the size its style gives it, in device pixels, so that
+    // text is as sharp as the phone's screen; input stays in CSS pixels.
+    flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
     const std::string title = setup.title.empty() ? Product::Name() : setup.title;
     w->_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w->_aspectW, w->_aspectH, flags);
     if (!w->_window) {
@@ -104,7 +109,12 @@ std::unique_ptr<PlatformWindow> PlatformWindow::Open(const WindowSetup& setup) {
         return nullptr;
     }
     w->_setup = setup;
-    if (setup.fitToDisplay) w->FitToDisplay(setup);
+#ifdef __EMSCRIPTEN__
+    // No desktop to fit: the page's layout sizes the canvas.
+    w->_setup.fitToDisplay = false;
+    w->_setup.fullscreen = false;
+#endif
+    if (w->_setup.fitToDisplay) w->FitToDisplay(w->_setup);
     return w;
 }
 

@@ -21,7 +21,7 @@ using namespace Engine;
 
 Runtime::Runtime(const RuntimeConfig& config) : _config(config) {
     HostConfig hc;
-    hc.fixedClock = config.headless;
+    hc.fixedClock = config.headless || config.fixedClock;
     hc.seed = config.seed;
     _host = std::make_unique<Host>(hc);
     _physics = std::make_unique<Physics2D>(*_host);

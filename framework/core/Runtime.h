@@ -28,6 +28,9 @@ class StartupTiming;
 struct RuntimeConfig {
     /// No window: the fixed clock (1/60 s frames) and, when asked, software pictures.
     bool headless = true;
+    /// A window on the fixed clock as well (frames of 1/60 s whatever the real time),
+    /// so that a run in a window matches a headless one frame for frame.
+    bool fixedClock = false;
     /// Headless only: keep a renderer so a picture can be taken (it draws only when
     /// asked). A window always renders.
     bool canRender = true;

@@ -3,6 +3,9 @@
 #include "engine/platform/Files.h"
 #include "engine/platform/Log.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/console.h>
+#endif
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -27,6 +30,10 @@ void EventFile::SetRotationListener(std::function<void()> listener) {
 EventFile::~EventFile() { Flush(); }
 
 void EventFile::Append(std::string_view line) {
+#ifdef __EMSCRIPTEN__
+    // A page has no file to look at: each event also goes to the browser's console.
+    emscripten_console_log(("[" + _owner + " " + _relativePath + "] " + std::string(line)).c_str());
+#endif
     bool full = false;
     {
         std::lock_guard lock(_bufferMutex);

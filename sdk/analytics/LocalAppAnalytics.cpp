@@ -3,9 +3,12 @@
 #include "engine/loop/Time.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/MainThread.h"
 #include "engine/platform/Paths.h"
 
+#ifndef __EMSCRIPTEN__
 #include <execinfo.h>
+#endif
 #include <signal.h>
 #include <unistd.h>
 
@@ -17,6 +20,7 @@
 #include <exception>
 #include <mutex>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -78,9 +82,15 @@ std::uint32_t HashOf(std::string_view text) {
 // raw frames to a descriptor opened beforehand, then hands the signal on to the
 // handler that was there before (the default one ends the process as before).
 
-constexpr std::array<int, 5> kFatalSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 std::atomic<int> gCrashFd{-1};
 std::atomic<const void*> gCrashOwner{nullptr};
+
+#ifdef __EMSCRIPTEN__
+// A page has no fatal signals: a trap ends the program through the page's abort
+// handler, which shows the player a message and logs the reason.
+void InstallFatalSignalHandler() {}
+#else
+constexpr std::array<int, 5> kFatalSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 struct sigaction gPrevious[kFatalSignals.size()];
 
 const char* SignalName(int sig) {
@@ -142,6 +152,7 @@ void InstallFatalSignalHandler() {
         for (std::size_t i = 0; i < kFatalSignals.size(); ++i) ::sigaction(kFatalSignals[i], &sa, &gPrevious[i]);
     });
 }
+#endif
 
 void PointSignalLineAt(const void* owner, const std::string& path) {
     const int fd = Engine::OpenForAppend(path);
@@ -303,8 +314,7 @@ void LocalAppAnalytics::WriteRepeats() {
 
 void LocalAppAnalytics::CheckDependencies(std::function<void(DependencyStatus)> done) {
     const DependencyStatus status = _options.dependencyStatus;
-    std::lock_guard lock(_mutex);
-    _checks.emplace_back([status, done = std::move(done)] {
+    auto check = [status, done = std::move(done)] {
         if (!done) return;
         try {
             done(status);
@@ -313,7 +323,15 @@ void LocalAppAnalytics::CheckDependencies(std::function<void(DependencyStatus)> 
         } catch (...) {
             Engine::Log::Exception("[AppAnalytics] dependency check continuation threw");
         }
-    });
+    };
+    std::lock_guard lock(_mutex);
+    try {
+        _checks.emplace_back(check);
+    } catch (const std::system_error&) {
+        // No thread to be had (a page built without threads): the answer still
+        // comes later than the call, between two frames.
+        Engine::MainThread::Post(check);
+    }
 }
 
 void LocalAppAnalytics::Flush() {

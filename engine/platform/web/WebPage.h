@@ -1,0 +1,24 @@
+#pragma once
+#include <functional>
+
+namespace Kestrune::Engine {
+class Host;
+}
+
+namespace Kestrune::Engine::WebPage {
+
+/// The page's lifecycle as the application's: when the page is hidden (another
+/// tab, another app, the screen off) or closed, `host` is paused, the prefs are
+/// saved and the persistent folder is written back; when it shows again the host
+/// resumes. The host must outlive the page. Outside a browser build: nothing.
+void PauseWithVisibility(Host& host);
+
+/// Runs `frame` once per animation frame of the page (the browser's own pacing)
+/// until it returns false. Returns at once; the frames come from the event loop.
+void RunFrames(std::function<bool()> frame);
+
+/// Tells the page's script about a moment of start-up ("loading-first-frame",
+/// "game-first-frame", "ready"), with the page's clock in milliseconds.
+void Announce(const char* what);
+
+} // namespace Kestrune::Engine::WebPage
