@@ -90,8 +90,10 @@ void BM_MappingOverBareParse(benchmark::State& state) {
         mapping += t2 - t1;
     }
     state.counters["ratio"] = mapping / bare;
-    state.counters["mapping_MBps"] = static_cast<double>(text.size()) * static_cast<double>(state.iterations()) / mapping / 1e6;
-    state.counters["bare_MBps"] = static_cast<double>(text.size()) * static_cast<double>(state.iterations()) / bare / 1e6;
+    state.counters["mapping_MBps"] =
+        static_cast<double>(text.size()) * static_cast<double>(state.iterations()) / mapping / 1e6;
+    state.counters["bare_MBps"] =
+        static_cast<double>(text.size()) * static_cast<double>(state.iterations()) / bare / 1e6;
 }
 BENCHMARK(BM_MappingOverBareParse)->Unit(benchmark::kMillisecond);
 

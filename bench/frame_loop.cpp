@@ -49,8 +49,8 @@ void Report(benchmark::State& state, long long itemsPerFrame) {
     state.counters["ns_per_item"] =
         benchmark::Counter(static_cast<double>(itemsPerFrame) * static_cast<double>(state.iterations()),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["frame_us"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate |
-                                                                                               benchmark::Counter::kInvert);
+    state.counters["frame_us"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 /// The frame itself with nothing in it: the floor under the numbers below.

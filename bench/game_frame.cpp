@@ -5,11 +5,11 @@
 #include "engine/core/World.h"
 #include "engine/loop/Host.h"
 #include "engine/loop/Time.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Physics2D.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Random.h"
-#include "engine/physics/Collider2D.h"
-#include "engine/physics/Physics2D.h"
 #include "game/BallBasic.h"
 #include "game/BallSpawner.h"
 #include "game/GameAssets.h"
@@ -57,9 +57,11 @@ void BM_GameFrame(benchmark::State& state) {
         int live = Game::BallBasic::CountLive();
         for (int i = live; i < count; ++i) {
             Vector3 p{Random::Range(-5.f, 5.f), Random::Range(-6.f, 7.f), 0.f};
-            GameObject* ball = Instantiate(Game::GameAssets::Get().ball, p, 0.f, Game::BallSpawner::instance->gameObject());
+            GameObject* ball =
+                Instantiate(Game::GameAssets::Get().ball, p, 0.f, Game::BallSpawner::instance->gameObject());
             if (!contacts)
-                ball->GetComponent<Collider2D>()->SetCollisionLayers(Game::Layers::Ball, Game::Layers::BallMaskWithoutBalls);
+                ball->GetComponent<Collider2D>()->SetCollisionLayers(Game::Layers::Ball,
+                                                                     Game::Layers::BallMaskWithoutBalls);
         }
         gm->playball = count;
         gm->curBall = 1; // never game over

@@ -122,7 +122,8 @@ struct EngineField {
             auto* c = o->AddComponent<CircleCollider2D>();
             c->SetRadius(kBallRadius);
             c->SetBounciness(0.3f);
-            if (!ballContacts) c->SetCollisionLayers(kBallCategory, static_cast<std::uint16_t>(0xFFFF & ~kBallCategory));
+            if (!ballContacts)
+                c->SetCollisionLayers(kBallCategory, static_cast<std::uint16_t>(0xFFFF & ~kBallCategory));
             auto* b = o->AddComponent<RainBall>();
             b->index = i;
             b->body = rb;
@@ -212,7 +213,8 @@ struct BareField final : b2ContactListener {
         b2Fixture* a = c->GetFixtureA();
         b2Fixture* b = c->GetFixtureB();
         b2Fixture* ball = a == bottom ? b : b == bottom ? a : nullptr;
-        if (ball && ball->GetBody()->GetUserData().pointer) arrived.push_back(static_cast<int>(ball->GetBody()->GetUserData().pointer - 1));
+        if (ball && ball->GetBody()->GetUserData().pointer)
+            arrived.push_back(static_cast<int>(ball->GetBody()->GetUserData().pointer - 1));
     }
     void Step() {
         world.Step(kDt, 8, 3);
@@ -317,10 +319,13 @@ int main(int argc, char** argv) {
     // static field); bullets, which also sweep against each other, cost many
     // times more once the rain is dense and are measured at the smaller counts.
     const Case cases[] = {{50, false, false}, {500, false, false}, {2000, false, false}, {50, true, false},
-                          {500, true, false}, {2000, true, false}, {50, true, true},    {500, true, true}};
+                          {500, true, false}, {2000, true, false}, {50, true, true},     {500, true, true}};
     for (const Case& c : cases) {
-        std::string name = "Lockstep/" + std::to_string(c.balls) + (c.contacts ? "/ball_contacts" : "/no_ball_contacts") + (c.bullets ? "/bullets" : "");
-        benchmark::RegisterBenchmark(name.c_str(), [c](benchmark::State& s) { Lockstep(s, c); })->Unit(benchmark::kMillisecond);
+        std::string name = "Lockstep/" + std::to_string(c.balls) +
+                           (c.contacts ? "/ball_contacts" : "/no_ball_contacts") + (c.bullets ? "/bullets" : "");
+        benchmark::RegisterBenchmark(name.c_str(), [c](benchmark::State& s) {
+            Lockstep(s, c);
+        })->Unit(benchmark::kMillisecond);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -36,7 +36,8 @@ Scene Build(int rotatedPercent) {
     GameObject* cam = CreateGameObject("Camera");
     cam->tag = "MainCamera";
     cam->AddComponent<Camera>()->SetOrthographicSize(9.6f);
-    const char* kinds[] = {GeneratedSprites::Circle, GeneratedSprites::Ring, GeneratedSprites::Square, GeneratedSprites::Glow};
+    const char* kinds[] = {GeneratedSprites::Circle, GeneratedSprites::Ring, GeneratedSprites::Square,
+                           GeneratedSprites::Glow};
     for (int i = 0; i < 500; ++i) {
         GameObject* o = CreateGameObject("Sprite");
         o->transform.localPosition = {Random::Range(-5.f, 5.f), Random::Range(-9.f, 9.f), 0.f};

@@ -58,10 +58,13 @@ const std::vector<Color>& Source(int size) {
     return size == 2048 ? s2048 : s1024;
 }
 
-int Threads(const benchmark::State& state) { return state.range(2) == 0 ? Kestrune::Engine::Device::ProcessorCount() : 1; }
+int Threads(const benchmark::State& state) {
+    return state.range(2) == 0 ? Kestrune::Engine::Device::ProcessorCount() : 1;
+}
 
 void Label(benchmark::State& state, int threads) {
-    state.SetLabel(std::to_string(state.range(0)) + " -> " + std::to_string(state.range(1)) + ", " + std::to_string(threads) + " thread(s)");
+    state.SetLabel(std::to_string(state.range(0)) + " -> " + std::to_string(state.range(1)) + ", " +
+                   std::to_string(threads) + " thread(s)");
 }
 
 void Workers(benchmark::State& state, bool bilinear) {
@@ -134,8 +137,8 @@ void BM_Stb_Triangle(benchmark::State& state) {
     const auto& src = Source(from);
     std::vector<Color> out(static_cast<std::size_t>(to) * to);
     for (auto _ : state) {
-        stbir_resize_float_generic(&src[0].r, from, from, 0, &out[0].r, to, to, 0, 4, 3, 0, STBIR_EDGE_CLAMP, STBIR_FILTER_TRIANGLE,
-                                   STBIR_COLORSPACE_LINEAR, nullptr);
+        stbir_resize_float_generic(&src[0].r, from, from, 0, &out[0].r, to, to, 0, 4, 3, 0, STBIR_EDGE_CLAMP,
+                                   STBIR_FILTER_TRIANGLE, STBIR_COLORSPACE_LINEAR, nullptr);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
@@ -171,13 +174,15 @@ void BoxBand(const Color* src, int sw, int sh, Color* dst, int w, int h, const i
 /// One floor case from the benchmark's arguments: source, output and the bands.
 struct BoxCase {
     explicit BoxCase(benchmark::State& state)
-        : from(static_cast<int>(state.range(0))), to(static_cast<int>(state.range(1))), threads(Threads(state)), src(Source(from)),
-          out(static_cast<std::size_t>(to) * to), cols(static_cast<std::size_t>(to)), bands(std::min(threads, to)), slice(to / bands) {
+        : from(static_cast<int>(state.range(0))), to(static_cast<int>(state.range(1))), threads(Threads(state)),
+          src(Source(from)), out(static_cast<std::size_t>(to) * to), cols(static_cast<std::size_t>(to)),
+          bands(std::min(threads, to)), slice(to / bands) {
         for (int x = 0; x < to; ++x) cols[x] = static_cast<int>(static_cast<std::int64_t>(x) * from / to);
     }
     /// Band i of `bands`; the last takes the rows the division leaves over.
     void Band(int i) {
-        BoxBand(src.data(), from, from, out.data(), to, to, cols.data(), i * slice, i == bands - 1 ? to : (i + 1) * slice);
+        BoxBand(src.data(), from, from, out.data(), to, to, cols.data(), i * slice,
+                i == bands - 1 ? to : (i + 1) * slice);
     }
 
     const int from, to, threads;

@@ -43,7 +43,9 @@ static void ReadEverything(const JsonNode& node, int depth) {
     for (std::size_t i = 0; i < node.size() && node.IsArray(); ++i) ReadEverything(node.at(i), depth + 1);
 }
 
-static bool SameText(const std::string& a, const std::string& b) { return a == b || ((a.empty() || a == "null") && b.empty()); }
+static bool SameText(const std::string& a, const std::string& b) {
+    return a == b || ((a.empty() || a == "null") && b.empty());
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static bool muted = (Kestrune::Engine::Log::SetMuted(true), true);

@@ -91,7 +91,8 @@ void BallBasic::WallRule(Collider2D* other) {
     // Most lasting contacts in a crowd are with other balls, which no rule names:
     // tell them apart by the tag before looking for the body.
     const std::string& tag = other->gameObject()->tag;
-    const bool bottom = tag == "Bottom", left = !bottom && tag == "LeftBorder", right = !bottom && !left && tag == "RightBorder";
+    const bool bottom = tag == "Bottom", left = !bottom && tag == "LeftBorder",
+               right = !bottom && !left && tag == "RightBorder";
     if (!bottom && !left && !right) return;
     auto* body = gameObject()->GetComponent<RigidBody2D>();
     if (!body) return;
@@ -105,7 +106,8 @@ void BallBasic::WallRule(Collider2D* other) {
 
 void BallBasic::OnCollisionEnter2D(Collider2D* other) {
     WallRule(other);
-    if (auto* body = gameObject()->GetComponent<RigidBody2D>()) GameSounds::BallHit(*other->gameObject(), body->velocity().Length());
+    if (auto* body = gameObject()->GetComponent<RigidBody2D>())
+        GameSounds::BallHit(*other->gameObject(), body->velocity().Length());
 }
 void BallBasic::OnCollisionStay2D(Collider2D* other) { WallRule(other); }
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/sequence/Sequence.h"
 #include "engine/core/Component.h"
+#include "engine/sequence/Sequence.h"
 
 namespace Kestrune::Game {
 

@@ -15,7 +15,6 @@ namespace Kestrune::Game {
 
 using namespace Engine;
 
-
 void BallSpawner::Awake() { instance = this; }
 
 void BallSpawner::OnDestroy() {
@@ -40,7 +39,8 @@ void BallSpawner::BallSpawn() {
         if (waitTime > maxTime) {
             GameObject* ball = Instantiate(*ballPref, transform().position(), 0.f, gameObject());
             float r = Random::Range(0.03f, 0.09f);
-            if (auto* body = ball->GetComponent<RigidBody2D>()) body->AddForce(Vector2{0.f, 1.f} * (ballPower + r), ForceMode2D::Impulse);
+            if (auto* body = ball->GetComponent<RigidBody2D>())
+                body->AddForce(Vector2{0.f, 1.f} * (ballPower + r), ForceMode2D::Impulse);
             gm->playball += 1;
             gm->curBall -= 1;
             waitTime = 0.f;
@@ -78,7 +78,8 @@ Sequence BallSpawner::DelayBetweenSpawn(int multiple, Vector2 pos) {
         co_await Wait::Seconds{0.05f};
         GameObject* ball = Instantiate(*ballPref, Vector3{x, y, 0.f}, 0.f, gameObject());
         --_pendingBurst;
-        if (auto* body = ball->GetComponent<RigidBody2D>()) body->AddForce(Vector2{0.f, -1.f} * 3.f, ForceMode2D::Force);
+        if (auto* body = ball->GetComponent<RigidBody2D>())
+            body->AddForce(Vector2{0.f, -1.f} * 3.f, ForceMode2D::Force);
         if (GameSettings::HapticsOn()) Sdk::Haptics::Get().PlayWarning();
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
-#include "engine/platform/HostContext.h"
 #include "engine/core/Math.h"
 #include "engine/core/Prefab.h"
+#include "engine/platform/HostContext.h"
 #include "engine/sequence/Sequence.h"
 
 namespace Kestrune::Engine {

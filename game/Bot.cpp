@@ -25,7 +25,8 @@ std::optional<Vector2> Bot::GaugePoint() const {
     // The value runs along the handle's parent (the slider's own rect when the
     // handle has none), which may be inset from the gauge's ends.
     RectTransform* handle = gm->gaugeSlider->handleRect.get();
-    GameObject* area = handle && handle->gameObject()->parent() ? handle->gameObject()->parent() : gm->gaugeSlider->gameObject();
+    GameObject* area =
+        handle && handle->gameObject()->parent() ? handle->gameObject()->parent() : gm->gaugeSlider->gameObject();
     auto* rt = area->GetComponent<RectTransform>();
     auto corners = rt ? rt->GetScreenCorners() : std::nullopt;
     if (!corners) return std::nullopt;
@@ -140,8 +141,8 @@ void Bot::Update() {
                     Tap(*p);
                     _cooldown = 30;
                 }
-            } else if (decline->activeInHierarchy() &&
-                       (!takeContinue || (gm->isRewardClick && !gm->isContinue && !gm->loadingPanel->activeInHierarchy()))) {
+            } else if (decline->activeInHierarchy() && (!takeContinue || (gm->isRewardClick && !gm->isContinue &&
+                                                                          !gm->loadingPanel->activeInHierarchy()))) {
                 // Declined by choice, or the video was refused and continue is inert.
                 if (auto p = CenterOf(decline)) {
                     TapToEndTheGame(decline, *p);

@@ -7,7 +7,6 @@ namespace Kestrune::Game {
 
 using namespace Engine;
 
-
 void BuffManager::Awake() { instance = this; }
 
 void BuffManager::OnDestroy() {

@@ -15,7 +15,6 @@ namespace Kestrune::Game {
 
 using namespace Engine;
 
-
 namespace {
 // Texts within this time and distance of each other are one crowd.
 constexpr double kCrowdSeconds = 0.5;

@@ -64,7 +64,6 @@ private:
         double still = 0.0;
         bool escaped = false;
         const Field::Span* sunk = nullptr; ///< the floor it went below the top of, until it is back above
-
     };
     void Scan(float dt);
     void CountPoints();

@@ -15,19 +15,21 @@ using namespace Engine;
 
 namespace {
 
-std::shared_ptr<Engine::Sprite> Draw(const char* name, int w, int h, const std::function<float(float, float)>& coverage, float border = 0.f) {
+std::shared_ptr<Engine::Sprite> Draw(const char* name, int w, int h, const std::function<float(float, float)>& coverage,
+                                     float border = 0.f) {
     auto tex = std::make_shared<Texture2D>(w, h, TextureFormat::RGBA32);
     std::vector<Color> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             px[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] =
-                Color{1.f, 1.f, 1.f, std::clamp(coverage(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f), 0.f, 1.f)};
+                Color{1.f, 1.f, 1.f,
+                      std::clamp(coverage(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f), 0.f, 1.f)};
     tex->SetPixels(std::move(px));
     tex->wrapMode = TextureWrapMode::Clamp;
     tex->filterMode = FilterMode::Bilinear;
     tex->name = name;
-    auto s = Engine::Sprite::Create(tex, Rect{0.f, 0.f, static_cast<float>(w), static_cast<float>(h)}, {0.5f, 0.5f}, static_cast<float>(w),
-                                    SpriteBorder{border, border, border, border});
+    auto s = Engine::Sprite::Create(tex, Rect{0.f, 0.f, static_cast<float>(w), static_cast<float>(h)}, {0.5f, 0.5f},
+                                    static_cast<float>(w), SpriteBorder{border, border, border, border});
     s->name = name;
     return s;
 }
@@ -59,14 +61,17 @@ void RegisterOnce() {
     bool& done = gRegistered.Get().done;
     if (done) return;
     done = true;
-    GeneratedSprites::Register(GameArt::FocusRing, Draw(GameArt::FocusRing, 64, 64,
-                                                        [](float x, float y) {
-                                                            const float d = RoundedBox(x, y, 32.f, 32.f, 32.f, 32.f, 20.f);
-                                                            return std::min(0.5f - d, d + 5.5f);
-                                                        },
-                                                        20.f));
+    GeneratedSprites::Register(GameArt::FocusRing, Draw(
+                                                       GameArt::FocusRing, 64, 64,
+                                                       [](float x, float y) {
+                                                           const float d =
+                                                               RoundedBox(x, y, 32.f, 32.f, 32.f, 32.f, 20.f);
+                                                           return std::min(0.5f - d, d + 5.5f);
+                                                       },
+                                                       20.f));
     GeneratedSprites::Register(GameArt::VideoIcon, Draw(GameArt::VideoIcon, 128, 96, [](float x, float y) {
-                                   const float body = std::clamp(0.5f - RoundedBox(x, y, 64.f, 48.f, 62.f, 46.f, 16.f), 0.f, 1.f);
+                                   const float body =
+                                       std::clamp(0.5f - RoundedBox(x, y, 64.f, 48.f, 62.f, 46.f, 16.f), 0.f, 1.f);
                                    // The triangle points right (and is the same upside down).
                                    const float play = Triangle(x, y, 50.f, 24.f, 88.f, 48.f, 50.f, 72.f);
                                    return body * (1.f - play);

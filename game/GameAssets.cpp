@@ -102,15 +102,17 @@ GameObject* BuildPinGroup(const PinGroupLayout& layout, GameObject* parent) {
             wheel->transform.localPosition = Vector3{w.x, w.y, 0.f};
             auto* body = wheel->AddComponent<RigidBody2D>();
             body->SetBodyType(RigidbodyType2D::Kinematic);
-            Visual(wheel, "Rim", GeneratedSprites::Ring, Color(Palette::Wheel.r, Palette::Wheel.g, Palette::Wheel.b, 0.45f),
+            Visual(wheel, "Rim", GeneratedSprites::Ring,
+                   Color(Palette::Wheel.r, Palette::Wheel.g, Palette::Wheel.b, 0.45f),
                    Vector2{w.radius * 2.f, w.radius * 2.f}, 4);
             GameObject* hub = Visual(wheel, "Hub", GeneratedSprites::Circle, Palette::Wheel, Vector2{34.f, 34.f}, 6);
             hub->AddComponent<CircleCollider2D>()->SetRadius(0.5f);
             for (int i = 0; i < w.spokes; ++i) {
                 float a = static_cast<float>(i) * 360.f / static_cast<float>(w.spokes);
                 float rad = a * Mathf::Deg2Rad;
-                GameObject* bar = Visual(wheel, "Spoke", GeneratedSprites::RoundedRect, Palette::Wheel, Vector2{w.radius, 8.f}, 5,
-                                         Vector2{std::cos(rad) * w.radius * 0.5f, std::sin(rad) * w.radius * 0.5f});
+                GameObject* bar =
+                    Visual(wheel, "Spoke", GeneratedSprites::RoundedRect, Palette::Wheel, Vector2{w.radius, 8.f}, 5,
+                           Vector2{std::cos(rad) * w.radius * 0.5f, std::sin(rad) * w.radius * 0.5f});
                 bar->transform.localRotation = a;
                 auto* col = bar->AddComponent<BoxCollider2D>();
                 col->SetSize(Vector2{1.f, 1.f});
@@ -149,12 +151,14 @@ bool ParsePinGroupLayout(const std::string& text, PinGroupLayout& out) {
         if (z.is_object()) l.zones.push_back({Num(z, "x"), Num(z, "y"), Num(z, "w", 100.f), Num(z, "h", 40.f)});
     if (auto it = j.find("pins"); it != j.end() && it->is_array())
         for (auto& p : *it)
-            if (p.is_array() && p.size() >= 2 && p[0].is_number() && p[1].is_number()) l.pins.push_back({p[0].get<float>(), p[1].get<float>()});
+            if (p.is_array() && p.size() >= 2 && p[0].is_number() && p[1].is_number())
+                l.pins.push_back({p[0].get<float>(), p[1].get<float>()});
     if (auto it = j.find("movePins"); it != j.end() && it->is_array())
         for (auto& m : *it) {
             if (!m.is_object()) continue;
             float w = 120.f, h = 18.f;
-            if (auto s = m.find("size"); s != m.end() && s->is_array() && s->size() >= 2 && (*s)[0].is_number() && (*s)[1].is_number()) {
+            if (auto s = m.find("size");
+                s != m.end() && s->is_array() && s->size() >= 2 && (*s)[0].is_number() && (*s)[1].is_number()) {
                 w = (*s)[0].get<float>();
                 h = (*s)[1].get<float>();
             }
@@ -162,7 +166,9 @@ bool ParsePinGroupLayout(const std::string& text, PinGroupLayout& out) {
         }
     if (auto it = j.find("wheels"); it != j.end() && it->is_array())
         for (auto& w : *it)
-            if (w.is_object()) l.wheels.push_back({Num(w, "x"), Num(w, "y"), Num(w, "radius", 90.f), static_cast<int>(std::clamp(Num(w, "spokes", 4.f), 0.f, 64.f))});
+            if (w.is_object())
+                l.wheels.push_back({Num(w, "x"), Num(w, "y"), Num(w, "radius", 90.f),
+                                    static_cast<int>(std::clamp(Num(w, "spokes", 4.f), 0.f, 64.f))});
     out = std::move(l);
     return true;
 }
@@ -231,8 +237,8 @@ void GameAssets::LoadLayouts() {
         if (!ParsePinGroupLayout(*text, layout)) continue;
         std::size_t k = pinGroups.size();
         if (layout.zones.size() < k + 2) {
-            Log::Error("[GameAssets] pin-group layout " + name + " needs at least " + std::to_string(k + 2) + " zones at position " +
-                       std::to_string(k) + "; skipped");
+            Log::Error("[GameAssets] pin-group layout " + name + " needs at least " + std::to_string(k + 2) +
+                       " zones at position " + std::to_string(k) + "; skipped");
             continue;
         }
         pinGroups.emplace_back(layout.name, [layout](GameObject* parent) { return BuildPinGroup(layout, parent); });

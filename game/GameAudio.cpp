@@ -71,9 +71,10 @@ void GameSettings::SetHapticsOn(bool on) { Prefs::SetInt("HapticsOn", on ? 1 : 0
 void GameSounds::Load() {
     AudioService& audio = Audio::Get();
     if (!audio.audible()) return;
-    std::array<std::string, 12> names = {SfxName(Sfx::Button), SfxName(Sfx::Launch), SfxName(Sfx::Pin, 0), SfxName(Sfx::Pin, 1),
-                                         SfxName(Sfx::Pin, 2),  SfxName(Sfx::Wheel),  SfxName(Sfx::Cup),    SfxName(Sfx::Exit),
-                                         SfxName(Sfx::Buff),    SfxName(Sfx::Layout), SfxName(Sfx::GameOver), SfxName(Sfx::Reward)};
+    std::array<std::string, 12> names = {SfxName(Sfx::Button), SfxName(Sfx::Launch),   SfxName(Sfx::Pin, 0),
+                                         SfxName(Sfx::Pin, 1), SfxName(Sfx::Pin, 2),   SfxName(Sfx::Wheel),
+                                         SfxName(Sfx::Cup),    SfxName(Sfx::Exit),     SfxName(Sfx::Buff),
+                                         SfxName(Sfx::Layout), SfxName(Sfx::GameOver), SfxName(Sfx::Reward)};
     for (const std::string& name : names) {
         auto bytes = Resources::ReadAsset("sounds/" + name + ".wav");
         if (!bytes) {

@@ -17,7 +17,6 @@ namespace Kestrune::Game {
 using namespace Engine;
 using Code = Ads::AdManager::Code;
 
-
 void GameFeedback::Awake() { instance = this; }
 
 void GameFeedback::Start() { ScreenFade::In(0.4f); }
@@ -46,7 +45,8 @@ void GameFeedback::ContinueRefused(std::int32_t code) {
         // Its words and icon fade with it: it reads as switched off, not as pressed.
         for (GameObject* child : ui.continueButton->gameObject()->children()) {
             if (auto* t = child->GetComponent<Text>()) t->SetColor(Color(1.f, 1.f, 1.f, 0.45f));
-            if (auto* i = child->GetComponent<Image>(); i && child->name == "VideoIcon") i->SetColor(Color(1.f, 1.f, 1.f, 0.35f));
+            if (auto* i = child->GetComponent<Image>(); i && child->name == "VideoIcon")
+                i->SetColor(Color(1.f, 1.f, 1.f, 0.35f));
         }
     }
     if (ui.continueReason) ui.continueReason->SetText(RefusalReason(code));

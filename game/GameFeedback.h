@@ -1,7 +1,7 @@
 #pragma once
-#include "engine/platform/HostContext.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "engine/platform/HostContext.h"
 #include "game/GameUi.h"
 
 #include <cstdint>

@@ -18,7 +18,6 @@ namespace Kestrune::Game {
 
 using namespace Engine;
 
-
 namespace {
 void SetText(GameObject* object, const std::string& text) {
     if (auto* t = object ? object->GetComponent<Text>() : nullptr) t->SetText(text);

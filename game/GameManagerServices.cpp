@@ -65,7 +65,8 @@ void GameManager::ClickToContinue() {
             bool isFirst = !User::IsRewardShown();
             if (code != AdManager::Code::REWARED) {
                 Analytics::EVENT_AdReward(Analytics::Ad_Action::close, "levelend", isFirst);
-                if (GameFeedback::instance) GameFeedback::instance.get()->ContinueRefused(static_cast<std::int32_t>(code));
+                if (GameFeedback::instance)
+                    GameFeedback::instance.get()->ContinueRefused(static_cast<std::int32_t>(code));
                 return;
             }
             if (GameFeedback::instance) GameFeedback::instance.get()->ContinueRewarded();
@@ -93,7 +94,8 @@ void GameManager::ClickToRetry() {
         Analytics::EVENT_AdInterstitial(Analytics::Ad_Action::start, "levelend");
         AdManager::ShowInterstitial(
             [](bool isShow) {
-                Analytics::EVENT_AdInterstitial(isShow ? Analytics::Ad_Action::shown : Analytics::Ad_Action::dismissed, "levelend");
+                Analytics::EVENT_AdInterstitial(isShow ? Analytics::Ad_Action::shown : Analytics::Ad_Action::dismissed,
+                                                "levelend");
             },
             "levelend", true, 5.f);
     }
@@ -142,7 +144,9 @@ bool GameManager::CheckInterstitial() {
     std::string window = ConfigText(Statics::RemoteConfig::INTERSTIAL_N_SEC_N_SHOW);
     auto split = window.find(';');
     int n = ParseInt32(window.substr(0, split)).value_or(0);
-    int m = split == std::string::npos ? 0 : ParseInt32(window.substr(split + 1, window.find(';', split + 1) - split - 1)).value_or(0);
+    int m = split == std::string::npos
+                ? 0
+                : ParseInt32(window.substr(split + 1, window.find(';', split + 1) - split - 1)).value_or(0);
     DateTime now = DateTime::Now();
     if (now.SecondsSince(_prvTime) > n) {
         _prvTime = now;

@@ -8,8 +8,8 @@
 #include "framework/core/Runtime.h"
 #include "game/BallBasic.h"
 #include "game/Bot.h"
-#include "game/GameAudio.h"
 #include "game/GameAssets.h"
+#include "game/GameAudio.h"
 #include "game/GameManager.h"
 #include "game/GameScene.h"
 #include "game/Shell.h"
@@ -81,7 +81,8 @@ Core::RuntimeConfig RuntimeConfigOf(const RunConfig& config, FieldWatch* watch) 
 } // namespace
 
 GameRuntime::GameRuntime(const RunConfig& config)
-    : _watch(std::make_unique<FieldWatch>()), _runtime(std::make_unique<Core::Runtime>(RuntimeConfigOf(config, _watch.get()))) {
+    : _watch(std::make_unique<FieldWatch>()),
+      _runtime(std::make_unique<Core::Runtime>(RuntimeConfigOf(config, _watch.get()))) {
     _bot = SetUpGame(*_runtime, config);
 }
 

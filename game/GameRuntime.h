@@ -27,13 +27,13 @@ struct RunConfig {
     /// asked). A window always renders.
     bool canRender = true;
     std::uint32_t seed = 1;
-    long long frames = 0;   ///< 0: no frame limit
+    long long frames = 0; ///< 0: no frame limit
     bool bot = false;
     float botGauge = 0.f;
     bool botContinue = true;
     /// Development builds: ads switched off (--ads-off).
     bool adsOff = false;
-    int games = 0;          ///< with the bot: stop after this many games (0: at the first game over)
+    int games = 0; ///< with the bot: stop after this many games (0: at the first game over)
     /// Prints to stderr, once the game scene has finished its first frame, the real
     /// milliseconds since the loading scene asked for it (--startup-timing).
     bool startupTiming = false;

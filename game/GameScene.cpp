@@ -83,8 +83,8 @@ void BuildGuide() {
         Vector2 d = b - a;
         Vector2 outward = ((a + b) * 0.5f - center) / ((a + b) * 0.5f - center).Length();
         // The line is drawn just outside the face, so a riding ball touches it.
-        Decor(GeneratedSprites::Square, (a + b) * 0.5f + outward * 0.045f, Vector2{d.Length() + 0.02f, 0.09f}, Palette::Guide, 3,
-              std::atan2(d.y, d.x) * Mathf::Rad2Deg);
+        Decor(GeneratedSprites::Square, (a + b) * 0.5f + outward * 0.045f, Vector2{d.Length() + 0.02f, 0.09f},
+              Palette::Guide, 3, std::atan2(d.y, d.x) * Mathf::Rad2Deg);
     }
 }
 
@@ -104,8 +104,8 @@ void BuildCupWall() {
     cap->SetRadius(width * 0.5f);
     cap->SetOffset(Vector2{0.f, straightTop});
     cap->SetFriction(0.f);
-    Decor(GeneratedSprites::Square, {o->transform.localPosition.x, (straightTop + post.bottom) * 0.5f}, {width, straightTop - post.bottom},
-          Palette::Cup, 2);
+    Decor(GeneratedSprites::Square, {o->transform.localPosition.x, (straightTop + post.bottom) * 0.5f},
+          {width, straightTop - post.bottom}, Palette::Cup, 2);
     Decor(GeneratedSprites::Circle, {o->transform.localPosition.x, straightTop}, {width, width}, Palette::Cup, 2);
 }
 
@@ -133,12 +133,16 @@ BallSpawner* BuildField() {
     const float y = Field::FloorY;
     const Color exit(Palette::Exit.r, Palette::Exit.g, Palette::Exit.b, 0.85f);
     auto floor = [](const char* name, const Field::Span& s) {
-        Solid(name, "Bottom", {(s.from + s.to) * 0.5f, (s.top + s.bottom) * 0.5f}, {s.to - s.from, s.top - s.bottom}, Palette::Floor);
+        Solid(name, "Bottom", {(s.from + s.to) * 0.5f, (s.top + s.bottom) * 0.5f}, {s.to - s.from, s.top - s.bottom},
+              Palette::Floor);
     };
     // A gap's exit sits a little below the floor, so a ball hopping the gap
     // misses it and only one that drops in is lost.
-    auto gap = [&](float from, float to) { Solid("Exit", "Out", {(from + to) * 0.5f, y - 0.35f}, {to - from, 0.5f}, exit, true); };
-    Solid("ExitLeft", "Out", {(-Field::HalfWidth - 0.1f + Field::GutterFrom) * 0.5f, y - 0.35f}, {Field::GutterFrom + Field::HalfWidth + 0.1f, 0.5f}, exit, true);
+    auto gap = [&](float from, float to) {
+        Solid("Exit", "Out", {(from + to) * 0.5f, y - 0.35f}, {to - from, 0.5f}, exit, true);
+    };
+    Solid("ExitLeft", "Out", {(-Field::HalfWidth - 0.1f + Field::GutterFrom) * 0.5f, y - 0.35f},
+          {Field::GutterFrom + Field::HalfWidth + 0.1f, 0.5f}, exit, true);
     for (int i = 0; i < Field::GutterPieces; ++i) {
         const Field::Span& piece = Field::Floors[static_cast<std::size_t>(i)];
         floor("Floor", piece);
@@ -149,7 +153,8 @@ BallSpawner* BuildField() {
     BuildCupWall();
     floor("FloorRight", Field::FloorRight);
     const float right = Field::HalfWidth + 0.1f;
-    Solid("ExitRight", "Out", {(Field::ExitRightFrom + right) * 0.5f, y - 0.35f}, {right - Field::ExitRightFrom, 0.7f}, exit, true);
+    Solid("ExitRight", "Out", {(Field::ExitRightFrom + right) * 0.5f, y - 0.35f}, {right - Field::ExitRightFrom, 0.7f},
+          exit, true);
     Solid("BottomBorder", "BottomBorder", {0.f, -9.0f}, {Field::HalfWidth * 2.f + 1.f, 0.6f}, Color::Clear(), true);
 
     // The launcher sits against the left wall just under the dome's end.
@@ -157,7 +162,8 @@ BallSpawner* BuildField() {
     launcher->transform.localPosition = Vector3{Field::Launcher.x, Field::Launcher.y, 0.f};
     auto* spawner = launcher->AddComponent<BallSpawner>();
     spawner->ballPref = &GameAssets::Get().ball;
-    Decor(GeneratedSprites::RoundedRect, {Field::Launcher.x, Field::Launcher.y - 0.3f}, {0.4f, 0.5f}, Palette::Accent, 8);
+    Decor(GeneratedSprites::RoundedRect, {Field::Launcher.x, Field::Launcher.y - 0.3f}, {0.4f, 0.5f}, Palette::Accent,
+          8);
     Decor(GeneratedSprites::Circle, Field::Launcher, {0.32f, 0.32f}, Palette::Background, 9);
 
     // The pin field: reference pixels under a 0.01 scale, so 1080 px span the screen.
@@ -197,6 +203,8 @@ void BuildGameScene() {
     managerObject->AddComponent<GameFeedback>()->ui = ui;
 }
 
-void RegisterGameScene() { SceneManager::Register(kGameSceneIndex, "Game", [] { BuildGameScene(); }); }
+void RegisterGameScene() {
+    SceneManager::Register(kGameSceneIndex, "Game", [] { BuildGameScene(); });
+}
 
 } // namespace Kestrune::Game

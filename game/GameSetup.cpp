@@ -33,40 +33,45 @@ Core::GameSetup Setup() {
     setup.version = "0.1.0";
     setup.program = "kestrune";
     setup.description = "Kestrune, a ball-drop game. Without options it opens the game in a window.";
-    setup.helpFooter =
-        "Keys in the window: Space or Return presses the highlighted control, Escape or P\n"
-        "pauses, M switches the sound, F11 fullscreen. Close the window (or QUIT GAME in the\n"
-        "pause panel) to quit.";
+    setup.helpFooter = "Keys in the window: Space or Return presses the highlighted control, Escape or P\n"
+                       "pauses, M switches the sound, F11 fullscreen. Close the window (or QUIT GAME in the\n"
+                       "pause panel) to quit.";
     setup.firstScene = kLoadingSceneIndex;
     setup.timedScene = kGameSceneIndex;
     setup.pauseOnFocusLoss = kPauseOnFocusLoss;
     setup.resumeOnRestore = kResumeOnRestore;
     setup.addFlags = [](Core::CommandLine& cmd) {
         RunConfig& f = BotFlags();
-        cmd.AddSwitch("--bot", "play by itself through the pointer (meant for --headless:\nin a window it cannot close a full-screen ad)",
-                      [&f] { f.bot = true; });
-        cmd.AddOption("--bot-gauge", "V", "the gauge value the bot holds, 0 to 1 (default 0)", [&f](const std::string& v) -> std::string {
-            auto g = Core::CommandLine::Number(v, 0.f, 1.f);
-            if (!g) return "--bot-gauge takes a value from 0 to 1, not \"" + v + "\"";
-            f.botGauge = *g;
-            return {};
-        });
+        cmd.AddSwitch(
+            "--bot",
+            "play by itself through the pointer (meant for --headless:\nin a window it cannot close a full-screen ad)",
+            [&f] { f.bot = true; });
+        cmd.AddOption("--bot-gauge", "V", "the gauge value the bot holds, 0 to 1 (default 0)",
+                      [&f](const std::string& v) -> std::string {
+                          auto g = Core::CommandLine::Number(v, 0.f, 1.f);
+                          if (!g) return "--bot-gauge takes a value from 0 to 1, not \"" + v + "\"";
+                          f.botGauge = *g;
+                          return {};
+                      });
         cmd.AddOption("--bot-continue", "yes|no", "at the first game over take the video (default) or decline",
                       [&f](const std::string& v) -> std::string {
-            if (v != "yes" && v != "no") return "--bot-continue takes yes or no";
-            f.botContinue = v == "yes";
-            return {};
-        });
-        cmd.AddOption("--games", "N", "with --bot and --headless: end after N games", [&f](const std::string& v) -> std::string {
-            constexpr long long kMax = std::numeric_limits<int>::max();
-            auto n = Core::CommandLine::Integer(v, 1, kMax);
-            if (!n) return "--games takes a whole number from 1 to " + std::to_string(kMax) + ", not \"" + v + "\"";
-            f.games = static_cast<int>(*n);
-            return {};
-        });
+                          if (v != "yes" && v != "no") return "--bot-continue takes yes or no";
+                          f.botContinue = v == "yes";
+                          return {};
+                      });
+        cmd.AddOption(
+            "--games", "N", "with --bot and --headless: end after N games", [&f](const std::string& v) -> std::string {
+                constexpr long long kMax = std::numeric_limits<int>::max();
+                auto n = Core::CommandLine::Integer(v, 1, kMax);
+                if (!n) return "--games takes a whole number from 1 to " + std::to_string(kMax) + ", not \"" + v + "\"";
+                f.games = static_cast<int>(*n);
+                return {};
+            });
     };
     setup.firstSystems = [](Engine::Host& host) { host.AddSystem(&Watch()); };
-    setup.configure = [](Core::Runtime& runtime, const Core::CommandLine::Options&) { TheBot() = SetUpGame(runtime, BotFlags()); };
+    setup.configure = [](Core::Runtime& runtime, const Core::CommandLine::Options&) {
+        TheBot() = SetUpGame(runtime, BotFlags());
+    };
     setup.summary = [](Core::Runtime&, nlohmann::ordered_json& out) {
         const RunResult r = ResultOf(TheBot(), Watch());
         out["point"] = r.point;

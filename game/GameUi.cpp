@@ -46,7 +46,9 @@ CornerTexts HudCorner(GameObject* hud, const char* name, bool left, const char* 
     const TextAnchor align = left ? TextAnchor::MiddleLeft : TextAnchor::MiddleRight;
     const Vector2 size{300.f, 230.f};
     GameObject* group = Node(name, hud, {left ? 0.f : 1.f, 1.f}, size, {left ? 184.f : -184.f, -129.f});
-    auto row = [&](const char* rowName, float top, float height) { return Node(rowName, group, {0.5f, 1.f}, {size.x, height}, {0.f, -top - height * 0.5f}); };
+    auto row = [&](const char* rowName, float top, float height) {
+        return Node(rowName, group, {0.5f, 1.f}, {size.x, height}, {0.f, -top - height * 0.5f});
+    };
     AddText(row("LargeLabel", 0.f, 40.f), largeLabel, 28, Palette::TextDim, align, true);
     Text* large = AddText(row("LargeValue", 38.f, 84.f), "0", 72, Palette::Text, align, true);
     AddText(row("SmallLabel", 128.f, 36.f), smallLabel, 26, Palette::TextDim, align, true);
@@ -68,8 +70,8 @@ void BuildHud(GameUi& ui) {
 
     // The power gauge: held while the launcher fires; released, it falls back to 0.
     GameObject* gaugeObject = Node("PowerGauge", ui.hudCanvas, {0.5f, 0.f}, {700.f, 76.f}, {-10.f, 224.f});
-    AddText(Node("Caption", gaugeObject, {0.f, 0.5f}, {160.f, 60.f}, {-90.f, 0.f}), "POWER", 34, Palette::TextDim, TextAnchor::MiddleCenter,
-            true);
+    AddText(Node("Caption", gaugeObject, {0.f, 0.5f}, {160.f, 60.f}, {-90.f, 0.f}), "POWER", 34, Palette::TextDim,
+            TextAnchor::MiddleCenter, true);
     AddImage(FillNode("Background", gaugeObject), Palette::Wall);
     GameObject* fillArea = FillNode("FillArea", gaugeObject);
     RectTransform::Of(fillArea)->Stretch(8.f);
@@ -86,7 +88,8 @@ void BuildHud(GameUi& ui) {
     ui.gauge->handleRect = RectTransform::Of(handle);
     ui.gauge->SetInteractable(false);
 
-    ui.pauseButton = MakeButton(ui.hudCanvas, "PauseButton", "", {1.f, 0.f}, {88.f, 88.f}, {-78.f, 224.f}, Palette::Wall);
+    ui.pauseButton =
+        MakeButton(ui.hudCanvas, "PauseButton", "", {1.f, 0.f}, {88.f, 88.f}, {-78.f, 224.f}, Palette::Wall);
     AddImage(FillNode("Icon", ui.pauseButton->gameObject()), Palette::Text, GameArt::PauseIcon)->raycastTarget = false;
     RectTransform::Of(ui.pauseButton->gameObject()->Find("Icon"))->Stretch(18.f);
 
@@ -106,13 +109,16 @@ void BuildStartPanel(GameUi& ui) {
     // A solid card, so that nothing of the field shows through the words.
     GameObject* card = Node("Card", startPanel, {0.5f, 0.5f}, {920.f, 1060.f}, {0.f, 120.f});
     AddImage(card, Palette::Card)->raycastTarget = false;
-    AddText(Node("Name", card, {0.5f, 1.f}, {900.f, 170.f}, {0.f, -115.f}), "KESTRUNE", 130, Palette::Buff, TextAnchor::MiddleCenter, true);
-    AddText(Node("Tagline", card, {0.5f, 1.f}, {900.f, 60.f}, {0.f, -215.f}), "drop  \xC2\xB7  bounce  \xC2\xB7  score", 40, Palette::TextDim);
+    AddText(Node("Name", card, {0.5f, 1.f}, {900.f, 170.f}, {0.f, -115.f}), "KESTRUNE", 130, Palette::Buff,
+            TextAnchor::MiddleCenter, true);
+    AddText(Node("Tagline", card, {0.5f, 1.f}, {900.f, 60.f}, {0.f, -215.f}), "drop  \xC2\xB7  bounce  \xC2\xB7  score",
+            40, Palette::TextDim);
     AddText(Node("Hint", card, {0.5f, 1.f}, {860.f, 260.f}, {0.f, -405.f}), kStartHint, 40, Palette::Text);
-    AddText(Node("TapAnywhere", card, {0.5f, 0.f}, {860.f, 60.f}, {0.f, 70.f}), "or tap anywhere", 36, Palette::TextDim);
+    AddText(Node("TapAnywhere", card, {0.5f, 0.f}, {860.f, 60.f}, {0.f, 70.f}), "or tap anywhere", 36,
+            Palette::TextDim);
 
-    ui.startButton = MakeButton(startPanel, "StartButton", "TAP TO START", {0.5f, 0.5f}, {640.f, 160.f}, {0.f, -170.f}, Palette::ButtonGreen,
-                                64, 0);
+    ui.startButton = MakeButton(startPanel, "StartButton", "TAP TO START", {0.5f, 0.5f}, {640.f, 160.f}, {0.f, -170.f},
+                                Palette::ButtonGreen, 64, 0);
 }
 
 void BuildFinalPanel(GameUi& ui) {
@@ -120,17 +126,18 @@ void BuildFinalPanel(GameUi& ui) {
     AddImage(finalPanel, Palette::Dim, nullptr);
     GameObject* card = Node("Card", finalPanel, {0.5f, 0.5f}, {920.f, 1180.f}, {0.f, 60.f});
     AddImage(card, Palette::Card)->raycastTarget = false;
-    AddText(Node("GameOverTitle", card, {0.5f, 1.f}, {900.f, 150.f}, {0.f, -95.f}), "GAME OVER", 110, Palette::Text, TextAnchor::MiddleCenter,
-            true);
+    AddText(Node("GameOverTitle", card, {0.5f, 1.f}, {900.f, 150.f}, {0.f, -95.f}), "GAME OVER", 110, Palette::Text,
+            TextAnchor::MiddleCenter, true);
     Counter(finalPanel, "ScoreGroup", "SCORE", {0.5f, 0.5f}, {-200.f, 360.f}, 96);
     Counter(finalPanel, "BestGroup", "BEST", {0.5f, 0.5f}, {200.f, 360.f}, 96);
 
     GameObject* retryPanel = Node("RetryPanel", finalPanel, {0.5f, 0.5f}, {900.f, 400.f}, {0.f, -160.f});
-    ui.retryButton = MakeButton(retryPanel, "RetryButton", "RETRY", {0.5f, 0.5f}, {560.f, 170.f}, {}, Palette::Button, 64, 0);
+    ui.retryButton =
+        MakeButton(retryPanel, "RetryButton", "RETRY", {0.5f, 0.5f}, {560.f, 170.f}, {}, Palette::Button, 64, 0);
 
     GameObject* continuePanel = Node("ContinuePanel", finalPanel, {0.5f, 0.5f}, {900.f, 560.f}, {0.f, -200.f});
-    ui.continueButton = MakeButton(continuePanel, "ContinueButton", "CONTINUE  +9 BALLS", {0.5f, 1.f}, {820.f, 190.f}, {0.f, -95.f},
-                                   Palette::ButtonGreen, 50, 0);
+    ui.continueButton = MakeButton(continuePanel, "ContinueButton", "CONTINUE  +9 BALLS", {0.5f, 1.f}, {820.f, 190.f},
+                                   {0.f, -95.f}, Palette::ButtonGreen, 50, 0);
     ui.continueButton->disabledColor = Color(0.42f, 0.45f, 0.5f, 0.8f);
     GameObject* cont = ui.continueButton->gameObject();
     // The label moves right and up: the video icon sits at the left, "Watch a video" below.
@@ -140,13 +147,15 @@ void BuildFinalPanel(GameUi& ui) {
     GameObject* icon = Node("VideoIcon", cont, {0.f, 0.5f}, {104.f, 78.f}, {95.f, 0.f});
     AddImage(icon, Palette::Text, GameArt::VideoIcon)->raycastTarget = false;
     AddText(Node("Watch", cont, {0.5f, 0.f}, {650.f, 60.f}, {75.f, 42.f}), "Watch a short video", 36, Palette::Text);
-    ui.declineButton = MakeButton(continuePanel, "NoThanks", "NO THANKS", {0.5f, 0.f}, {440.f, 110.f}, {0.f, 70.f}, Palette::ButtonGrey, 44, 1);
-    ui.continueReason = AddText(Node("Reason", continuePanel, {0.5f, 1.f}, {860.f, 100.f}, {0.f, -250.f}), "", 34, Palette::Warn);
+    ui.declineButton = MakeButton(continuePanel, "NoThanks", "NO THANKS", {0.5f, 0.f}, {440.f, 110.f}, {0.f, 70.f},
+                                  Palette::ButtonGrey, 44, 1);
+    ui.continueReason =
+        AddText(Node("Reason", continuePanel, {0.5f, 1.f}, {860.f, 100.f}, {0.f, -250.f}), "", 34, Palette::Warn);
 
     GameObject* loadingPanel = Node("LoadingPanel", finalPanel, {0.5f, 0.5f}, {920.f, 1180.f}, {0.f, 60.f});
     AddImage(loadingPanel, Palette::Card);
-    AddText(Node("Label", loadingPanel, {0.5f, 0.5f}, {860.f, 100.f}, {0.f, -60.f}), "Loading video...", 60, Palette::Text,
-            TextAnchor::MiddleCenter, true);
+    AddText(Node("Label", loadingPanel, {0.5f, 0.5f}, {860.f, 100.f}, {0.f, -60.f}), "Loading video...", 60,
+            Palette::Text, TextAnchor::MiddleCenter, true);
     Spinner::Make(loadingPanel, {0.f, 120.f}, 70.f, 10, Palette::Buff);
 
     // On the card, so that the loading panel covers it like the rest.
@@ -156,8 +165,8 @@ void BuildFinalPanel(GameUi& ui) {
 
     ui.rewardBanner = Node("RewardBanner", finalPanel, {0.5f, 0.5f}, {840.f, 300.f}, {0.f, -45.f});
     AddImage(ui.rewardBanner, Palette::ButtonGreen)->raycastTarget = false;
-    AddText(Node("Label", ui.rewardBanner, {0.5f, 0.5f}, {800.f, 140.f}, {0.f, 40.f}), "+9 BALLS!", 100, Palette::Text, TextAnchor::MiddleCenter,
-            true);
+    AddText(Node("Label", ui.rewardBanner, {0.5f, 0.5f}, {800.f, 140.f}, {0.f, 40.f}), "+9 BALLS!", 100, Palette::Text,
+            TextAnchor::MiddleCenter, true);
     AddText(Node("Sub", ui.rewardBanner, {0.5f, 0.5f}, {800.f, 60.f}, {0.f, -70.f}), "Get ready...", 40, Palette::Text);
 
     // What the scene shows before the first frame: the start panel; every panel of

@@ -36,8 +36,8 @@ struct GameUi {
     Engine::Button* retryButton = nullptr;
     Engine::Button* continueButton = nullptr;
     Engine::Button* declineButton = nullptr;
-    Engine::Text* continueReason = nullptr;  ///< why continue is not available
-    Engine::GameObject* newBest = nullptr;   ///< the "NEW BEST!" badge of the game-over panel
+    Engine::Text* continueReason = nullptr;     ///< why continue is not available
+    Engine::GameObject* newBest = nullptr;      ///< the "NEW BEST!" badge of the game-over panel
     Engine::GameObject* rewardBanner = nullptr; ///< "+9 BALLS" while play comes back
 };
 

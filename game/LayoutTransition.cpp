@@ -16,8 +16,8 @@ namespace {
 
 constexpr float kOutSeconds = 0.3f;
 constexpr float kInSeconds = 0.3f;
-constexpr float kInStart = 0.1f;       // the new pins start coming while the old ones still go
-constexpr float kSweepSeconds = 0.3f;  // the top row comes first, the bottom row this much later
+constexpr float kInStart = 0.1f;      // the new pins start coming while the old ones still go
+constexpr float kSweepSeconds = 0.3f; // the top row comes first, the bottom row this much later
 constexpr float kTopY = 8.f;
 constexpr float kBottomY = -7.f;
 
@@ -93,8 +93,8 @@ void LayoutFadeIn::Update() {
         if (t < 1.f) done = false;
         // A little flash past full strength on arrival, then the real colour.
         const float glow = t < 1.f ? std::sin(t * 3.14159265f) * 0.35f : 0.f;
-        s->SetColor(Color(std::min(1.f, item.color.r + glow), std::min(1.f, item.color.g + glow), std::min(1.f, item.color.b + glow),
-                          item.color.a * t));
+        s->SetColor(Color(std::min(1.f, item.color.r + glow), std::min(1.f, item.color.g + glow),
+                          std::min(1.f, item.color.b + glow), item.color.a * t));
     }
     if (done) Engine::Destroy(gameObject());
 }

@@ -36,7 +36,8 @@ public:
         if (fill) fill->anchorMax.x = t;
         int lit = static_cast<int>(_elapsed * 10.f) % static_cast<int>(dots.empty() ? 1 : dots.size());
         for (std::size_t i = 0; i < dots.size(); ++i) {
-            float d = static_cast<float>((static_cast<int>(i) - lit + static_cast<int>(dots.size())) % static_cast<int>(dots.size()));
+            float d = static_cast<float>((static_cast<int>(i) - lit + static_cast<int>(dots.size())) %
+                                         static_cast<int>(dots.size()));
             Color c = Palette::Buff;
             c.a = std::max(0.15f, 1.f - d * 0.12f);
             dots[i]->SetColor(c);
@@ -62,8 +63,10 @@ void BuildLoadingScene() {
 
     GameObject* canvas = CreateGameObject("LoadingCanvas");
     canvas->AddComponent<Canvas>();
-    Ui::AddText(Ui::Node("Title", canvas, {0.5f, 0.5f}, {1000.f, 240.f}, {0.f, 240.f}), "KESTRUNE", 160, Palette::Buff, TextAnchor::MiddleCenter, true);
-    Ui::AddText(Ui::Node("Subtitle", canvas, {0.5f, 0.5f}, {1000.f, 80.f}, {0.f, 90.f}), "drop, bounce, score", 48, Palette::TextDim);
+    Ui::AddText(Ui::Node("Title", canvas, {0.5f, 0.5f}, {1000.f, 240.f}, {0.f, 240.f}), "KESTRUNE", 160, Palette::Buff,
+                TextAnchor::MiddleCenter, true);
+    Ui::AddText(Ui::Node("Subtitle", canvas, {0.5f, 0.5f}, {1000.f, 80.f}, {0.f, 90.f}), "drop, bounce, score", 48,
+                Palette::TextDim);
 
     GameObject* ring = Ui::Node("Spinner", canvas, {0.5f, 0.5f}, {200.f, 200.f}, {0.f, -200.f});
     auto* progress = canvas->AddComponent<LoadingProgress>();
@@ -81,9 +84,12 @@ void BuildLoadingScene() {
     fillRect->sizeDelta = {0.f, 0.f};
     Ui::AddImage(fill, Palette::Accent, nullptr);
     progress->fill = fillRect;
-    Ui::AddText(Ui::Node("Hint", canvas, {0.5f, 0.f}, {1000.f, 80.f}, {0.f, 120.f}), "Loading...", 40, Palette::TextDim);
+    Ui::AddText(Ui::Node("Hint", canvas, {0.5f, 0.f}, {1000.f, 80.f}, {0.f, 120.f}), "Loading...", 40,
+                Palette::TextDim);
 }
 
-void RegisterLoadingScene() { SceneManager::Register(kLoadingSceneIndex, "Loading", [] { BuildLoadingScene(); }); }
+void RegisterLoadingScene() {
+    SceneManager::Register(kLoadingSceneIndex, "Loading", [] { BuildLoadingScene(); });
+}
 
 } // namespace Kestrune::Game

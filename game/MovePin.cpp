@@ -7,7 +7,8 @@ namespace Kestrune::Game {
 
 using namespace Engine;
 
-void SweepAndSpin(Transform& pin, float& pinDir, float& pinRotDir, float xMax, float xMin, float pinSpeed, float pinRotSpeed, float dt) {
+void SweepAndSpin(Transform& pin, float& pinDir, float& pinRotDir, float xMax, float xMin, float pinSpeed,
+                  float pinRotSpeed, float dt) {
     if (!GameManager::instance->isGameStart) return;
     pin.Rotate(pinRotDir * pinRotSpeed * dt);
     pin.Translate(Vector3{pinDir * pinSpeed * dt, 0.f, 0.f});
@@ -30,8 +31,8 @@ void MovePin::Start() {
 }
 
 void MovePin::MovePinOperate() {
-    SweepAndSpin(transform(), pinDir, pinRotDir, static_cast<float>(xMax), static_cast<float>(xMin), pinSpeed, pinRotSpeed,
-                 Time::deltaTime());
+    SweepAndSpin(transform(), pinDir, pinRotDir, static_cast<float>(xMax), static_cast<float>(xMin), pinSpeed,
+                 pinRotSpeed, Time::deltaTime());
 }
 
 void WheelManager::Start() {
@@ -52,7 +53,8 @@ void WheelManager::WheelOperate() {
 }
 
 void WheelManager::MovePinOperate() {
-    if (movePin) SweepAndSpin(movePin->transform, pinDir, pinRotDir, xMax, xMin, pinSpeed, pinRotSpeed, Time::deltaTime());
+    if (movePin)
+        SweepAndSpin(movePin->transform, pinDir, pinRotDir, xMax, xMin, pinSpeed, pinRotSpeed, Time::deltaTime());
 }
 
 } // namespace Kestrune::Game

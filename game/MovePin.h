@@ -42,7 +42,7 @@ public:
 };
 
 /// The sweep-and-spin rule shared by MovePin and WheelManager.
-void SweepAndSpin(Engine::Transform& pin, float& pinDir, float& pinRotDir, float xMax, float xMin, float pinSpeed, float pinRotSpeed,
-                  float dt);
+void SweepAndSpin(Engine::Transform& pin, float& pinDir, float& pinRotDir, float xMax, float xMin, float pinSpeed,
+                  float pinRotSpeed, float dt);
 
 } // namespace Kestrune::Game

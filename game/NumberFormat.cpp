@@ -26,7 +26,8 @@ std::string FormatN0(int value) {
         if (inGroup == groupSize) {
             out.insert(0, sep);
             inGroup = 0;
-            if (groupIndex + 1 < static_cast<int>(grouping.size()) && grouping[groupIndex + 1] > 0) groupSize = grouping[++groupIndex];
+            if (groupIndex + 1 < static_cast<int>(grouping.size()) && grouping[groupIndex + 1] > 0)
+                groupSize = grouping[++groupIndex];
         }
         out.insert(out.begin(), *it);
         ++inGroup;

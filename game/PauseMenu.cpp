@@ -20,7 +20,6 @@ namespace Kestrune::Game {
 using namespace Engine;
 using namespace UiKit;
 
-
 namespace {
 bool OverlayHoldsTheScreen() {
     const RenderSystem* rs = RenderSystem::Current();
@@ -46,11 +45,13 @@ void PauseMenu::Build(bool showKeys) {
     AddImage(_panel, Palette::Dim, nullptr); // takes the pointer: nothing below is reached
     GameObject* card = Node("Card", _panel, {0.5f, 0.5f}, {820.f, showKeys ? 1220.f : 1080.f}, {0.f, 40.f});
     AddImage(card, Palette::Card)->raycastTarget = false;
-    AddText(Node("Title", card, {0.5f, 1.f}, {800.f, 150.f}, {0.f, -100.f}), "PAUSED", 110, Palette::Text, TextAnchor::MiddleCenter, true);
+    AddText(Node("Title", card, {0.5f, 1.f}, {800.f, 150.f}, {0.f, -100.f}), "PAUSED", 110, Palette::Text,
+            TextAnchor::MiddleCenter, true);
 
     const float x = 0.f;
     float y = showKeys ? 300.f : 250.f;
-    Button* resume = MakeButton(_panel, "ResumeButton", "RESUME", {0.5f, 0.5f}, {600.f, 150.f}, {x, y}, Palette::ButtonGreen, 60, 0);
+    Button* resume =
+        MakeButton(_panel, "ResumeButton", "RESUME", {0.5f, 0.5f}, {600.f, 150.f}, {x, y}, Palette::ButtonGreen, 60, 0);
     resume->onClick.AddListener([] { Resume(); });
     y -= 180.f;
     Button* sound = MakeButton(_panel, "SoundButton", "", {0.5f, 0.5f}, {600.f, 120.f}, {x, y}, Palette::Button, 46, 1);
@@ -65,18 +66,21 @@ void PauseMenu::Build(bool showKeys) {
     });
     _music = LabelOf(music);
     y -= 145.f;
-    Button* haptics = MakeButton(_panel, "HapticsButton", "", {0.5f, 0.5f}, {600.f, 120.f}, {x, y}, Palette::Button, 46, 3);
+    Button* haptics =
+        MakeButton(_panel, "HapticsButton", "", {0.5f, 0.5f}, {600.f, 120.f}, {x, y}, Palette::Button, 46, 3);
     haptics->onClick.AddListener([this] {
         GameSettings::SetHapticsOn(!GameSettings::HapticsOn());
         Refresh();
     });
     _haptics = LabelOf(haptics);
     y -= 170.f;
-    Button* quit = MakeButton(_panel, "QuitButton", "QUIT GAME", {0.5f, 0.5f}, {420.f, 110.f}, {x, y}, Palette::ButtonGrey, 42, 4);
+    Button* quit =
+        MakeButton(_panel, "QuitButton", "QUIT GAME", {0.5f, 0.5f}, {420.f, 110.f}, {x, y}, Palette::ButtonGrey, 42, 4);
     quit->onClick.AddListener([] { Application::Quit(); });
     if (showKeys)
         AddText(Node("Keys", card, {0.5f, 0.f}, {780.f, 110.f}, {0.f, 75.f}),
-                "Space/Enter: press  \xC2\xB7  Esc/P: pause\nM: sound  \xC2\xB7  F11: full screen", 32, Palette::TextDim);
+                "Space/Enter: press  \xC2\xB7  Esc/P: pause\nM: sound  \xC2\xB7  F11: full screen", 32,
+                Palette::TextDim);
     _panel->SetActive(false);
 
     _toast = Node("Toast", root, {0.5f, 1.f}, {560.f, 100.f}, {0.f, -200.f});

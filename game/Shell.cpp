@@ -21,7 +21,6 @@ namespace Kestrune::Game {
 using namespace Engine;
 using namespace UiKit;
 
-
 GameObject* BuildShell(bool showKeys) {
     GameObject* shell = CreateGameObject("Shell");
     shell->DontDestroyOnLoad();
@@ -99,7 +98,9 @@ int SortingOrderOf(const Focusable* f) {
     return canvas ? canvas->sortingOrder : 0;
 }
 
-bool Reachable(const Focusable* f) { return f->IsAlive() && f->button && f->gameObject()->activeInHierarchy() && f->button->IsInteractable(); }
+bool Reachable(const Focusable* f) {
+    return f->IsAlive() && f->button && f->gameObject()->activeInHierarchy() && f->button->IsInteractable();
+}
 } // namespace
 
 void KeyboardFocus::Update() {
@@ -115,7 +116,8 @@ void KeyboardFocus::Update() {
     if (!covered)
         for (Focusable* f : Focusable::All())
             if (Reachable(f) && SortingOrderOf(f) == top) reachable.push_back(f);
-    std::stable_sort(reachable.begin(), reachable.end(), [](const Focusable* a, const Focusable* b) { return a->order < b->order; });
+    std::stable_sort(reachable.begin(), reachable.end(),
+                     [](const Focusable* a, const Focusable* b) { return a->order < b->order; });
 
     auto at = std::find(reachable.begin(), reachable.end(), _focused.get());
     if (at == reachable.end()) {
@@ -125,7 +127,8 @@ void KeyboardFocus::Update() {
     if (!reachable.empty()) {
         const int n = static_cast<int>(reachable.size());
         int i = static_cast<int>(at - reachable.begin());
-        const bool next = Input::GetKeyDown(KeyCode::Tab) || Input::GetKeyDown(KeyCode::Down) || Input::GetKeyDown(KeyCode::Right);
+        const bool next =
+            Input::GetKeyDown(KeyCode::Tab) || Input::GetKeyDown(KeyCode::Down) || Input::GetKeyDown(KeyCode::Right);
         const bool previous = Input::GetKeyDown(KeyCode::Up) || Input::GetKeyDown(KeyCode::Left);
         if (next) i = (i + 1) % n;
         if (previous) i = (i + n - 1) % n;

@@ -41,8 +41,8 @@ Text* AddText(GameObject* o, const std::string& text, int size, Color color, Tex
     return Engine::Ui::AddText(o, text, size, color, align, bold);
 }
 
-Button* MakeButton(GameObject* parent, const char* name, const std::string& label, Vector2 anchor, Vector2 size, Vector2 pos, Color color,
-                   int fontSize, int focusOrder) {
+Button* MakeButton(GameObject* parent, const char* name, const std::string& label, Vector2 anchor, Vector2 size,
+                   Vector2 pos, Color color, int fontSize, int focusOrder) {
     GameObject* b = Node(name, parent, anchor, size, pos);
     AddImage(b, color);
     auto* button = b->AddComponent<Button>();
@@ -67,13 +67,14 @@ Text* LabelOf(Button* button) {
     return label ? label->GetComponent<Text>() : nullptr;
 }
 
-Text* Counter(GameObject* parent, const char* name, const std::string& label, Vector2 anchor, Vector2 pos, int valueSize, Vector2 size,
-              TextAnchor align) {
+Text* Counter(GameObject* parent, const char* name, const std::string& label, Vector2 anchor, Vector2 pos,
+              int valueSize, Vector2 size, TextAnchor align) {
     GameObject* group = Node(name, parent, anchor, size, pos);
     const float labelH = 46.f;
-    AddText(Node("Label", group, {0.5f, 1.f}, {size.x, labelH}, {0.f, -labelH * 0.5f}), label, 30, Palette::TextDim, align, true);
-    return AddText(Node("Value", group, {0.5f, 0.f}, {size.x, size.y - labelH}, {0.f, (size.y - labelH) * 0.5f}), "0", valueSize,
-                   Palette::Text, align, true);
+    AddText(Node("Label", group, {0.5f, 1.f}, {size.x, labelH}, {0.f, -labelH * 0.5f}), label, 30, Palette::TextDim,
+            align, true);
+    return AddText(Node("Value", group, {0.5f, 0.f}, {size.x, size.y - labelH}, {0.f, (size.y - labelH) * 0.5f}), "0",
+                   valueSize, Palette::Text, align, true);
 }
 
 } // namespace UiKit
@@ -85,7 +86,8 @@ Spinner* Spinner::Make(GameObject* parent, Vector2 pos, float radius, int count,
     spinner->color = color;
     for (int i = 0; i < count; ++i) {
         const float a = static_cast<float>(i) * 2.f * 3.14159265f / static_cast<float>(count);
-        GameObject* d = UiKit::Node("Dot", ring, {0.5f, 0.5f}, {dot, dot}, {std::sin(a) * radius, std::cos(a) * radius});
+        GameObject* d =
+            UiKit::Node("Dot", ring, {0.5f, 0.5f}, {dot, dot}, {std::sin(a) * radius, std::cos(a) * radius});
         spinner->dots.push_back(UiKit::AddImage(d, color, GeneratedSprites::Circle));
     }
     return spinner;

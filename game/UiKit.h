@@ -29,8 +29,9 @@ Engine::Text* AddText(Engine::GameObject* o, const std::string& text, int size, 
                       Engine::TextAnchor align = Engine::TextAnchor::MiddleCenter, bool bold = false);
 /// A rounded button with a bold label; every press plays the button sound.
 /// `focusOrder` >= 0 makes it a control the keyboard can reach (lower first).
-Engine::Button* MakeButton(Engine::GameObject* parent, const char* name, const std::string& label, Engine::Vector2 anchor,
-                           Engine::Vector2 size, Engine::Vector2 pos, Engine::Color color, int fontSize = 56, int focusOrder = -1);
+Engine::Button* MakeButton(Engine::GameObject* parent, const char* name, const std::string& label,
+                           Engine::Vector2 anchor, Engine::Vector2 size, Engine::Vector2 pos, Engine::Color color,
+                           int fontSize = 56, int focusOrder = -1);
 /// The label of a button made by MakeButton.
 Engine::Text* LabelOf(Engine::Button* button);
 /// A small label over a large value; returns the value's text.

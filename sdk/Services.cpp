@@ -68,7 +68,6 @@ Base& Get(std::unique_ptr<Base>& slot) {
     return *slot;
 }
 
-
 } // namespace
 
 Sdk::AppAnalytics& Services::AppAnalytics() {
@@ -92,7 +91,9 @@ void Services::SetAppAnalytics(std::unique_ptr<Sdk::AppAnalytics> service) {
     old.reset();
 }
 
-void Services::SetGameAnalytics(std::unique_ptr<Sdk::GameAnalytics> service) { Replace(State().game, std::move(service)); }
+void Services::SetGameAnalytics(std::unique_ptr<Sdk::GameAnalytics> service) {
+    Replace(State().game, std::move(service));
+}
 void Services::SetSocial(std::unique_ptr<Sdk::Social> service) { Replace(State().social, std::move(service)); }
 void Services::SetReview(std::unique_ptr<Sdk::Review> service) { Replace(State().review, std::move(service)); }
 void Services::SetHaptics(std::unique_ptr<Sdk::Haptics> service) { Replace(State().haptics, std::move(service)); }

@@ -102,8 +102,10 @@ void Frame() { g_host->RunFrame(); }
 int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string key = argv[i];
-        if (key == "--base") g_base = argv[i + 1];
-        else if (key == "--refused") g_refused = argv[i + 1];
+        if (key == "--base")
+            g_base = argv[i + 1];
+        else if (key == "--refused")
+            g_refused = argv[i + 1];
     }
     HostConfig config;
     config.fixedClock = false;

@@ -1,8 +1,8 @@
 // kestrune in a browser page: the same runtime as the desktop window, one frame per
 // animation frame of the page. The page's script passes the options (from its
 // address) as arguments and reads the game's state through the exported functions.
-#include "engine/core/SceneManager.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/SceneManager.h"
 #include "engine/loop/Host.h"
 #include "engine/loop/Time.h"
 #include "engine/platform/Log.h"
@@ -11,21 +11,21 @@
 #include "engine/platform/web/WebPage.h"
 #include "engine/platform/web/WebStorage.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/Screen.h"
 #include "engine/render/WindowRenderer.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
-#include "engine/render/Screen.h"
 #include "framework/ads/AdManager.h"
 #include "framework/core/User.h"
+#include "game/BallLoad.h"
+#include "game/BallSpawner.h"
+#include "game/GameManager.h"
+#include "game/GameRuntime.h"
+#include "game/GameScene.h"
 #include "sdk/ads/AdMediation.h"
 #include "sdk/ads/AdNetworkOverlay.h"
 #include "sdk/ads/SimulatedAdNetwork.h"
-#include "game/BallSpawner.h"
-#include "game/GameManager.h"
-#include "game/BallLoad.h"
-#include "game/GameRuntime.h"
-#include "game/GameScene.h"
 
 #include <SDL.h>
 #include <emscripten.h>
@@ -44,8 +44,8 @@ using namespace Kestrune::Engine;
 
 namespace {
 
-constexpr const char* kDataDir = "/kestrune";   // IndexedDB-backed
-constexpr const char* kAssetsDir = "/assets";   // the preloaded package
+constexpr const char* kDataDir = "/kestrune"; // IndexedDB-backed
+constexpr const char* kAssetsDir = "/assets"; // the preloaded package
 
 struct WebOptions {
     Game::RunConfig run;
@@ -71,15 +71,24 @@ WebOptions ParseArguments(int argc, char** argv) {
             }
             return n;
         };
-        if (a == "--seed") o.run.seed = static_cast<std::uint32_t>(number(o.run.seed));
-        else if (a == "--fixed-clock") o.run.fixedClock = true;
-        else if (a == "--frames") o.run.frames = number(0);
-        else if (a == "--bot") o.run.bot = true;
-        else if (a == "--bot-gauge") o.run.botGauge = std::clamp(static_cast<float>(std::atof(value().c_str())), 0.f, 1.f);
-        else if (a == "--bot-continue") o.run.botContinue = value() != "no";
-        else if (a == "--ads-off") o.run.adsOff = true;
-        else if (a == "--bench-balls") o.benchBalls = static_cast<int>(number(-1));
-        else Log::Warning("[web] unknown option " + a);
+        if (a == "--seed")
+            o.run.seed = static_cast<std::uint32_t>(number(o.run.seed));
+        else if (a == "--fixed-clock")
+            o.run.fixedClock = true;
+        else if (a == "--frames")
+            o.run.frames = number(0);
+        else if (a == "--bot")
+            o.run.bot = true;
+        else if (a == "--bot-gauge")
+            o.run.botGauge = std::clamp(static_cast<float>(std::atof(value().c_str())), 0.f, 1.f);
+        else if (a == "--bot-continue")
+            o.run.botContinue = value() != "no";
+        else if (a == "--ads-off")
+            o.run.adsOff = true;
+        else if (a == "--bench-balls")
+            o.benchBalls = static_cast<int>(number(-1));
+        else
+            Log::Warning("[web] unknown option " + a);
     }
     return o;
 }
@@ -95,7 +104,9 @@ struct FrameStats {
         std::sort(s.begin(), s.end());
         double sum = 0;
         for (double v : s) sum += v;
-        return {{"frames", s.size()}, {"meanMs", sum / static_cast<double>(s.size())}, {"medianMs", s[s.size() / 2]},
+        return {{"frames", s.size()},
+                {"meanMs", sum / static_cast<double>(s.size())},
+                {"medianMs", s[s.size() / 2]},
                 {"p90Ms", s[s.size() * 9 / 10]}};
     }
 };
@@ -130,7 +141,8 @@ bool Frame() {
         app.announcedGame = true;
         WebPage::Announce("game-first-frame");
     }
-    if (app.options.benchBalls >= 0 && !app.benchStarted && scene == Game::kGameSceneIndex && Game::GameManager::instance) {
+    if (app.options.benchBalls >= 0 && !app.benchStarted && scene == Game::kGameSceneIndex &&
+        Game::GameManager::instance) {
         Game::BeginBallLoad();
         app.benchStarted = true;
     }
@@ -181,7 +193,9 @@ nlohmann::json PictureBox() {
     auto top = PagePoint(Vector2{0.f, 0.f});
     auto bottom = PagePoint(Vector2{static_cast<float>(Screen::width()), static_cast<float>(Screen::height())});
     if (top.is_null() || bottom.is_null()) return nullptr;
-    return {{"x", top[0]}, {"y", top[1]}, {"w", bottom[0].get<double>() - top[0].get<double>()},
+    return {{"x", top[0]},
+            {"y", top[1]},
+            {"w", bottom[0].get<double>() - top[0].get<double>()},
             {"h", bottom[1].get<double>() - top[1].get<double>()}};
 }
 
@@ -247,7 +261,9 @@ EMSCRIPTEN_KEEPALIVE const char* kestrune_web_state() {
             SDL_GetWindowSize(window->window(), &winW, &winH);
             SDL_GL_GetDrawableSize(window->window(), &outW, &outH);
             const RectInt b = window->letterbox();
-            out["canvas"] = {{"window", {winW, winH}}, {"output", {outW, outH}}, {"letterbox", {b.x, b.y, b.width, b.height}},
+            out["canvas"] = {{"window", {winW, winH}},
+                             {"output", {outW, outH}},
+                             {"letterbox", {b.x, b.y, b.width, b.height}},
                              {"screen", {Screen::width(), Screen::height()}}};
         }
     nlohmann::ordered_json targets;
@@ -268,7 +284,8 @@ EMSCRIPTEN_KEEPALIVE const char* kestrune_web_state() {
         out["gauge"] = gm->gaugeSlider ? nlohmann::json(gm->gaugeSlider->value()) : nlohmann::json(nullptr);
         out["finalPanel"] = gm->finalPanel && gm->finalPanel->activeInHierarchy();
         // startCanvas / 1 game-over panel / 1 score group / 1 score text
-        GameObject* over = gm->startCanvas && gm->startCanvas->childCount() > 1 ? gm->startCanvas->GetChild(1) : nullptr;
+        GameObject* over =
+            gm->startCanvas && gm->startCanvas->childCount() > 1 ? gm->startCanvas->GetChild(1) : nullptr;
         GameObject* scoreGroup = over && over->childCount() > 1 ? over->GetChild(1) : nullptr;
         out["panelScore"] = TextOf(scoreGroup && scoreGroup->childCount() > 1 ? scoreGroup->GetChild(1) : nullptr);
         out["isContinue"] = gm->isContinue;

@@ -1,7 +1,7 @@
 #include "engine/audio/AudioService.h"
 
-#include "engine/platform/Log.h"
 #include "engine/platform/HostContext.h"
+#include "engine/platform/Log.h"
 
 namespace Kestrune::Engine {
 

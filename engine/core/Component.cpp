@@ -38,8 +38,8 @@ bool Behaviour::StartSequence(const std::string& name, Sequence sequence) {
     // An inactive object runs no sequences (deactivating one stops them), so one
     // started there would never be resumed by the rules; refuse it loudly.
     if (!gameObject() || !gameObject()->activeInHierarchy()) {
-        Log::Warning("[Behaviour.StartSequence] " + (gameObject() ? gameObject()->name : std::string("?")) + " is inactive; sequence " +
-                     (name.empty() ? std::string("(unnamed)") : name) + " not started");
+        Log::Warning("[Behaviour.StartSequence] " + (gameObject() ? gameObject()->name : std::string("?")) +
+                     " is inactive; sequence " + (name.empty() ? std::string("(unnamed)") : name) + " not started");
         return false;
     }
     return Timers().Start(this, LifeToken(), name, std::move(sequence), Time::timeAsDouble(), Time::frameCount());

@@ -136,7 +136,7 @@ template <class T>
 constexpr std::uint16_t CallbacksOf() {
     static_assert(std::is_base_of_v<Behaviour, T>);
     std::uint16_t bits = 0;
-#define KESTRUNE_CALLBACK(fn, bit) \
+#define KESTRUNE_CALLBACK(fn, bit)                                                                                     \
     if constexpr (!std::is_same_v<decltype(&T::fn), decltype(&Behaviour::fn)>) bits |= bit;
     KESTRUNE_CALLBACK(FixedUpdate, kFixedUpdateCallback)
     KESTRUNE_CALLBACK(Update, kUpdateCallback)

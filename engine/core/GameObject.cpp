@@ -64,7 +64,8 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
     // A destroyed object is freed at the end of the frame: neither it nor a new
     // child of it may stay in a live tree past that.
     if (_destroyed || (newParent && newParent->_destroyed)) {
-        Log::Error("[GameObject.SetParent] " + name + (_destroyed ? " is destroyed" : " cannot move under the destroyed " + newParent->name));
+        Log::Error("[GameObject.SetParent] " + name +
+                   (_destroyed ? " is destroyed" : " cannot move under the destroyed " + newParent->name));
         return;
     }
     for (GameObject* p = newParent; p; p = p->_parent)
@@ -88,8 +89,8 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
         transform.SetPosition(worldPos);
         transform.SetRotation(worldRot);
         Vector2 ps = _parent ? _parent->transform.lossyScale() : Vector2{1.f, 1.f};
-        transform.localScale = {ps.x != 0.f ? worldScale.x / ps.x : worldScale.x, ps.y != 0.f ? worldScale.y / ps.y : worldScale.y,
-                                transform.localScale.z};
+        transform.localScale = {ps.x != 0.f ? worldScale.x / ps.x : worldScale.x,
+                                ps.y != 0.f ? worldScale.y / ps.y : worldScale.y, transform.localScale.z};
     }
     bool nowActive = activeInHierarchy();
     if (wasActive != nowActive) PropagateActivation(nowActive);

@@ -44,7 +44,8 @@ GameObject* Instantiate(const Prefab& prefab, GameObject* parent) {
     return Build(prefab, parent, [](GameObject*) {});
 }
 
-GameObject* Instantiate(const Prefab& prefab, Vector3 worldPosition, std::optional<float> worldRotation, GameObject* parent) {
+GameObject* Instantiate(const Prefab& prefab, Vector3 worldPosition, std::optional<float> worldRotation,
+                        GameObject* parent) {
     return Build(prefab, parent, [&](GameObject* root) {
         if (worldRotation) root->transform.SetRotation(*worldRotation);
         root->transform.SetPosition(worldPosition);

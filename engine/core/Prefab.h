@@ -29,6 +29,7 @@ private:
 GameObject* Instantiate(const Prefab& prefab, GameObject* parent = nullptr);
 /// A copy placed at a world position (and, when given, a world z rotation in
 /// degrees; otherwise the template's rotation), under `parent`.
-GameObject* Instantiate(const Prefab& prefab, Vector3 worldPosition, std::optional<float> worldRotation, GameObject* parent = nullptr);
+GameObject* Instantiate(const Prefab& prefab, Vector3 worldPosition, std::optional<float> worldRotation,
+                        GameObject* parent = nullptr);
 
 } // namespace Kestrune::Engine

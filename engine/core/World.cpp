@@ -24,8 +24,7 @@ std::string WhatOf(const std::exception_ptr& ex) {
         std::rethrow_exception(ex);
     } catch (const std::exception& e) {
         return e.what();
-    } catch (...) {
-    }
+    } catch (...) {}
     return "unknown exception";
 }
 
@@ -37,7 +36,8 @@ std::string TypeNameOf(const Behaviour* b) { return TypeName(typeid(*b)); }
 void LogEscaped(const Behaviour* b, const char* callback, const std::exception_ptr& ex) {
     std::string where = TypeNameOf(b) + "." + callback;
     std::string object = b->gameObject() ? b->gameObject()->name : std::string("?");
-    Log::Exception("Exception in " + where + " of " + object + ": " + WhatOf(ex), where + "\n" + Log::CaptureStackTrace(2));
+    Log::Exception("Exception in " + where + " of " + object + ": " + WhatOf(ex),
+                   where + "\n" + Log::CaptureStackTrace(2));
 }
 } // namespace
 
@@ -233,7 +233,9 @@ void World::SequenceFailed(const void* owner, bool ownerAlive, const std::string
                            const std::string& trace) {
     const auto* b = static_cast<const Behaviour*>(owner);
     std::string object = ownerAlive && b->gameObject() ? b->gameObject()->name : std::string("(destroyed)");
-    Log::Exception("Exception in sequence " + (name.empty() ? std::string("(unnamed)") : name) + " of " + object + ": " + what, trace);
+    Log::Exception("Exception in sequence " + (name.empty() ? std::string("(unnamed)") : name) + " of " + object +
+                       ": " + what,
+                   trace);
 }
 
 void World::CallFailed(const void* owner, const std::exception_ptr& error) {
@@ -305,7 +307,8 @@ void World::DestroyAll() {
         if (roots.empty()) return;
         for (GameObject* root : roots) Destroy(root);
     }
-    if (!Roots().empty()) Log::Warning("[World.DestroyAll] objects made by teardown callbacks are freed without OnDestroy");
+    if (!Roots().empty())
+        Log::Warning("[World.DestroyAll] objects made by teardown callbacks are freed without OnDestroy");
 }
 
 std::vector<GameObject*> World::Roots() const {
@@ -341,7 +344,9 @@ std::size_t World::LiveObjectCount() const {
     return n;
 }
 
-GameObject* CreateGameObject(const std::string& name, GameObject* parent) { return World::Current().Create(name, parent); }
+GameObject* CreateGameObject(const std::string& name, GameObject* parent) {
+    return World::Current().Create(name, parent);
+}
 void Destroy(GameObject* object) { World::Current().Destroy(object); }
 void Destroy(Component* component) { World::Current().Destroy(component); }
 std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag, bool includeInactive) {

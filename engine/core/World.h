@@ -85,7 +85,8 @@ public:
         for (const auto& o : _objects) {
             if (o->_destroyed || (!includeInactive && !o->activeInHierarchy())) continue;
             for (const auto& c : o->components())
-                if (auto* t = dynamic_cast<T*>(c.get()); t && c->IsAlive() && (includeInactive || c->isActiveAndEnabled()))
+                if (auto* t = dynamic_cast<T*>(c.get());
+                    t && c->IsAlive() && (includeInactive || c->isActiveAndEnabled()))
                     out.push_back(t);
         }
         return out;

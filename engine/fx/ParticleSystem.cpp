@@ -65,8 +65,10 @@ void ParticleSystem::DrawWorld(Renderer& renderer, const Affine2D& worldToPixels
         if (p.size <= 0.f || p.color.a <= 0.f) continue;
         const float hw = p.size * 0.5f;
         const float hh = hw * aspect;
-        const Quad quad{worldToPixels.Apply({p.position.x - hw, p.position.y - hh}), worldToPixels.Apply({p.position.x - hw, p.position.y + hh}),
-                        worldToPixels.Apply({p.position.x + hw, p.position.y + hh}), worldToPixels.Apply({p.position.x + hw, p.position.y - hh})};
+        const Quad quad{worldToPixels.Apply({p.position.x - hw, p.position.y - hh}),
+                        worldToPixels.Apply({p.position.x - hw, p.position.y + hh}),
+                        worldToPixels.Apply({p.position.x + hw, p.position.y + hh}),
+                        worldToPixels.Apply({p.position.x + hw, p.position.y - hh})};
         renderer.DrawTexture(texture, source, quad, p.color);
     }
 }

@@ -30,8 +30,8 @@ public:
     };
 
     int burstCount = 12;
-    float lifetime = 0.6f;   ///< seconds
-    float startSpeed = 3.f;  ///< world units per second
+    float lifetime = 0.6f;     ///< seconds
+    float startSpeed = 3.f;    ///< world units per second
     float spreadAngle = 360.f; ///< degrees, centred on the object's up axis
     Vector2 gravity{0.f, -9.81f};
     Color startColor = Color::White();

@@ -133,7 +133,8 @@ void Host::RunFrame() {
     // Frame time: scaled, capped so that a stall does not explode the physics.
     double real = NextFrameSeconds();
     if (_config.fixedClock) _simulated += real;
-    t.realtime = _config.fixedClock ? _simulated : std::chrono::duration<double>(std::chrono::steady_clock::now() - _start).count();
+    t.realtime = _config.fixedClock ? _simulated
+                                    : std::chrono::duration<double>(std::chrono::steady_clock::now() - _start).count();
     t.unscaledDeltaTime = static_cast<float>(std::min(real, static_cast<double>(_config.maxDeltaTime)));
     // Paused, game time stands still (see SetPaused); menus still update.
     t.deltaTime = _paused ? 0.f : t.unscaledDeltaTime * t.timeScale;
@@ -157,7 +158,8 @@ void Host::RunFrame() {
         _fixedAccumulator -= t.fixedDeltaTime;
         ++steps;
     }
-    if (steps == _config.maxFixedStepsPerFrame) _fixedAccumulator = std::min(_fixedAccumulator, static_cast<double>(t.fixedDeltaTime));
+    if (steps == _config.maxFixedStepsPerFrame)
+        _fixedAccumulator = std::min(_fixedAccumulator, static_cast<double>(t.fixedDeltaTime));
 
     // Objects made by contact callbacks start before their first Update.
     _world.RunPendingStarts();

@@ -17,7 +17,8 @@ void BoxCollider2D::SetAngle(float degrees) {
 void BoxCollider2D::BuildShapes(const Affine2D& toBody, ColliderShapeSink& sink) const {
     const Affine2D local = toBody * Affine2D::TRS(offset(), _angle, {1.f, 1.f});
     const float hx = _size.x * 0.5f, hy = _size.y * 0.5f;
-    const Vector2 corners[4] = {local.Apply({-hx, -hy}), local.Apply({hx, -hy}), local.Apply({hx, hy}), local.Apply({-hx, hy})};
+    const Vector2 corners[4] = {local.Apply({-hx, -hy}), local.Apply({hx, -hy}), local.Apply({hx, hy}),
+                                local.Apply({-hx, hy})};
     sink.Polygon(corners, 4);
 }
 

@@ -91,7 +91,8 @@ public:
             }
             v.push_back(p);
         }
-        if (loop && v.size() >= 3 && b2DistanceSquared(v.front(), v.back()) <= b2_linearSlop * b2_linearSlop) v.pop_back();
+        if (loop && v.size() >= 3 && b2DistanceSquared(v.front(), v.back()) <= b2_linearSlop * b2_linearSlop)
+            v.pop_back();
         const std::size_t need = loop ? 3 : 2;
         if (v.size() < need) {
             Reject("a chain needs more distinct points");

@@ -135,21 +135,22 @@ void ContactTracker::Prune(std::vector<Pair>& pairs) {
     }
 }
 
-void ContactTracker::Deliver(const Pair& pair, const Side& self, const Side& other, Callback callback, bool needTouching) {
+void ContactTracker::Deliver(const Pair& pair, const Side& self, const Side& other, Callback callback,
+                             bool needTouching) {
     if (!*self.colliderAlive) return; // nothing more for a destroyed collider
     Send(self.collider->gameObject(), nullptr, pair, self, other, callback, needTouching);
     if (self.bodyObject) Send(self.bodyObject, &self.bodyObjectAlive, pair, self, other, callback, needTouching);
 }
 
-void ContactTracker::Send(GameObject* object, const std::shared_ptr<bool>* objectAlive, const Pair& pair, const Side& self, const Side& other,
-                          Callback callback, bool needTouching) {
+void ContactTracker::Send(GameObject* object, const std::shared_ptr<bool>* objectAlive, const Pair& pair,
+                          const Side& self, const Side& other, Callback callback, bool needTouching) {
     if (objectAlive && !**objectAlive) return;
     if (!object->mayHaveBehaviours()) return; // a pin or a wall: nobody listens
     // Checked before the first call and again after every call: any callback may
     // destroy or deactivate either side, or end the contact.
     auto deliverable = [&] {
-        return *self.colliderAlive && *other.colliderAlive && (!needTouching || pair.touching > 0) && (!objectAlive || **objectAlive) &&
-               object->activeInHierarchy();
+        return *self.colliderAlive && *other.colliderAlive && (!needTouching || pair.touching > 0) &&
+               (!objectAlive || **objectAlive) && object->activeInHierarchy();
     };
     if (!deliverable()) return;
     const auto& components = object->components();

@@ -78,8 +78,8 @@ private:
     void Prune(std::vector<Pair>& pairs);
     /// Calls `callback(other)` on the behaviours of one side of a pair.
     void Deliver(const Pair& pair, const Side& self, const Side& other, Callback callback, bool needTouching);
-    void Send(GameObject* object, const std::shared_ptr<bool>* objectAlive, const Pair& pair, const Side& self, const Side& other,
-              Callback callback, bool needTouching);
+    void Send(GameObject* object, const std::shared_ptr<bool>* objectAlive, const Pair& pair, const Side& self,
+              const Side& other, Callback callback, bool needTouching);
 
     // Sensor pairs and solid pairs apart: each pass walks only its own kind.
     std::vector<Pair> _triggers;

@@ -102,7 +102,9 @@ Vector2 Physics2D::gravity() const {
 
 void Physics2D::SetGravity(Vector2 gravity) { _worlds->SetGravity(b2Vec2(gravity.x, gravity.y)); }
 
-void Physics2D::SetSplitLayer(std::uint16_t category, int bodiesPerWorld) { _worlds->SetSplitLayer(category, bodiesPerWorld); }
+void Physics2D::SetSplitLayer(std::uint16_t category, int bodiesPerWorld) {
+    _worlds->SetSplitLayer(category, bodiesPerWorld);
+}
 
 std::size_t Physics2D::worldCount() const { return _worlds->count(); }
 
@@ -498,7 +500,8 @@ void Physics2D::ReattachSubtree(GameObject* root) {
         GameObject* o = stack.back();
         stack.pop_back();
         for (auto& comp : o->components())
-            if (auto* c = dynamic_cast<Collider2D*>(comp.get()); c && c->IsAlive() && c->_physics == this) found.push_back(c);
+            if (auto* c = dynamic_cast<Collider2D*>(comp.get()); c && c->IsAlive() && c->_physics == this)
+                found.push_back(c);
         for (GameObject* child : o->children()) stack.push_back(child);
     }
     for (Collider2D* c : found) {

@@ -106,12 +106,14 @@ public:
     std::vector<Collider2D*> OverlapCircleAll(Vector2 center, float radius, std::uint16_t layerMask = 0xFFFF) const;
     /// Colliders whose shapes overlap the box of `size` centred on `center`,
     /// turned by `angle` degrees; none for a size that is not positive.
-    std::vector<Collider2D*> OverlapBoxAll(Vector2 center, Vector2 size, float angle = 0.f, std::uint16_t layerMask = 0xFFFF) const;
+    std::vector<Collider2D*> OverlapBoxAll(Vector2 center, Vector2 size, float angle = 0.f,
+                                           std::uint16_t layerMask = 0xFFFF) const;
     /// The nearest collider along the ray from `origin` in `direction` (any length
     /// but zero) for at most `distance` metres (capped at 100 km); no hit for a zero
     /// direction or a distance that is not positive. A ray that starts inside a
     /// shape does not hit that shape (Box2D's rule).
-    RaycastHit2D Raycast(Vector2 origin, Vector2 direction, float distance = 1e5f, std::uint16_t layerMask = 0xFFFF) const;
+    RaycastHit2D Raycast(Vector2 origin, Vector2 direction, float distance = 1e5f,
+                         std::uint16_t layerMask = 0xFFFF) const;
     /// Every collider the ray meets, each at its nearest point, nearest first.
     std::vector<RaycastHit2D> RaycastAll(Vector2 origin, Vector2 direction, float distance = 1e5f,
                                          std::uint16_t layerMask = 0xFFFF) const;

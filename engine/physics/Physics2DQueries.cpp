@@ -1,8 +1,8 @@
 // The point, overlap and ray queries of Physics2D.
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Physics2D.h"
-#include "engine/physics/SplitWorlds.h"
 #include "engine/physics/PhysicsBody.h"
+#include "engine/physics/SplitWorlds.h"
 
 #include <box2d/box2d.h>
 
@@ -18,11 +18,14 @@ namespace {
 constexpr float kMaxRay = 1e5f;
 
 // Box2D gives the user data of a fixture only through a non-const fixture.
-Collider2D* ColliderOf(const b2Fixture* f) { return reinterpret_cast<Collider2D*>(const_cast<b2Fixture*>(f)->GetUserData().pointer); }
+Collider2D* ColliderOf(const b2Fixture* f) {
+    return reinterpret_cast<Collider2D*>(const_cast<b2Fixture*>(f)->GetUserData().pointer);
+}
 
 /// Creation order, then one entry per collider.
 void SortUnique(std::vector<Collider2D*>& list) {
-    std::sort(list.begin(), list.end(), [](const Collider2D* a, const Collider2D* b) { return a->GetInstanceID() < b->GetInstanceID(); });
+    std::sort(list.begin(), list.end(),
+              [](const Collider2D* a, const Collider2D* b) { return a->GetInstanceID() < b->GetInstanceID(); });
     list.erase(std::unique(list.begin(), list.end()), list.end());
 }
 
@@ -69,7 +72,8 @@ bool Physics2D::Queryable(const b2Fixture* fixture, std::uint16_t layerMask) con
     return fixture->GetBody() == c->_body->body;
 }
 
-std::vector<Collider2D*> Physics2D::Overlapping(const b2Shape& shape, const b2Transform& xf, std::uint16_t layerMask) const {
+std::vector<Collider2D*> Physics2D::Overlapping(const b2Shape& shape, const b2Transform& xf,
+                                                std::uint16_t layerMask) const {
     std::vector<Collider2D*> out;
     b2AABB box;
     shape.ComputeAABB(&box, xf, 0);
@@ -129,9 +133,11 @@ Collider2D* Physics2D::OverlapCircle(Vector2 center, float radius, std::uint16_t
     return all.empty() ? nullptr : all.front();
 }
 
-std::vector<Collider2D*> Physics2D::OverlapBoxAll(Vector2 center, Vector2 size, float angle, std::uint16_t layerMask) const {
+std::vector<Collider2D*> Physics2D::OverlapBoxAll(Vector2 center, Vector2 size, float angle,
+                                                  std::uint16_t layerMask) const {
     const b2Vec2 c(center.x, center.y);
-    if (!(size.x > 0.f) || !(size.y > 0.f) || !std::isfinite(size.x) || !std::isfinite(size.y) || !std::isfinite(angle) || !c.IsValid())
+    if (!(size.x > 0.f) || !(size.y > 0.f) || !std::isfinite(size.x) || !std::isfinite(size.y) ||
+        !std::isfinite(angle) || !c.IsValid())
         return {};
     b2PolygonShape box;
     box.SetAsBox(size.x * 0.5f, size.y * 0.5f);
@@ -140,17 +146,20 @@ std::vector<Collider2D*> Physics2D::OverlapBoxAll(Vector2 center, Vector2 size, 
     return Overlapping(box, xf, layerMask);
 }
 
-std::vector<RaycastHit2D> Physics2D::RaycastAll(Vector2 origin, Vector2 direction, float distance, std::uint16_t layerMask) const {
+std::vector<RaycastHit2D> Physics2D::RaycastAll(Vector2 origin, Vector2 direction, float distance,
+                                                std::uint16_t layerMask) const {
     std::vector<RaycastHit2D> out;
     const float length = direction.Length();
     const b2Vec2 from(origin.x, origin.y);
-    if (!(length > 0.f) || !std::isfinite(length) || !(distance > 0.f) || std::isnan(distance) || !from.IsValid()) return out;
+    if (!(length > 0.f) || !std::isfinite(length) || !(distance > 0.f) || std::isnan(distance) || !from.IsValid())
+        return out;
     const float reach = std::min(distance, kMaxRay);
     const b2Vec2 to(origin.x + direction.x / length * reach, origin.y + direction.y / length * reach);
     RayQuery q([&](const b2Fixture* f) { return Queryable(f, layerMask); });
     for (const auto& world : _worlds->all()) world->RayCast(&q, from, to);
     // Nearest first; a collider of several shapes counts at its nearest one.
-    std::stable_sort(q.hits.begin(), q.hits.end(), [](const RayQuery::Hit& a, const RayQuery::Hit& b) { return a.fraction < b.fraction; });
+    std::stable_sort(q.hits.begin(), q.hits.end(),
+                     [](const RayQuery::Hit& a, const RayQuery::Hit& b) { return a.fraction < b.fraction; });
     for (const auto& h : q.hits) {
         Collider2D* c = ColliderOf(h.fixture);
         if (std::any_of(out.begin(), out.end(), [c](const RaycastHit2D& x) { return x.collider == c; })) continue;

@@ -52,7 +52,8 @@ struct PhysicsBody {
     std::size_t index = 0; ///< in Physics2D's list of bodies
 
     /// Calls `f` with the body and each of its copies: whatever changes one changes all.
-    template <class F> void ForEach(F&& f) const {
+    template <class F>
+    void ForEach(F&& f) const {
         f(body);
         for (b2Body* copy : copies) f(copy);
     }

@@ -88,7 +88,8 @@ void PolygonCollider2D::BuildShapes(const Affine2D& toBody, ColliderShapeSink& s
             ++i;
     }
     if (p.size() < 3 || std::fabs(SignedArea(p)) <= 1e-9f) {
-        Log::Error("[PolygonCollider2D] " + gameObject()->name + ": needs at least 3 points that enclose an area; it has no shape");
+        Log::Error("[PolygonCollider2D] " + gameObject()->name +
+                   ": needs at least 3 points that enclose an area; it has no shape");
         return;
     }
     if (SignedArea(p) < 0.f) std::reverse(p.begin(), p.end());
@@ -97,7 +98,8 @@ void PolygonCollider2D::BuildShapes(const Affine2D& toBody, ColliderShapeSink& s
         return;
     }
     if (!Triangulate(p, sink))
-        Log::Error("[PolygonCollider2D] " + gameObject()->name + ": the outline crosses itself; only part of it collides");
+        Log::Error("[PolygonCollider2D] " + gameObject()->name +
+                   ": the outline crosses itself; only part of it collides");
 }
 
 } // namespace Kestrune::Engine

@@ -36,8 +36,9 @@ public:
             const Level& l = i < kInline ? _inline[i] : _overflow[i - kInline];
             if (l.object != o) return State::Reparented;
             const Transform& t = o->transform;
-            moved |= (l.x ^ Bits(t.localPosition.x)) | (l.y ^ Bits(t.localPosition.y)) | (l.rotation ^ Bits(t.localRotation)) |
-                     (l.scaleX ^ Bits(t.localScale.x)) | (l.scaleY ^ Bits(t.localScale.y));
+            moved |= (l.x ^ Bits(t.localPosition.x)) | (l.y ^ Bits(t.localPosition.y)) |
+                     (l.rotation ^ Bits(t.localRotation)) | (l.scaleX ^ Bits(t.localScale.x)) |
+                     (l.scaleY ^ Bits(t.localScale.y));
         }
         if (i != _depth) return State::Reparented;
         return moved ? State::Moved : State::Same;
@@ -68,7 +69,12 @@ private:
     static std::uint32_t Bits(float f) { return std::bit_cast<std::uint32_t>(f); }
     void Push(const GameObject* o) {
         const Transform& t = o->transform;
-        Level l{o, Bits(t.localPosition.x), Bits(t.localPosition.y), Bits(t.localRotation), Bits(t.localScale.x), Bits(t.localScale.y)};
+        Level l{o,
+                Bits(t.localPosition.x),
+                Bits(t.localPosition.y),
+                Bits(t.localRotation),
+                Bits(t.localScale.x),
+                Bits(t.localScale.y)};
         if (_depth < kInline)
             _inline[_depth] = l;
         else
@@ -77,7 +83,7 @@ private:
     }
 
     std::size_t _depth = 0;
-    std::array<Level, kInline> _inline{};
+    std::array<Level, kInline> _inline {};
     std::vector<Level> _overflow; ///< levels beyond the inline ones (deep hierarchies)
 };
 

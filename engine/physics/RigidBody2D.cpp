@@ -36,8 +36,8 @@ void RigidBody2D::SetBodyType(RigidbodyType2D type) {
 
 void RigidBody2D::SetMass(float kilograms) {
     if (!(kilograms > 0.f) || !std::isfinite(kilograms)) {
-        Log::Error("[RigidBody2D.SetMass] " + gameObject()->name + ": mass must be positive, got " + std::to_string(kilograms) +
-                   "; it stays " + std::to_string(_mass));
+        Log::Error("[RigidBody2D.SetMass] " + gameObject()->name + ": mass must be positive, got " +
+                   std::to_string(kilograms) + "; it stays " + std::to_string(_mass));
         return;
     }
     _mass = kilograms;
@@ -81,7 +81,8 @@ void RigidBody2D::SetVelocity(Vector2 velocity) {
     if (_type == RigidbodyType2D::Static) return;
     if (!_body || _type == RigidbodyType2D::Kinematic) _velocity = velocity;
     // A kinematic body that follows its transform this step takes it up afterwards.
-    if (_body && !_body->driven) _body->ForEach([&](b2Body* x) { x->SetLinearVelocity(b2Vec2(velocity.x, velocity.y)); });
+    if (_body && !_body->driven)
+        _body->ForEach([&](b2Body* x) { x->SetLinearVelocity(b2Vec2(velocity.x, velocity.y)); });
 }
 
 float RigidBody2D::angularVelocity() const {
@@ -92,7 +93,8 @@ float RigidBody2D::angularVelocity() const {
 void RigidBody2D::SetAngularVelocity(float degreesPerSecond) {
     if (_type == RigidbodyType2D::Static) return;
     if (!_body || _type == RigidbodyType2D::Kinematic) _angularVelocity = degreesPerSecond;
-    if (_body && !_body->driven) _body->ForEach([&](b2Body* x) { x->SetAngularVelocity(degreesPerSecond * Mathf::Deg2Rad); });
+    if (_body && !_body->driven)
+        _body->ForEach([&](b2Body* x) { x->SetAngularVelocity(degreesPerSecond * Mathf::Deg2Rad); });
 }
 
 void RigidBody2D::AddForce(Vector2 force, ForceMode2D mode) {

@@ -69,14 +69,27 @@ DateTime DateTime::Now() {
     localtime_r(&t, &local);
     auto micros = duration_cast<microseconds>(now.time_since_epoch()).count() % 1000000;
     if (micros < 0) micros += 1000000;
-    DateTime dt = FromParts(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    DateTime dt =
+        FromParts(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
     dt.micros += micros;
     return dt;
 }
 
-int DateTime::Year() const { int y, m, d; CivilFromDays(micros / kMicrosPerDay, y, m, d); return y; }
-int DateTime::Month() const { int y, m, d; CivilFromDays(micros / kMicrosPerDay, y, m, d); return m; }
-int DateTime::Day() const { int y, m, d; CivilFromDays(micros / kMicrosPerDay, y, m, d); return d; }
+int DateTime::Year() const {
+    int y, m, d;
+    CivilFromDays(micros / kMicrosPerDay, y, m, d);
+    return y;
+}
+int DateTime::Month() const {
+    int y, m, d;
+    CivilFromDays(micros / kMicrosPerDay, y, m, d);
+    return m;
+}
+int DateTime::Day() const {
+    int y, m, d;
+    CivilFromDays(micros / kMicrosPerDay, y, m, d);
+    return d;
+}
 int DateTime::Hour() const { return static_cast<int>((micros % kMicrosPerDay) / 3600000000LL); }
 int DateTime::Minute() const { return static_cast<int>((micros % 3600000000LL) / 60000000LL); }
 int DateTime::Second() const { return static_cast<int>((micros % 60000000LL) / 1000000LL); }

@@ -85,7 +85,9 @@ bool FileOps::SyncDirectory(const std::string& dir) {
     return ok;
 }
 
-int FileOps::OpenExisting(const std::string& path) { return RegularOnly(::open(path.c_str(), O_WRONLY | kDataOpenFlags)); }
+int FileOps::OpenExisting(const std::string& path) {
+    return RegularOnly(::open(path.c_str(), O_WRONLY | kDataOpenFlags));
+}
 
 bool FileOps::SetSize(int fd, std::size_t size) {
     struct stat st {};
@@ -128,8 +130,10 @@ struct ErrorSink {
 
 bool Failed(const ErrorSink& sink, const std::string& path, const char* step, int err) {
     std::string text = std::string(step) + " failed for " + path + ": " + std::strerror(err);
-    if (sink.quiet) *sink.quiet = std::move(text);
-    else Log::Error("[Files.WriteFileAtomic] " + text);
+    if (sink.quiet)
+        *sink.quiet = std::move(text);
+    else
+        Log::Error("[Files.WriteFileAtomic] " + text);
     return false;
 }
 
@@ -209,7 +213,8 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes, FileOps& o
     return ReplaceThroughTemp(path, nullptr, bytes, ops, ErrorSink{});
 }
 
-bool ReplaceFileKeepingBackup(const std::string& path, const std::string& backup, std::string_view bytes, FileOps& ops) {
+bool ReplaceFileKeepingBackup(const std::string& path, const std::string& backup, std::string_view bytes,
+                              FileOps& ops) {
     return ReplaceKeepingBackup(path, backup, bytes, ops, ErrorSink{});
 }
 
@@ -301,7 +306,8 @@ bool AppendToFile(const std::string& path, std::string_view bytes, std::string* 
         done += static_cast<std::size_t>(n);
     }
     // Half a batch would leave a broken last line in front of the next one.
-    if (err != 0 && done > 0 && before >= 0) [[maybe_unused]] int ignored = ::ftruncate(fd, before);
+    if (err != 0 && done > 0 && before >= 0) [[maybe_unused]]
+        int ignored = ::ftruncate(fd, before);
     if (::close(fd) != 0 && err == 0) err = errno;
     return err == 0 ? true : fail(err);
 }
@@ -312,7 +318,8 @@ int OpenForAppend(const std::string& path) {
 
 int RemoveStaleTemps(const std::string& path) {
     const std::string dir = DirectoryOf(path);
-    const std::string prefix = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1) + ".tmp";
+    const std::string prefix =
+        path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1) + ".tmp";
     DIR* d = ::opendir(dir.c_str());
     if (!d) return 0;
     const pid_t self = ::getpid();

@@ -86,12 +86,12 @@ enum class ReadStatus { Ok, Missing, NotRegular, TooLarge, Failed };
 /// Caps of what one data file may hold. A file past its cap is unreadable: it is
 /// damage or a trap (a link to an endless device), never a real profile.
 namespace FileCaps {
-inline constexpr std::size_t Profile = 4u << 20;  ///< a profile is a few KB
+inline constexpr std::size_t Profile = 4u << 20; ///< a profile is a few KB
 inline constexpr std::size_t Prefs = 1u << 20;
 inline constexpr std::size_t Settings = 256u << 10;
-inline constexpr std::size_t Table = 32u << 20;   ///< one static-data table
+inline constexpr std::size_t Table = 32u << 20; ///< one static-data table
 inline constexpr std::size_t Image = 64u << 20;
-inline constexpr std::size_t Any = 256u << 20;    ///< packaged files, fonts
+inline constexpr std::size_t Any = 256u << 20; ///< packaged files, fonts
 } // namespace FileCaps
 
 /// Whole content of a regular file, following links (packaged files, fonts, files

@@ -111,7 +111,7 @@ private:
     HostContext* _environment;
     std::array<std::atomic<void*>, kMaxSlots> _slots{};
     std::array<void (*)(void*), kMaxSlots> _destroy{};
-    std::vector<int> _order; ///< slots in the order they were made
+    std::vector<int> _order;     ///< slots in the order they were made
     std::recursive_mutex _mutex; ///< making and dropping slots (workers may race the owner)
 };
 
@@ -162,15 +162,11 @@ public:
     /// The current context's value.
     T& value() const { return _local.Get(); }
     /// For a handle (a Ref, a smart pointer): its pointer, as the handle gives it.
-    auto get() const
-        requires requires(T& t) { t.get(); }
-    {
-        return value().get();
-    }
+    auto get() const requires requires(T& t) { t.get(); }
+    { return value().get(); }
     operator T&() const { return value(); }
     template <class U>
-        requires std::is_assignable_v<T&, U&&>
-    ContextValue& operator=(U&& v) {
+    requires std::is_assignable_v<T&, U&&> ContextValue& operator=(U&& v) {
         value() = std::forward<U>(v);
         return *this;
     }
@@ -181,7 +177,7 @@ public:
     /// A pointer, or a handle with its own `->` (a Ref), is passed through; any
     /// other value is reached by address.
     decltype(auto) operator->() const {
-        if constexpr (std::is_pointer_v<T> || requires(T& t) { t.operator->(); })
+        if constexpr (std::is_pointer_v<T> || requires(T & t) { t.operator->(); })
             return value();
         else
             return &value();
@@ -192,19 +188,12 @@ public:
     }
     template <class... A>
         requires std::is_invocable_v<T&, A&&...>
-    decltype(auto) operator()(A&&... args) const {
-        return value()(std::forward<A>(args)...);
-    }
-    explicit operator bool() const
-        requires requires(const T& t) { static_cast<bool>(t); }
-    {
-        return static_cast<bool>(value());
-    }
+    decltype(auto) operator()(A&&... args) const { return value()(std::forward<A>(args)...); }
+    explicit operator bool() const requires requires(const T& t) { static_cast<bool>(t); }
+    { return static_cast<bool>(value()); }
     template <class U>
         requires requires(const T& t, const U& u) { t == u; }
-    bool operator==(const U& other) const {
-        return value() == other;
-    }
+    bool operator==(const U& other) const { return value() == other; }
 
 private:
     ContextLocal<T, S> _local;

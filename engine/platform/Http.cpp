@@ -19,11 +19,12 @@ namespace {
 /// libcurl, opened at the first request instead of linked: the library and the
 /// two dozen it brings along (TLS, Kerberos, LDAP, SSH, IDN...) cost about ten
 /// milliseconds at every process start, and most runs never make a request.
-#define KESTRUNE_CURL_FUNCTIONS(X)                                                                           \
-    X(global_init) X(easy_init) X(easy_setopt) X(easy_getinfo) X(easy_cleanup) X(easy_strerror)             \
-    X(slist_append) X(slist_free_all) X(mime_init) X(mime_addpart) X(mime_name) X(mime_filename)            \
-    X(mime_type) X(mime_data) X(mime_free) X(multi_init) X(multi_add_handle) X(multi_remove_handle)         \
-    X(multi_perform) X(multi_poll) X(multi_info_read) X(multi_strerror) X(multi_cleanup)
+#define KESTRUNE_CURL_FUNCTIONS(X)                                                                                     \
+    X(global_init)                                                                                                     \
+    X(easy_init) X(easy_setopt) X(easy_getinfo) X(easy_cleanup) X(easy_strerror) X(slist_append) X(slist_free_all)     \
+        X(mime_init) X(mime_addpart) X(mime_name) X(mime_filename) X(mime_type) X(mime_data) X(mime_free)              \
+            X(multi_init) X(multi_add_handle) X(multi_remove_handle) X(multi_perform) X(multi_poll) X(multi_info_read) \
+                X(multi_strerror) X(multi_cleanup)
 
 /// The functions by their names less "curl_"; `ok` only when every one was found.
 struct CurlApi {
@@ -44,8 +45,8 @@ CurlApi LoadCurl() {
     }
     // Stays loaded for the process: transfers and handles may outlive any caller.
     api.ok = true;
-#define KESTRUNE_CURL_BIND(name)                                                                             \
-    api.name = reinterpret_cast<decltype(api.name)>(SDL_LoadFunction(lib, "curl_" #name));                  \
+#define KESTRUNE_CURL_BIND(name)                                                                                       \
+    api.name = reinterpret_cast<decltype(api.name)>(SDL_LoadFunction(lib, "curl_" #name));                             \
     api.ok = api.ok && api.name != nullptr;
     KESTRUNE_CURL_FUNCTIONS(KESTRUNE_CURL_BIND)
 #undef KESTRUNE_CURL_BIND
@@ -226,7 +227,7 @@ std::shared_ptr<HttpRequest> Http::Begin(const std::string& url, const HttpOptio
     Curl().easy_setopt(easy, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
 #endif
     Curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-        // The product's own name and version, so a server tells two games apart.
+    // The product's own name and version, so a server tells two games apart.
     const std::string userAgent = Product::UserAgent();
     Curl().easy_setopt(easy, CURLOPT_USERAGENT, userAgent.c_str());
     // "Expect: 100-continue" would hold every larger post back by a second.
@@ -270,7 +271,7 @@ std::shared_ptr<HttpRequest> Http::PostForm(const std::string& url, const std::v
         Curl().easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
         Curl().easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
         request->_headers = Curl().slist_append(static_cast<curl_slist*>(request->_headers),
-                                              "Content-Type: application/x-www-form-urlencoded");
+                                                "Content-Type: application/x-www-form-urlencoded");
         Curl().easy_setopt(easy, CURLOPT_HTTPHEADER, request->_headers);
     }
     Launch(request);
@@ -308,7 +309,8 @@ std::shared_ptr<HttpRequest> Http::PostBytes(const std::string& url, std::string
         Curl().easy_setopt(easy, CURLOPT_POST, 1L);
         Curl().easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
         Curl().easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
-        std::string header = "Content-Type: " + (contentType.empty() ? std::string("application/octet-stream") : contentType);
+        std::string header =
+            "Content-Type: " + (contentType.empty() ? std::string("application/octet-stream") : contentType);
         request->_headers = Curl().slist_append(static_cast<curl_slist*>(request->_headers), header.c_str());
         Curl().easy_setopt(easy, CURLOPT_HTTPHEADER, request->_headers);
     }
@@ -338,7 +340,8 @@ void Http::Poll() {
         Curl().easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
         std::string error;
         if (result != CURLE_OK) {
-            error = request->_overflow ? std::string("reply larger than the allowed size") : CurlText(result, request->_errorBuffer);
+            error = request->_overflow ? std::string("reply larger than the allowed size")
+                                       : CurlText(result, request->_errorBuffer);
         }
         request->Finish(status, std::move(error), result == CURLE_OPERATION_TIMEDOUT);
     }

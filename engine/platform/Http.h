@@ -65,8 +65,8 @@ private:
     void ReleaseHandles();
     static std::size_t OnData(char* data, std::size_t size, std::size_t count, void* self);
 
-    void* _easy = nullptr;   // CURL*
-    void* _mime = nullptr;   // curl_mime*
+    void* _easy = nullptr;    // CURL*
+    void* _mime = nullptr;    // curl_mime*
     void* _headers = nullptr; // curl_slist*
     std::string _url;
     std::string _postBody;
@@ -96,8 +96,8 @@ public:
     static std::shared_ptr<HttpRequest> PostMultipart(const std::string& url, const std::vector<HttpFormField>& fields,
                                                       const HttpFilePart& file, const HttpOptions& options = {});
     /// A raw body with the given content type.
-    static std::shared_ptr<HttpRequest> PostBytes(const std::string& url, std::string bytes, const std::string& contentType,
-                                                  const HttpOptions& options = {});
+    static std::shared_ptr<HttpRequest> PostBytes(const std::string& url, std::string bytes,
+                                                  const std::string& contentType, const HttpOptions& options = {});
 
     /// Moves every request on without blocking and finishes those that ended.
     static void Poll();

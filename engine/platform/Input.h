@@ -33,9 +33,9 @@ enum class KeyCode {
 /// frames (tests, the bot). Run state of the current context: each host has its own pointer.
 class Input {
 public:
-    static bool GetPointerDown();   ///< went down this frame
-    static bool GetPointerUp();     ///< went up this frame
-    static bool GetPointerHeld();   ///< is down now
+    static bool GetPointerDown(); ///< went down this frame
+    static bool GetPointerUp();   ///< went up this frame
+    static bool GetPointerHeld(); ///< is down now
     static Vector2 pointerPosition();
     /// Screen position to world position, through the main camera (set by the
     /// render layer); the identity when no camera mapping is set.

@@ -151,7 +151,9 @@ void Log::Write(LogType type, std::string_view message, std::string_view stackTr
 void Log::Info(std::string_view message) { Write(LogType::Log, message); }
 void Log::Warning(std::string_view message) { Write(LogType::Warning, message); }
 void Log::Error(std::string_view message) { Write(LogType::Error, message); }
-void Log::Exception(std::string_view message, std::string_view stackTrace) { Write(LogType::Exception, message, stackTrace); }
+void Log::Exception(std::string_view message, std::string_view stackTrace) {
+    Write(LogType::Exception, message, stackTrace);
+}
 void Log::Assert(std::string_view message) { Write(LogType::Assert, message); }
 
 std::size_t Log::AddListener(Listener listener) {

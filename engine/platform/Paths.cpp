@@ -111,10 +111,10 @@ std::string Paths::FindPackagedAssets(const std::string& executableFolder, const
     std::string folder = executableFolder.empty() ? std::string("./") : executableFolder;
     if (folder.back() != '/') folder += '/';
     if (DirectoryExists(folder + "assets")) return folder + "assets";
-    if (!executableName.empty() && DirectoryExists(folder + "../share/" + executableName)) return folder + "../share/" + executableName;
+    if (!executableName.empty() && DirectoryExists(folder + "../share/" + executableName))
+        return folder + "../share/" + executableName;
     return {};
 }
-
 
 std::string Paths::PersistentDataPath() {
     auto& s = Data();

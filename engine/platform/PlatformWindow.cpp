@@ -103,7 +103,8 @@ std::unique_ptr<PlatformWindow> PlatformWindow::Open(const WindowSetup& setup) {
     flags |= SDL_WINDOW_ALLOW_HIGHDPI;
 #endif
     const std::string title = setup.title.empty() ? Product::Name() : setup.title;
-    w->_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w->_aspectW, w->_aspectH, flags);
+    w->_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w->_aspectW,
+                                  w->_aspectH, flags);
     if (!w->_window) {
         Log::Error(std::string("[PlatformWindow] cannot open the window: ") + SDL_GetError());
         return nullptr;
@@ -156,10 +157,10 @@ void PlatformWindow::FitToDisplay(const WindowSetup& setup) {
     // it back where it was asked to be during this time.
     _settleUntil = SDL_GetTicks64() + 1500;
     if (shown)
-        Log::Info("[PlatformWindow] usable display " + std::to_string(usable.width) + "x" + std::to_string(usable.height) + " at " +
-                  std::to_string(usable.x) + "," + std::to_string(usable.y) + ", frame top " + std::to_string(frame.top) + ": window " +
-                  std::to_string(fit.width) + "x" + std::to_string(fit.height) + " at " + std::to_string(fit.x) + "," +
-                  std::to_string(fit.y));
+        Log::Info("[PlatformWindow] usable display " + std::to_string(usable.width) + "x" +
+                  std::to_string(usable.height) + " at " + std::to_string(usable.x) + "," + std::to_string(usable.y) +
+                  ", frame top " + std::to_string(frame.top) + ": window " + std::to_string(fit.width) + "x" +
+                  std::to_string(fit.height) + " at " + std::to_string(fit.x) + "," + std::to_string(fit.y));
 }
 
 PlatformWindow::~PlatformWindow() {
@@ -252,7 +253,8 @@ void PlatformWindow::PollEvents(Listener& listener) {
                 Input::FeedUp(screen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
             break;
         case SDL_MOUSEMOTION:
-            if (e.motion.which != SDL_TOUCH_MOUSEID) Input::FeedMove(screen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+            if (e.motion.which != SDL_TOUCH_MOUSEID)
+                Input::FeedMove(screen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:

@@ -40,7 +40,8 @@ bool SaveTo(PrefsState& s) {
                        "); retrying every few seconds, further failures are not logged until a save succeeds");
         SaveHealth::ReportFailure("prefs", error);
         s.failing = true;
-        s.nextTry = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(Prefs::RetrySeconds));
+        s.nextTry = Clock::now() +
+                    std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(Prefs::RetrySeconds));
         return false;
     }
     if (s.failing) Log::Info("[Prefs] " + s.path + " saved again");
@@ -71,7 +72,8 @@ std::optional<nlohmann::ordered_json> ReadPrefsFile(const std::string& path, boo
     }
     const char* why = text ? "not a prefs file" : WhyUnreadable(status);
     if (auto target = KeepAside(path)) {
-        Log::Error("[Prefs] " + path + " is " + why + "; kept aside as " + target->substr(target->find_last_of('/') + 1));
+        Log::Error("[Prefs] " + path + " is " + why + "; kept aside as " +
+                   target->substr(target->find_last_of('/') + 1));
     } else {
         Log::Error("[Prefs] " + path + " is " + why + " and could not be kept aside");
     }

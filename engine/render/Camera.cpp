@@ -37,9 +37,13 @@ Affine2D Camera::WorldToPixelMatrix(int w, int h) const {
     return view * placement.Inverse();
 }
 
-Vector2 Camera::WorldToScreenPoint(Vector2 world) const { return WorldToPixelMatrix(pixelWidth(), pixelHeight()).Apply(world); }
+Vector2 Camera::WorldToScreenPoint(Vector2 world) const {
+    return WorldToPixelMatrix(pixelWidth(), pixelHeight()).Apply(world);
+}
 
-Vector2 Camera::ScreenToWorldPoint(Vector2 screen) const { return WorldToPixelMatrix(pixelWidth(), pixelHeight()).Inverse().Apply(screen); }
+Vector2 Camera::ScreenToWorldPoint(Vector2 screen) const {
+    return WorldToPixelMatrix(pixelWidth(), pixelHeight()).Inverse().Apply(screen);
+}
 
 void Camera::Render() {
     Renderer* r = Renderer::Current();

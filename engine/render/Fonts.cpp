@@ -49,7 +49,9 @@ constinit ContextLocal<State, ContextScope::Environment> gFonts;
 State& S() { return gFonts.Get(); }
 } // namespace
 
-std::string Fonts::FilePath(bool bold) { return Paths::AssetsPath() + (bold ? "/fonts/DejaVuSans-Bold.ttf" : "/fonts/DejaVuSans.ttf"); }
+std::string Fonts::FilePath(bool bold) {
+    return Paths::AssetsPath() + (bold ? "/fonts/DejaVuSans-Bold.ttf" : "/fonts/DejaVuSans.ttf");
+}
 
 TTF_Font* Fonts::Get(int pixelSize, bool bold) {
     auto& s = S();
@@ -60,7 +62,8 @@ TTF_Font* Fonts::Get(int pixelSize, bool bold) {
             started = TTF_Init();
         }
         if (started != 0) {
-            if (s.reported.insert("ttf").second) Log::Error(std::string("[Fonts] SDL2_ttf cannot start: ") + TTF_GetError());
+            if (s.reported.insert("ttf").second)
+                Log::Error(std::string("[Fonts] SDL2_ttf cannot start: ") + TTF_GetError());
             return nullptr;
         }
         s.started = true;

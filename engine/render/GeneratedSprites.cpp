@@ -28,7 +28,8 @@ std::shared_ptr<Texture2D> Shape(int w, int h, const std::function<float(float, 
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             px[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] =
-                Color{1.f, 1.f, 1.f, std::clamp(coverage(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f), 0.f, 1.f)};
+                Color{1.f, 1.f, 1.f,
+                      std::clamp(coverage(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f), 0.f, 1.f)};
     tex->SetPixels(std::move(px));
     tex->wrapMode = TextureWrapMode::Clamp;
     tex->filterMode = FilterMode::Bilinear;

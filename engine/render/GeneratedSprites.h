@@ -12,11 +12,11 @@ namespace Kestrune::Engine {
 /// unit equal its width), so a transform scale of d gives a shape d units wide.
 class GeneratedSprites {
 public:
-    static constexpr const char* Circle = "Circle";          ///< anti-aliased disc
-    static constexpr const char* Ring = "Ring";              ///< anti-aliased ring, 12 % thick
+    static constexpr const char* Circle = "Circle";           ///< anti-aliased disc
+    static constexpr const char* Ring = "Ring";               ///< anti-aliased ring, 12 % thick
     static constexpr const char* RoundedRect = "RoundedRect"; ///< rounded square with a 9-slice border
-    static constexpr const char* Glow = "Glow";              ///< soft radial glow, fading to the edge
-    static constexpr const char* Square = "Square";          ///< plain white square
+    static constexpr const char* Glow = "Glow";               ///< soft radial glow, fading to the edge
+    static constexpr const char* Square = "Square";           ///< plain white square
 
     /// The sprite of that name, made on first use; null with an error line for an
     /// unknown name.

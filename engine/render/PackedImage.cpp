@@ -43,8 +43,10 @@ void PackedImage::BuildLevels(int maxLevels) {
 }
 
 void PackedImage::DetectWhite() {
-    whiteRgb = !pixels.empty() && std::all_of(pixels.begin(), pixels.end(), [](std::uint32_t p) { return (p & 0x00FFFFFFu) == 0x00FFFFFFu; });
-    uniform = !pixels.empty() && std::all_of(pixels.begin(), pixels.end(), [this](std::uint32_t p) { return p == pixels.front(); });
+    whiteRgb = !pixels.empty() && std::all_of(pixels.begin(), pixels.end(),
+                                              [](std::uint32_t p) { return (p & 0x00FFFFFFu) == 0x00FFFFFFu; });
+    uniform = !pixels.empty() &&
+              std::all_of(pixels.begin(), pixels.end(), [this](std::uint32_t p) { return p == pixels.front(); });
     for (auto& l : levels) {
         l.whiteRgb = whiteRgb;
         l.uniform = uniform;

@@ -13,7 +13,9 @@ std::uint8_t ToByte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.
 } // namespace
 
 std::vector<std::uint8_t> Encode(const std::vector<Color>& pixels, int width, int height, bool withAlpha) {
-    if (width <= 0 || height <= 0 || pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) return {};
+    if (width <= 0 || height <= 0 ||
+        pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+        return {};
     const int channels = withAlpha ? 4 : 3;
     const std::size_t stride = static_cast<std::size_t>(width) * static_cast<std::size_t>(channels);
     std::vector<std::uint8_t> raw(stride * static_cast<std::size_t>(height));
@@ -40,7 +42,8 @@ std::vector<std::uint8_t> Encode(const std::vector<Color>& pixels, int width, in
         return {};
     }
     std::vector<std::uint8_t> out(size);
-    if (!png_image_write_to_memory(&image, out.data(), &size, 0, raw.data(), static_cast<png_int_32>(stride), nullptr)) {
+    if (!png_image_write_to_memory(&image, out.data(), &size, 0, raw.data(), static_cast<png_int_32>(stride),
+                                   nullptr)) {
         png_image_free(&image);
         return {};
     }
@@ -84,7 +87,8 @@ std::optional<Image> Decode(const std::vector<std::uint8_t>& bytes, std::string*
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* src = &raw[static_cast<std::size_t>(height - 1 - y) * stride];
         Color* dst = &out.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width)];
-        for (int x = 0; x < width; ++x, src += 4) dst[x] = {src[0] / 255.f, src[1] / 255.f, src[2] / 255.f, src[3] / 255.f};
+        for (int x = 0; x < width; ++x, src += 4)
+            dst[x] = {src[0] / 255.f, src[1] / 255.f, src[2] / 255.f, src[3] / 255.f};
     }
     return out;
 }

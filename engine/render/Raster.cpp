@@ -50,10 +50,12 @@ inline std::uint32_t Lerp(std::uint32_t p, std::uint32_t q, std::uint32_t f) {
 struct Tint {
     std::uint32_t r, g, b, a;
     bool white;
-    explicit Tint(Color c) : r(Byte(c.r)), g(Byte(c.g)), b(Byte(c.b)), a(Byte(c.a)), white(r == 255 && g == 255 && b == 255 && a == 255) {}
+    explicit Tint(Color c)
+        : r(Byte(c.r)), g(Byte(c.g)), b(Byte(c.b)), a(Byte(c.a)), white(r == 255 && g == 255 && b == 255 && a == 255) {}
     std::uint32_t Apply(std::uint32_t p) const {
         if (white) return p;
-        return (Mul255(p >> 24, a) << 24) | (Mul255((p >> 16) & 0xFFu, r) << 16) | (Mul255((p >> 8) & 0xFFu, g) << 8) | Mul255(p & 0xFFu, b);
+        return (Mul255(p >> 24, a) << 24) | (Mul255((p >> 16) & 0xFFu, r) << 16) | (Mul255((p >> 8) & 0xFFu, g) << 8) |
+               Mul255(p & 0xFFu, b);
     }
 };
 
@@ -84,7 +86,8 @@ struct Painter {
             }
             const std::uint32_t ia = 255u - a;
             const std::uint32_t rb = Div255Lanes((colour & 0x00FF00FFu) * a + (d & 0x00FF00FFu) * ia);
-            const std::uint32_t ga = Div255Lanes((((colour >> 8) & 0xFFu) | 0x00FF0000u) * a + ((d >> 8) & 0x00FF00FFu) * ia);
+            const std::uint32_t ga =
+                Div255Lanes((((colour >> 8) & 0xFFu) | 0x00FF0000u) * a + ((d >> 8) & 0x00FF00FFu) * ia);
             d = rb | (ga << 8);
         } else {
             Blend(d, tint.Apply(texel));
@@ -139,7 +142,8 @@ void BlendColourRun(std::uint32_t* __restrict out, const std::uint32_t* __restri
     }
     for (; i < n; ++i) {
         const std::uint32_t a = alpha[i], ia = 255u - a, d = out[i];
-        out[i] = Div255Lanes(crb * a + (d & 0x00FF00FFu) * ia) | (Div255Lanes(cga * a + ((d >> 8) & 0x00FF00FFu) * ia) << 8);
+        out[i] =
+            Div255Lanes(crb * a + (d & 0x00FF00FFu) * ia) | (Div255Lanes(cga * a + ((d >> 8) & 0x00FF00FFu) * ia) << 8);
     }
 }
 
@@ -158,7 +162,9 @@ void BlendConstantRun(std::uint32_t* __restrict out, int n, std::uint32_t c) {
         const U32x4 r = Div255Lanes(rbC + Mul16(d & mask, iaV)) | (Div255Lanes(gaC + Mul16((d >> 8) & mask, iaV)) << 8);
         std::memcpy(out + i, &r, sizeof r);
     }
-    for (; i < n; ++i) out[i] = Div255Lanes(rbA + (out[i] & 0x00FF00FFu) * ia) | (Div255Lanes(gaA + ((out[i] >> 8) & 0x00FF00FFu) * ia) << 8);
+    for (; i < n; ++i)
+        out[i] = Div255Lanes(rbA + (out[i] & 0x00FF00FFu) * ia) |
+                 (Div255Lanes(gaA + ((out[i] >> 8) & 0x00FF00FFu) * ia) << 8);
 }
 
 /// Narrows [i0, i1) to the steps i where (c0 + dc·i) >> 16 stays in [lo, hi].
@@ -188,7 +194,8 @@ void SafeRange(long long c0, long long dc, int lo, int hi, int& i0, int& i1) {
 // after every store. Each run is split into a middle whose samples lie inside the
 // source (no clamping) and ends that clamp.
 template <bool White>
-void RunNearest(std::uint32_t* __restrict out, int n, Sampler s, Painter<White> paint, long long u, long long v, long long du, long long dv) {
+void RunNearest(std::uint32_t* __restrict out, int n, Sampler s, Painter<White> paint, long long u, long long v,
+                long long du, long long dv) {
     const std::uint32_t* __restrict tex = s.tex;
     int i0 = 0, i1 = n;
     SafeRange(u, du, s.minX, s.maxX, i0, i1);
@@ -213,7 +220,8 @@ void RunNearest(std::uint32_t* __restrict out, int n, Sampler s, Painter<White> 
                 const std::uint32_t* __restrict row = tex + static_cast<std::ptrdiff_t>(cv >> 16) * s.stride;
                 for (int k = 0; k < m; ++k, cu += du) alpha[k] = row[cu >> 16] >> 24;
             } else {
-                for (int k = 0; k < m; ++k, cu += du, cv += dv) alpha[k] = tex[static_cast<std::ptrdiff_t>(cv >> 16) * s.stride + (cu >> 16)] >> 24;
+                for (int k = 0; k < m; ++k, cu += du, cv += dv)
+                    alpha[k] = tex[static_cast<std::ptrdiff_t>(cv >> 16) * s.stride + (cu >> 16)] >> 24;
             }
             if (paint.tint.a != 255)
                 for (int k = 0; k < m; ++k) alpha[k] = Mul255(alpha[k], paint.tint.a);
@@ -225,14 +233,15 @@ void RunNearest(std::uint32_t* __restrict out, int n, Sampler s, Painter<White> 
         const std::uint32_t* __restrict row = tex + static_cast<std::ptrdiff_t>(cv >> 16) * s.stride;
         for (int i = i0; i < i1; ++i, cu += du) paint(out[i], row[cu >> 16]);
     } else {
-        for (int i = i0; i < i1; ++i, cu += du, cv += dv) paint(out[i], tex[static_cast<std::ptrdiff_t>(cv >> 16) * s.stride + (cu >> 16)]);
+        for (int i = i0; i < i1; ++i, cu += du, cv += dv)
+            paint(out[i], tex[static_cast<std::ptrdiff_t>(cv >> 16) * s.stride + (cu >> 16)]);
     }
     for (int i = i1; i < n; ++i) clamped(i);
 }
 
 template <bool White>
-inline std::uint32_t SampleBilinear(const std::uint32_t* __restrict tex, std::ptrdiff_t r0, std::ptrdiff_t r1, int tx0, int tx1, std::uint32_t fx,
-                                    std::uint32_t fy) {
+inline std::uint32_t SampleBilinear(const std::uint32_t* __restrict tex, std::ptrdiff_t r0, std::ptrdiff_t r1, int tx0,
+                                    int tx1, std::uint32_t fx, std::uint32_t fy) {
     if constexpr (White) {
         // Only alpha varies: interpolate that one channel.
         const std::uint32_t top = (tex[r0 + tx0] >> 24) * (256u - fx) + (tex[r0 + tx1] >> 24) * fx;
@@ -244,7 +253,8 @@ inline std::uint32_t SampleBilinear(const std::uint32_t* __restrict tex, std::pt
 }
 
 template <bool White>
-void RunBilinear(std::uint32_t* __restrict out, int n, Sampler s, Painter<White> paint, long long u, long long v, long long du, long long dv) {
+void RunBilinear(std::uint32_t* __restrict out, int n, Sampler s, Painter<White> paint, long long u, long long v,
+                 long long du, long long dv) {
     const std::uint32_t* __restrict tex = s.tex;
     int i0 = 0, i1 = n;
     SafeRange(u, du, s.minX, s.maxX - 1, i0, i1);
@@ -252,7 +262,8 @@ void RunBilinear(std::uint32_t* __restrict out, int n, Sampler s, Painter<White>
     auto clamped = [&](int i) {
         const long long cu = u + du * i, cv = v + dv * i;
         const int ux = static_cast<int>(cu >> 16), vy = static_cast<int>(cv >> 16);
-        const std::uint32_t fx = static_cast<std::uint32_t>((cu >> 8) & 0xFF), fy = static_cast<std::uint32_t>((cv >> 8) & 0xFF);
+        const std::uint32_t fx = static_cast<std::uint32_t>((cu >> 8) & 0xFF),
+                            fy = static_cast<std::uint32_t>((cv >> 8) & 0xFF);
         const int tx0 = std::clamp(ux, s.minX, s.maxX), tx1 = std::clamp(ux + 1, s.minX, s.maxX);
         const std::ptrdiff_t r0 = static_cast<std::ptrdiff_t>(std::clamp(vy, s.minY, s.maxY)) * s.stride;
         const std::ptrdiff_t r1 = static_cast<std::ptrdiff_t>(std::clamp(vy + 1, s.minY, s.maxY)) * s.stride;
@@ -271,7 +282,8 @@ void RunBilinear(std::uint32_t* __restrict out, int n, Sampler s, Painter<White>
             for (int k = 0; k < m; ++k, cu += du, cv += dv) {
                 const std::ptrdiff_t r0 = static_cast<std::ptrdiff_t>(cv >> 16) * s.stride;
                 const int tx0 = static_cast<int>(cu >> 16);
-                alpha[k] = SampleBilinear<true>(tex, r0, r0 + s.stride, tx0, tx0 + 1, static_cast<std::uint32_t>((cu >> 8) & 0xFF),
+                alpha[k] = SampleBilinear<true>(tex, r0, r0 + s.stride, tx0, tx0 + 1,
+                                                static_cast<std::uint32_t>((cu >> 8) & 0xFF),
                                                 static_cast<std::uint32_t>((cv >> 8) & 0xFF)) >>
                            24;
             }
@@ -286,8 +298,9 @@ void RunBilinear(std::uint32_t* __restrict out, int n, Sampler s, Painter<White>
     for (int i = i0; i < i1; ++i, cu += du, cv += dv) {
         const std::ptrdiff_t r0 = static_cast<std::ptrdiff_t>(cv >> 16) * s.stride;
         const int tx0 = static_cast<int>(cu >> 16);
-        paint(out[i], SampleBilinear<White>(tex, r0, r0 + s.stride, tx0, tx0 + 1, static_cast<std::uint32_t>((cu >> 8) & 0xFF),
-                                            static_cast<std::uint32_t>((cv >> 8) & 0xFF)));
+        paint(out[i],
+              SampleBilinear<White>(tex, r0, r0 + s.stride, tx0, tx0 + 1, static_cast<std::uint32_t>((cu >> 8) & 0xFF),
+                                    static_cast<std::uint32_t>((cv >> 8) & 0xFF)));
     }
     for (int i = i1; i < n; ++i) clamped(i);
 }
@@ -350,8 +363,10 @@ void Scan(const RasterView& view, const Quad& quadIn, RowFn&& row) {
     }
     // Clamped to the view first: far-off corners must not overflow an int.
     const float w = static_cast<float>(view.width), h = static_cast<float>(view.height);
-    const int ix0 = static_cast<int>(std::floor(std::clamp(minX, 0.f, w))), ix1 = static_cast<int>(std::ceil(std::clamp(maxX, 0.f, w)));
-    const int iy0 = static_cast<int>(std::floor(std::clamp(minY, 0.f, h))), iy1 = static_cast<int>(std::ceil(std::clamp(maxY, 0.f, h)));
+    const int ix0 = static_cast<int>(std::floor(std::clamp(minX, 0.f, w))),
+              ix1 = static_cast<int>(std::ceil(std::clamp(maxX, 0.f, w)));
+    const int iy0 = static_cast<int>(std::floor(std::clamp(minY, 0.f, h))),
+              iy1 = static_cast<int>(std::ceil(std::clamp(maxY, 0.f, h)));
     if (ix0 >= ix1 || iy0 >= iy1) return;
     for (int y = iy0; y < iy1; ++y) {
         const double px = ix0 + 0.5 - tlx, py = y + 0.5 - tly;
@@ -373,15 +388,20 @@ void Raster::Fill(const RasterView& v, std::uint32_t argb) {
     // One row by hand, the others copied: the library's copy is far faster.
     std::fill_n(v.pixels, v.width, argb);
     for (int y = 1; y < v.height; ++y)
-        std::memcpy(v.pixels + static_cast<std::ptrdiff_t>(y) * v.stride, v.pixels, static_cast<std::size_t>(v.width) * sizeof(std::uint32_t));
+        std::memcpy(v.pixels + static_cast<std::ptrdiff_t>(y) * v.stride, v.pixels,
+                    static_cast<std::size_t>(v.width) * sizeof(std::uint32_t));
 }
 
 void Raster::FillRect(const RasterView& v, const Rect& r, Color color) {
     const std::uint32_t c = Pack(color);
-    if ((c >> 24) == 0 || !std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.width) || !std::isfinite(r.height)) return;
+    if ((c >> 24) == 0 || !std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.width) ||
+        !std::isfinite(r.height))
+        return;
     const float w = static_cast<float>(v.width), h = static_cast<float>(v.height);
-    const int x0 = static_cast<int>(std::round(std::clamp(r.x, 0.f, w))), x1 = static_cast<int>(std::round(std::clamp(r.x + r.width, 0.f, w)));
-    const int y0 = static_cast<int>(std::round(std::clamp(r.y, 0.f, h))), y1 = static_cast<int>(std::round(std::clamp(r.y + r.height, 0.f, h)));
+    const int x0 = static_cast<int>(std::round(std::clamp(r.x, 0.f, w))),
+              x1 = static_cast<int>(std::round(std::clamp(r.x + r.width, 0.f, w)));
+    const int y0 = static_cast<int>(std::round(std::clamp(r.y, 0.f, h))),
+              y1 = static_cast<int>(std::round(std::clamp(r.y + r.height, 0.f, h)));
     for (int y = y0; y < y1; ++y) {
         std::uint32_t* row = v.pixels + static_cast<std::ptrdiff_t>(y) * v.stride;
         if ((c >> 24) == 255)
@@ -404,9 +424,11 @@ void Raster::FillQuad(const RasterView& v, const Quad& q, Color color) {
     });
 }
 
-void Raster::DrawImage(const RasterView& v, const PackedImage& image, const Rect& sourceIn, const Quad& q, Color tintColor, bool filter) {
+void Raster::DrawImage(const RasterView& v, const PackedImage& image, const Rect& sourceIn, const Quad& q,
+                       Color tintColor, bool filter) {
     // Only the part of the source inside the image can be sampled.
-    const float sx0 = std::clamp(sourceIn.x, 0.f, static_cast<float>(image.width)), sy0 = std::clamp(sourceIn.y, 0.f, static_cast<float>(image.height));
+    const float sx0 = std::clamp(sourceIn.x, 0.f, static_cast<float>(image.width)),
+                sy0 = std::clamp(sourceIn.y, 0.f, static_cast<float>(image.height));
     const float sx1 = std::clamp(sourceIn.x + sourceIn.width, sx0, static_cast<float>(image.width));
     const float sy1 = std::clamp(sourceIn.y + sourceIn.height, sy0, static_cast<float>(image.height));
     const Rect source{sx0, sy0, sx1 - sx0, sy1 - sy0};
@@ -419,10 +441,12 @@ void Raster::DrawImage(const RasterView& v, const PackedImage& image, const Rect
     const double scale = std::sqrt((source.width / w1) * (source.height / w2));
     const PackedImage* img = &image;
     if (filter && scale >= 2.0 && !image.levels.empty()) {
-        const int level = std::min(static_cast<int>(std::floor(std::log2(scale))), static_cast<int>(image.levels.size()));
+        const int level =
+            std::min(static_cast<int>(std::floor(std::log2(scale))), static_cast<int>(image.levels.size()));
         img = &image.levels[static_cast<std::size_t>(level - 1)];
     }
-    const double kx = static_cast<double>(img->width) / image.width, ky = static_cast<double>(img->height) / image.height;
+    const double kx = static_cast<double>(img->width) / image.width,
+                 ky = static_cast<double>(img->height) / image.height;
     const double sx = source.x * kx, sy = source.y * ky, sw = source.width * kx, sh = source.height * ky;
     // Samples stay inside the source rectangle, so sprites of one sheet never bleed.
     const int minTx = std::clamp(static_cast<int>(std::floor(sx)), 0, img->width - 1);
@@ -436,7 +460,9 @@ void Raster::DrawImage(const RasterView& v, const PackedImage& image, const Rect
     if (image.uniform) {
         // A plain picture: a fill of its one colour under the tint.
         const std::uint32_t p = tint.Apply(image.pixels.front());
-        FillQuad(v, q, Color{((p >> 16) & 0xFFu) / 255.f, ((p >> 8) & 0xFFu) / 255.f, (p & 0xFFu) / 255.f, (p >> 24) / 255.f});
+        FillQuad(
+            v, q,
+            Color{((p >> 16) & 0xFFu) / 255.f, ((p >> 8) & 0xFFu) / 255.f, (p & 0xFFu) / 255.f, (p >> 24) / 255.f});
         return;
     }
     const Sampler sampler{img->pixels.data(), img->width, minTx, maxTx, minTy, maxTy};
@@ -464,10 +490,12 @@ void Raster::DrawImage(const RasterView& v, const PackedImage& image, const Rect
         const int n = x1 - x0;
         if (white) {
             const Painter<true> paint{tint, colour};
-            bilinear ? RunBilinear(row + x0, n, sampler, paint, u, vv, du, dv) : RunNearest(row + x0, n, sampler, paint, u, vv, du, dv);
+            bilinear ? RunBilinear(row + x0, n, sampler, paint, u, vv, du, dv)
+                     : RunNearest(row + x0, n, sampler, paint, u, vv, du, dv);
         } else {
             const Painter<false> paint{tint, colour};
-            bilinear ? RunBilinear(row + x0, n, sampler, paint, u, vv, du, dv) : RunNearest(row + x0, n, sampler, paint, u, vv, du, dv);
+            bilinear ? RunBilinear(row + x0, n, sampler, paint, u, vv, du, dv)
+                     : RunNearest(row + x0, n, sampler, paint, u, vv, du, dv);
         }
     });
 }

@@ -31,7 +31,8 @@ public:
     /// at less than half its size samples the matching half-size level, and one
     /// blown up to more than 1.7 times its size samples bilinearly; otherwise the
     /// nearest pixels.
-    static void DrawImage(const RasterView& view, const PackedImage& image, const Rect& source, const Quad& quad, Color tint, bool filter);
+    static void DrawImage(const RasterView& view, const PackedImage& image, const Rect& source, const Quad& quad,
+                          Color tint, bool filter);
 };
 
 } // namespace Kestrune::Engine

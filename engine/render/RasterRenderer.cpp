@@ -53,8 +53,8 @@ bool RasterRenderer::PrepareTarget(RenderTexture& rt) {
 
 bool RasterRenderer::IsTargetReady(const RenderTexture& rt) const {
     auto& self = const_cast<RenderTexture&>(rt);
-    return rt.rasterOwner == id() && self.rasterPixels().width == rt.width() && self.rasterPixels().height == rt.height() &&
-           !self.rasterPixels().pixels.empty();
+    return rt.rasterOwner == id() && self.rasterPixels().width == rt.width() &&
+           self.rasterPixels().height == rt.height() && !self.rasterPixels().pixels.empty();
 }
 
 bool RasterRenderer::BindTarget(RenderTexture* target) {
@@ -69,7 +69,8 @@ bool RasterRenderer::ReadTarget(RenderTexture* from, RectInt rect, std::vector<s
     out.resize(static_cast<std::size_t>(rect.width) * static_cast<std::size_t>(rect.height));
     for (int y = 0; y < rect.height; ++y)
         std::memcpy(&out[static_cast<std::size_t>(y) * static_cast<std::size_t>(rect.width)],
-                    v.pixels + static_cast<std::ptrdiff_t>(rect.y + y) * v.stride + rect.x, static_cast<std::size_t>(rect.width) * 4);
+                    v.pixels + static_cast<std::ptrdiff_t>(rect.y + y) * v.stride + rect.x,
+                    static_cast<std::size_t>(rect.width) * 4);
     return true;
 }
 

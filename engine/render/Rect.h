@@ -9,7 +9,9 @@ struct Rect {
     float x = 0.f, y = 0.f, width = 0.f, height = 0.f;
     constexpr Rect() = default;
     constexpr Rect(float x_, float y_, float w_, float h_) : x(x_), y(y_), width(w_), height(h_) {}
-    static constexpr Rect MinMax(float xMin, float yMin, float xMax, float yMax) { return {xMin, yMin, xMax - xMin, yMax - yMin}; }
+    static constexpr Rect MinMax(float xMin, float yMin, float xMax, float yMax) {
+        return {xMin, yMin, xMax - xMin, yMax - yMin};
+    }
     constexpr float xMin() const { return x; }
     constexpr float yMin() const { return y; }
     constexpr float xMax() const { return x + width; }

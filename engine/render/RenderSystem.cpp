@@ -96,7 +96,8 @@ int RenderSystem::AddOverlay(Overlay draw, int order, bool blocksInput) {
     const int id = _nextOverlay++;
     OverlayEntry e{id, order, blocksInput, std::move(draw)};
     // Kept sorted by order; equal orders stay in the order they were added.
-    auto at = std::upper_bound(_overlays.begin(), _overlays.end(), order, [](int o, const OverlayEntry& x) { return o < x.order; });
+    auto at = std::upper_bound(_overlays.begin(), _overlays.end(), order,
+                               [](int o, const OverlayEntry& x) { return o < x.order; });
     if (_drawingOverlays)
         _overlays.push_back(std::move(e)); // drawn from the next frame on, sorted then
     else
@@ -111,11 +112,13 @@ void RenderSystem::RemoveOverlay(int id) {
 }
 
 bool RenderSystem::HasOverlay(int id) const {
-    return std::any_of(_overlays.begin(), _overlays.end(), [id](const OverlayEntry& o) { return o.id == id && !o.removed; });
+    return std::any_of(_overlays.begin(), _overlays.end(),
+                       [id](const OverlayEntry& o) { return o.id == id && !o.removed; });
 }
 
 bool RenderSystem::InputBlocked() const {
-    return std::any_of(_overlays.begin(), _overlays.end(), [](const OverlayEntry& o) { return o.blocksInput && !o.removed; });
+    return std::any_of(_overlays.begin(), _overlays.end(),
+                       [](const OverlayEntry& o) { return o.blocksInput && !o.removed; });
 }
 
 void RenderSystem::PumpEvents(Host& host) {
@@ -189,7 +192,8 @@ void RenderSystem::Render() {
     }
     _drawingOverlays = false;
     std::erase_if(_overlays, [](const OverlayEntry& o) { return o.removed; });
-    std::stable_sort(_overlays.begin(), _overlays.end(), [](const OverlayEntry& a, const OverlayEntry& b) { return a.order < b.order; });
+    std::stable_sort(_overlays.begin(), _overlays.end(),
+                     [](const OverlayEntry& a, const OverlayEntry& b) { return a.order < b.order; });
 }
 
 void RenderSystem::EndFrame() {

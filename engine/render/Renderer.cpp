@@ -41,7 +41,9 @@ struct Renderer::TextCache {
     long long lastSweep = 0;
 };
 
-Renderer::Renderer() : _id(NextRendererId()), _textCache(std::make_unique<TextCache>()) { LiveRenderers().push_back(this); }
+Renderer::Renderer() : _id(NextRendererId()), _textCache(std::make_unique<TextCache>()) {
+    LiveRenderers().push_back(this);
+}
 
 Renderer::~Renderer() { std::erase(LiveRenderers(), this); }
 
@@ -93,14 +95,16 @@ void Renderer::DrawSprite(const Sprite& sprite, const Rect& px, Color tint) {
     if (!sprite.texture) return;
     const float th = static_cast<float>(sprite.texture->height());
     Rect source{sprite.rect.x, th - sprite.rect.y - sprite.rect.height, sprite.rect.width, sprite.rect.height};
-    Quad q{Vector2{px.x, px.y + px.height}, Vector2{px.x, px.y}, Vector2{px.x + px.width, px.y}, Vector2{px.x + px.width, px.y + px.height}};
+    Quad q{Vector2{px.x, px.y + px.height}, Vector2{px.x, px.y}, Vector2{px.x + px.width, px.y},
+           Vector2{px.x + px.width, px.y + px.height}};
     DrawTexture(*sprite.texture, source, q, tint);
 }
 
-void Renderer::DrawText(std::string_view text, const Rect& px, int pixelSize, Color color, TextAnchor anchor, bool bold) {
+void Renderer::DrawText(std::string_view text, const Rect& px, int pixelSize, Color color, TextAnchor anchor,
+                        bool bold) {
     if (text.empty() || pixelSize <= 0) return;
-    std::string key = std::to_string(pixelSize) + (bold ? "b" : "r") + std::to_string(static_cast<int>(px.width)) + ":" +
-                      std::to_string(static_cast<int>(anchor)) + ":" + std::string(text);
+    std::string key = std::to_string(pixelSize) + (bold ? "b" : "r") + std::to_string(static_cast<int>(px.width)) +
+                      ":" + std::to_string(static_cast<int>(anchor)) + ":" + std::string(text);
     auto& entry = _textCache->entries[key];
     entry.lastFrame = Time::frameCount();
     const float ax = TextAnchorX(anchor), ay = TextAnchorY(anchor);
@@ -127,11 +131,13 @@ RectInt Renderer::ReadPixels(RenderTexture* from, RectInt want, std::vector<Colo
     if (!ReadTarget(from, RectInt{got.x, H - (got.y + got.height), got.width, got.height}, raw)) return {};
     out.resize(raw.size());
     for (int y = 0; y < got.height; ++y) {
-        const std::uint32_t* src = &raw[static_cast<std::size_t>(got.height - 1 - y) * static_cast<std::size_t>(got.width)];
+        const std::uint32_t* src =
+            &raw[static_cast<std::size_t>(got.height - 1 - y) * static_cast<std::size_t>(got.width)];
         Color* dst = &out[static_cast<std::size_t>(y) * static_cast<std::size_t>(got.width)];
         for (int x = 0; x < got.width; ++x) {
             const std::uint32_t p = src[x];
-            dst[x] = {((p >> 16) & 0xFF) / 255.f, ((p >> 8) & 0xFF) / 255.f, (p & 0xFF) / 255.f, ((p >> 24) & 0xFF) / 255.f};
+            dst[x] = {((p >> 16) & 0xFF) / 255.f, ((p >> 8) & 0xFF) / 255.f, (p & 0xFF) / 255.f,
+                      ((p >> 24) & 0xFF) / 255.f};
         }
     }
     return got;
@@ -144,7 +150,8 @@ RectInt FitAspect(int outW, int outH, int aspectW, int aspectH) {
         w = h * aspectW / aspectH; // too wide: bars left and right
     else
         h = w * aspectH / aspectW; // too tall: bars above and below
-    return {static_cast<int>((outW - w) / 2), static_cast<int>((outH - h) / 2), static_cast<int>(w), static_cast<int>(h)};
+    return {static_cast<int>((outW - w) / 2), static_cast<int>((outH - h) / 2), static_cast<int>(w),
+            static_cast<int>(h)};
 }
 
 } // namespace Kestrune::Engine

@@ -89,8 +89,8 @@ public:
     void DrawSprite(const Sprite& sprite, const Rect& pixels, Color tint);
     /// Text in a pixel rectangle (y down), wrapped at its width, for overlays and
     /// tools; glyphs are cached by string, size and weight.
-    void DrawText(std::string_view text, const Rect& pixels, int pixelSize, Color color, TextAnchor anchor = TextAnchor::MiddleCenter,
-                  bool bold = false);
+    void DrawText(std::string_view text, const Rect& pixels, int pixelSize, Color color,
+                  TextAnchor anchor = TextAnchor::MiddleCenter, bool bold = false);
 
     // --- reading back ---
     /// Pixels of `source` (origin bottom left) of a render texture, or of the screen
@@ -135,10 +135,11 @@ enum class HeadlessBackend { Raster, SdlSoftware };
 
 /// A headless renderer of `width` × `height`; null with an error line when it
 /// cannot be made.
-std::unique_ptr<Renderer> CreateHeadlessRenderer(int width, int height, HeadlessBackend backend = HeadlessBackend::Raster);
+std::unique_ptr<Renderer> CreateHeadlessRenderer(int width, int height,
+                                                 HeadlessBackend backend = HeadlessBackend::Raster);
 
 struct WindowOptions {
-    int width = 540;   ///< the picture keeps the aspect width : height in any window size
+    int width = 540; ///< the picture keeps the aspect width : height in any window size
     int height = 960;
     bool vsync = false;
 };

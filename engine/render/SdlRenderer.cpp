@@ -39,7 +39,8 @@ bool SdlRenderer::PrepareTarget(RenderTexture& rt) {
         return false;
     }
     rt.DropSdlCopy();
-    SDL_Texture* native = SDL_CreateTexture(_sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, rt.width(), rt.height());
+    SDL_Texture* native =
+        SDL_CreateTexture(_sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, rt.width(), rt.height());
     if (!native) {
         Log::Error(std::string("[RenderTexture] cannot make the render target: ") + SDL_GetError());
         return false;
@@ -80,7 +81,8 @@ SDL_Texture* SdlRenderer::NativeOf(Texture& t) {
         if (w != img->width || h != img->height) t.DropSdlCopy();
     }
     if (!copy.texture) {
-        SDL_Texture* native = SDL_CreateTexture(_sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, img->width, img->height);
+        SDL_Texture* native =
+            SDL_CreateTexture(_sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, img->width, img->height);
         if (!native) {
             Log::Error(std::string("[Renderer] cannot make a texture: ") + SDL_GetError());
             return nullptr;
@@ -126,13 +128,17 @@ void SdlRenderer::Clear(Color color) {
 
 void SdlRenderer::FillRect(const Rect& px, Color color) {
     SDL_Color c = ToSdl(color);
-    if (c.a == 0 || !std::isfinite(px.x) || !std::isfinite(px.y) || !std::isfinite(px.width) || !std::isfinite(px.height)) return;
+    if (c.a == 0 || !std::isfinite(px.x) || !std::isfinite(px.y) || !std::isfinite(px.width) ||
+        !std::isfinite(px.height))
+        return;
     SDL_SetRenderDrawColor(_sdl, c.r, c.g, c.b, c.a);
     // Edges snap to whole pixels one by one, so rectangles that share an edge meet
     // without a gap or an overlap.
     const float w = static_cast<float>(targetWidth()), h = static_cast<float>(targetHeight());
-    const float x0 = std::round(std::clamp(px.x, -kGuard, w + kGuard)), x1 = std::round(std::clamp(px.x + px.width, -kGuard, w + kGuard));
-    const float y0 = std::round(std::clamp(px.y, -kGuard, h + kGuard)), y1 = std::round(std::clamp(px.y + px.height, -kGuard, h + kGuard));
+    const float x0 = std::round(std::clamp(px.x, -kGuard, w + kGuard)),
+                x1 = std::round(std::clamp(px.x + px.width, -kGuard, w + kGuard));
+    const float y0 = std::round(std::clamp(px.y, -kGuard, h + kGuard)),
+                y1 = std::round(std::clamp(px.y + px.height, -kGuard, h + kGuard));
     if (x1 <= x0 || y1 <= y0) return;
     SDL_FRect r{x0, y0, x1 - x0, y1 - y0};
     SDL_RenderFillRectF(_sdl, &r);
@@ -172,21 +178,24 @@ void SdlRenderer::DrawTexture(Texture& texture, const Rect& source, const Quad& 
         const float w = static_cast<float>(targetWidth()), h = static_cast<float>(targetHeight());
         if (sx0 < -kGuard || sx1 > w + kGuard || sy0 < -kGuard || sy1 > h + kGuard) {
             // Keep the part of the picture that lies in the band, in proportion.
-            const float cx0 = std::max(sx0, -kGuard), cx1 = std::min(sx1, w + kGuard), cy0 = std::max(sy0, -kGuard), cy1 = std::min(sy1, h + kGuard);
+            const float cx0 = std::max(sx0, -kGuard), cx1 = std::min(sx1, w + kGuard), cy0 = std::max(sy0, -kGuard),
+                        cy1 = std::min(sy1, h + kGuard);
             if (cx1 <= cx0 || cy1 <= cy0) return;
             float u0 = (cx0 - sx0) / (sx1 - sx0), u1 = (cx1 - sx0) / (sx1 - sx0);
             float v0 = (cy0 - sy0) / (sy1 - sy0), v1 = (cy1 - sy0) / (sy1 - sy0);
             if (flip & SDL_FLIP_HORIZONTAL) std::tie(u0, u1) = std::make_pair(1.f - u1, 1.f - u0);
             if (flip & SDL_FLIP_VERTICAL) std::tie(v0, v1) = std::make_pair(1.f - v1, 1.f - v0);
-            part = Rect{source.x + source.width * u0, source.y + source.height * v0, source.width * (u1 - u0), source.height * (v1 - v0)};
+            part = Rect{source.x + source.width * u0, source.y + source.height * v0, source.width * (u1 - u0),
+                        source.height * (v1 - v0)};
             sx0 = cx0;
             sx1 = cx1;
             sy0 = cy0;
             sy1 = cy1;
         }
-        SDL_Rect src{static_cast<int>(std::floor(part.x)), static_cast<int>(std::floor(part.y)),
-                     std::max(1, static_cast<int>(std::ceil(part.x + part.width)) - static_cast<int>(std::floor(part.x))),
-                     std::max(1, static_cast<int>(std::ceil(part.y + part.height)) - static_cast<int>(std::floor(part.y)))};
+        SDL_Rect src{
+            static_cast<int>(std::floor(part.x)), static_cast<int>(std::floor(part.y)),
+            std::max(1, static_cast<int>(std::ceil(part.x + part.width)) - static_cast<int>(std::floor(part.x))),
+            std::max(1, static_cast<int>(std::ceil(part.y + part.height)) - static_cast<int>(std::floor(part.y)))};
         SDL_FRect dst{sx0, sy0, sx1 - sx0, sy1 - sy0};
         SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(tex, c.a);

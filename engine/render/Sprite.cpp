@@ -4,7 +4,8 @@
 
 namespace Kestrune::Engine {
 
-std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture2D> texture, Rect rect, Vector2 pivot, float pixelsPerUnit, SpriteBorder border) {
+std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture2D> texture, Rect rect, Vector2 pivot,
+                                       float pixelsPerUnit, SpriteBorder border) {
     auto s = std::make_shared<Sprite>();
     if (texture) s->name = texture->name;
     s->texture = std::move(texture);
@@ -16,7 +17,8 @@ std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture2D> texture, Rect 
 }
 
 std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture2D> texture, float pixelsPerUnit) {
-    Rect rect = texture ? Rect{0.f, 0.f, static_cast<float>(texture->width()), static_cast<float>(texture->height())} : Rect{};
+    Rect rect =
+        texture ? Rect{0.f, 0.f, static_cast<float>(texture->width()), static_cast<float>(texture->height())} : Rect{};
     return Create(std::move(texture), rect, {0.5f, 0.5f}, pixelsPerUnit);
 }
 

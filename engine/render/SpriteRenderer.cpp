@@ -29,9 +29,12 @@ void SpriteRenderer::DrawWorld(Renderer& renderer, const Affine2D& worldToPixels
         minY = std::min(minY, p.y);
         maxY = std::max(maxY, p.y);
     }
-    if (maxX < 0.f || maxY < 0.f || minX > static_cast<float>(renderer.targetWidth()) || minY > static_cast<float>(renderer.targetHeight())) return;
+    if (maxX < 0.f || maxY < 0.f || minX > static_cast<float>(renderer.targetWidth()) ||
+        minY > static_cast<float>(renderer.targetHeight()))
+        return;
     const float th = static_cast<float>(s.texture->height());
-    renderer.DrawTexture(*s.texture, Rect{s.rect.x, th - s.rect.y - s.rect.height, s.rect.width, s.rect.height}, q, _color);
+    renderer.DrawTexture(*s.texture, Rect{s.rect.x, th - s.rect.y - s.rect.height, s.rect.width, s.rect.height}, q,
+                         _color);
 }
 
 } // namespace Kestrune::Engine

@@ -16,7 +16,8 @@ TextTexture::~TextTexture() = default;
 bool TextTexture::Update(std::string_view text, int pixelSize, bool bold, int wrapWidth, LineAlign align) {
     pixelSize = std::clamp(pixelSize, 1, 1024);
     wrapWidth = std::max(wrapWidth, 0);
-    if (_valid && _text == text && _pixelSize == pixelSize && _bold == bold && _wrapWidth == wrapWidth && _align == align)
+    if (_valid && _text == text && _pixelSize == pixelSize && _bold == bold && _wrapWidth == wrapWidth &&
+        _align == align)
         return !_image.pixels.empty();
     _text.assign(text);
     _pixelSize = pixelSize;
@@ -33,7 +34,8 @@ bool TextTexture::Update(std::string_view text, int pixelSize, bool bold, int wr
                                   : align == LineAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                               : TTF_WRAPPED_ALIGN_CENTER);
     // White glyphs: the colour is put on when drawing.
-    SDL_Surface* rendered = TTF_RenderUTF8_Blended_Wrapped(font, _text.c_str(), SDL_Color{255, 255, 255, 255}, static_cast<Uint32>(wrapWidth));
+    SDL_Surface* rendered = TTF_RenderUTF8_Blended_Wrapped(font, _text.c_str(), SDL_Color{255, 255, 255, 255},
+                                                           static_cast<Uint32>(wrapWidth));
     ++_renders;
     if (!rendered) return false;
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);

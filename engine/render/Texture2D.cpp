@@ -38,8 +38,8 @@ void Texture2D::NormaliseAlpha() {
 
 bool Texture2D::SetPixels(const std::vector<Color>& pixels) {
     if (pixels.size() != _pixels.size()) {
-        Log::Error("[Texture2D.SetPixels] " + std::to_string(pixels.size()) + " colours for a " + std::to_string(_width) + "x" +
-                   std::to_string(_height) + " texture");
+        Log::Error("[Texture2D.SetPixels] " + std::to_string(pixels.size()) + " colours for a " +
+                   std::to_string(_width) + "x" + std::to_string(_height) + " texture");
         return false;
     }
     _pixels = pixels;
@@ -86,8 +86,8 @@ bool Texture2D::Resize(int width, int height, TextureFormat format, bool mipChai
 
 bool Texture2D::Reinitialize(int width, int height, std::vector<Color>&& pixels, std::vector<Color>* previous) {
     if (width < 0 || height < 0 || pixels.size() != Count(width, height)) {
-        Log::Error("[Texture2D.Reinitialize] " + std::to_string(pixels.size()) + " pixels do not fill " + std::to_string(width) + "x" +
-                   std::to_string(height));
+        Log::Error("[Texture2D.Reinitialize] " + std::to_string(pixels.size()) + " pixels do not fill " +
+                   std::to_string(width) + "x" + std::to_string(height));
         return false;
     }
     _width = width;
@@ -107,15 +107,16 @@ void Texture2D::ReadPixels(const Rect& source, int destX, int destY) {
         Log::Error("[Texture2D.ReadPixels] no renderer: nothing to read from");
         return;
     }
-    RectInt want{static_cast<int>(std::lround(source.x)), static_cast<int>(std::lround(source.y)), static_cast<int>(std::lround(source.width)),
-                 static_cast<int>(std::lround(source.height))};
+    RectInt want{static_cast<int>(std::lround(source.x)), static_cast<int>(std::lround(source.y)),
+                 static_cast<int>(std::lround(source.width)), static_cast<int>(std::lround(source.height))};
     std::vector<Color> read;
     RectInt got = renderer->ReadPixels(RenderTexture::active, want, read);
     if (got.width <= 0 || got.height <= 0) {
         Log::Warning("[Texture2D.ReadPixels] the rectangle lies outside the render target");
         return;
     }
-    if (got != want) Log::Warning("[Texture2D.ReadPixels] the rectangle reaches outside the render target; reading the part inside");
+    if (got != want)
+        Log::Warning("[Texture2D.ReadPixels] the rectangle reaches outside the render target; reading the part inside");
     // The clipped part keeps its place relative to the requested rectangle.
     const int baseX = destX + (got.x - want.x);
     const int baseY = destY + (got.y - want.y);
@@ -132,12 +133,15 @@ void Texture2D::ReadPixels(const Rect& source, int destX, int destY) {
                 clipped = true;
                 continue;
             }
-            Color c = read[static_cast<std::size_t>(y) * static_cast<std::size_t>(got.width) + static_cast<std::size_t>(x)];
+            Color c =
+                read[static_cast<std::size_t>(y) * static_cast<std::size_t>(got.width) + static_cast<std::size_t>(x)];
             if (_format == TextureFormat::RGB24) c.a = 1.f;
             _pixels[static_cast<std::size_t>(ty) * static_cast<std::size_t>(_width) + static_cast<std::size_t>(tx)] = c;
         }
     }
-    if (clipped) Log::Warning("[Texture2D.ReadPixels] the pixels do not fit into the texture at the given place; the rest is dropped");
+    if (clipped)
+        Log::Warning(
+            "[Texture2D.ReadPixels] the pixels do not fit into the texture at the given place; the rest is dropped");
 }
 
 std::vector<std::uint8_t> Texture2D::EncodeToPNG() const {

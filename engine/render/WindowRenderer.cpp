@@ -19,7 +19,8 @@ std::unique_ptr<WindowRenderer> WindowRenderer::Create(SDL_Window* window, const
     Uint32 rflags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     SDL_Renderer* sdl = SDL_CreateRenderer(r->_window, -1, rflags);
     if (!sdl) {
-        Log::Warning(std::string("[WindowRenderer] no accelerated renderer (") + SDL_GetError() + "), using the software one");
+        Log::Warning(std::string("[WindowRenderer] no accelerated renderer (") + SDL_GetError() +
+                     "), using the software one");
         sdl = SDL_CreateRenderer(r->_window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
     }
     if (!sdl) {
@@ -30,7 +31,8 @@ std::unique_ptr<WindowRenderer> WindowRenderer::Create(SDL_Window* window, const
     if (!r->Layout()) return nullptr;
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(sdl, &info) == 0)
-        Log::Info(std::string("[WindowRenderer] ") + info.name + " renderer, picture " + std::to_string(r->width()) + "x" + std::to_string(r->height()));
+        Log::Info(std::string("[WindowRenderer] ") + info.name + " renderer, picture " + std::to_string(r->width()) +
+                  "x" + std::to_string(r->height()));
     r->SetTarget(nullptr);
     r->Clear(Color::Black());
     return r;
@@ -61,7 +63,8 @@ bool WindowRenderer::Layout() {
     if (box.width < 1 || box.height < 1) return _screen != nullptr;
     _letterbox = box;
     if (_screen && box.width == width() && box.height == height()) return true;
-    SDL_Texture* screen = SDL_CreateTexture(sdl(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, box.width, box.height);
+    SDL_Texture* screen =
+        SDL_CreateTexture(sdl(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, box.width, box.height);
     if (!screen) {
         Log::Error(std::string("[WindowRenderer] cannot make the screen texture: ") + SDL_GetError());
         return _screen != nullptr;
@@ -99,6 +102,8 @@ Vector2 WindowRenderer::WindowToScreen(Vector2 p) const {
     return {p.x * sx - static_cast<float>(_letterbox.x), p.y * sy - static_cast<float>(_letterbox.y)};
 }
 
-std::unique_ptr<Renderer> CreateWindowRenderer(SDL_Window* window, const WindowOptions& options) { return WindowRenderer::Create(window, options); }
+std::unique_ptr<Renderer> CreateWindowRenderer(SDL_Window* window, const WindowOptions& options) {
+    return WindowRenderer::Create(window, options);
+}
 
 } // namespace Kestrune::Engine

@@ -35,5 +35,4 @@ void Sequence::promise_type::unhandled_exception() noexcept {
     }
 }
 
-
 } // namespace Kestrune::Engine

@@ -46,8 +46,8 @@ public:
         /// turns it into `wakeTime` when the sequence has suspended, and notes the
         /// frame of a NextFrame wait: it knows the time and the frame already.
         float seconds = 0.f;
-        double wakeTime = 0.0;   ///< game time at which a Seconds wait ends
-        long long frame = 0;     ///< frame in which a NextFrame wait began
+        double wakeTime = 0.0; ///< game time at which a Seconds wait ends
+        long long frame = 0;   ///< frame in which a NextFrame wait began
         std::function<bool()> predicate;
         std::exception_ptr exception;
         /// Where the exception left the coroutine's body, taken before the stack

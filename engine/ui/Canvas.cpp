@@ -42,7 +42,8 @@ void Canvas::OnActivated() {
 void Canvas::OnDeactivated() { DrawRegistry::Remove(this); }
 
 Rect Canvas::rootRect() const {
-    if (renderMode == CanvasRenderMode::ScreenSpaceOverlay) return {0.f, 0.f, referenceResolution.x, referenceResolution.y};
+    if (renderMode == CanvasRenderMode::ScreenSpaceOverlay)
+        return {0.f, 0.f, referenceResolution.x, referenceResolution.y};
     if (const auto* rt = gameObject()->GetComponent<RectTransform>())
         return {-rt->pivot.x * rt->sizeDelta.x, -rt->pivot.y * rt->sizeDelta.y, rt->sizeDelta.x, rt->sizeDelta.y};
     return {-referenceResolution.x * 0.5f, -referenceResolution.y * 0.5f, referenceResolution.x, referenceResolution.y};
@@ -50,7 +51,8 @@ Rect Canvas::rootRect() const {
 
 float Canvas::ScaleFactor(int width, int height) const {
     if (referenceResolution.x <= 0.f || referenceResolution.y <= 0.f) return 1.f;
-    return std::min(static_cast<float>(width) / referenceResolution.x, static_cast<float>(height) / referenceResolution.y);
+    return std::min(static_cast<float>(width) / referenceResolution.x,
+                    static_cast<float>(height) / referenceResolution.y);
 }
 
 Affine2D Canvas::CanvasToScreen(int width, int height) const {

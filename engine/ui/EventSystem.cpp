@@ -87,9 +87,13 @@ std::vector<GameObject*> EventSystem::RaycastAll(Vector2 screen) {
     // World canvases draw under the screen canvases.
     if (Camera::main())
         for (WorldDrawable* d : DrawRegistry::World())
-            if (auto* c = dynamic_cast<Canvas*>(d); c && c->renderMode == CanvasRenderMode::WorldSpace && c->isRootCanvas()) collect(*c);
+            if (auto* c = dynamic_cast<Canvas*>(d);
+                c && c->renderMode == CanvasRenderMode::WorldSpace && c->isRootCanvas())
+                collect(*c);
     for (ScreenDrawable* d : DrawRegistry::Screen())
-        if (auto* c = dynamic_cast<Canvas*>(d); c && c->renderMode == CanvasRenderMode::ScreenSpaceOverlay && c->isRootCanvas()) collect(*c);
+        if (auto* c = dynamic_cast<Canvas*>(d);
+            c && c->renderMode == CanvasRenderMode::ScreenSpaceOverlay && c->isRootCanvas())
+            collect(*c);
     std::reverse(hits.begin(), hits.end());
     return hits;
 }

@@ -76,7 +76,9 @@ void Image::DrawUI(const UIDrawContext& ctx) {
     const float sy[4] = {s.rect.y, s.rect.y + s.border.bottom, s.rect.yMax() - s.border.top, s.rect.yMax()};
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i) {
-            if (xs[i + 1] - xs[i] <= 0.f || ys[j + 1] - ys[j] <= 0.f || sx[i + 1] - sx[i] <= 0.f || sy[j + 1] - sy[j] <= 0.f) continue;
+            if (xs[i + 1] - xs[i] <= 0.f || ys[j + 1] - ys[j] <= 0.f || sx[i + 1] - sx[i] <= 0.f ||
+                sy[j + 1] - sy[j] <= 0.f)
+                continue;
             const Rect source{sx[i], th - sy[j + 1], sx[i + 1] - sx[i], sy[j + 1] - sy[j]};
             ctx.renderer.DrawTexture(tex, source, Map(ctx.toPixels, xs[i], ys[j], xs[i + 1], ys[j + 1]), c);
         }

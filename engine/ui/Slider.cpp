@@ -93,7 +93,8 @@ void Slider::Drag(Vector2 screen) {
     if (!local) return;
     const Rect r = area->rect();
     const Vector2 p = *local - _offset;
-    float t = horizontal() ? (r.width > 0.f ? (p.x - r.x) / r.width : 0.f) : (r.height > 0.f ? (p.y - r.y) / r.height : 0.f);
+    float t =
+        horizontal() ? (r.width > 0.f ? (p.x - r.x) / r.width : 0.f) : (r.height > 0.f ? (p.y - r.y) / r.height : 0.f);
     if (reversed()) t = 1.f - t;
     SetNormalizedValue(t);
 }

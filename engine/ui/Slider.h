@@ -58,8 +58,12 @@ private:
     friend class EventSystem;
     void Set(float value, bool notify);
     float ClampValue(float v) const;
-    bool horizontal() const { return direction == SliderDirection::LeftToRight || direction == SliderDirection::RightToLeft; }
-    bool reversed() const { return direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom; }
+    bool horizontal() const {
+        return direction == SliderDirection::LeftToRight || direction == SliderDirection::RightToLeft;
+    }
+    bool reversed() const {
+        return direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom;
+    }
     /// Pointer handling (EventSystem): a press at `screen`, `onHandle` when the press
     /// hit the handle; then drags.
     void BeginDrag(Vector2 screen, bool onHandle);

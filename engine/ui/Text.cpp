@@ -19,7 +19,9 @@ void Text::DrawUI(const UIDrawContext& ctx) {
     const int pixelSize = static_cast<int>(std::lround(static_cast<float>(_fontSize) * ctx.pixelScale));
     if (pixelSize < 1) return;
     const Rect& r = ctx.rect;
-    const int wrap = horizontalOverflow == HorizontalWrapMode::Wrap ? std::max(1, static_cast<int>(std::lround(r.width * ctx.pixelScale))) : 0;
+    const int wrap = horizontalOverflow == HorizontalWrapMode::Wrap
+                         ? std::max(1, static_cast<int>(std::lround(r.width * ctx.pixelScale)))
+                         : 0;
     const float ax = TextAnchorX(_alignment), ay = TextAnchorY(_alignment);
     const LineAlign align = ax < 0.25f ? LineAlign::Left : (ax > 0.75f ? LineAlign::Right : LineAlign::Center);
     if (!_glyphs->Update(_text, pixelSize, _bold, wrap, align)) return;

@@ -44,7 +44,8 @@ void VisitChild(GameObject* o, const UINode& parent, const std::function<bool(co
 }
 } // namespace
 
-void UILayout::Visit(const Canvas& canvas, const Affine2D& canvasToPixels, const std::function<bool(const UINode&)>& visit) {
+void UILayout::Visit(const Canvas& canvas, const Affine2D& canvasToPixels,
+                     const std::function<bool(const UINode&)>& visit) {
     GameObject* root = canvas.gameObject();
     if (!root || !root->activeInHierarchy()) return;
     UINode node{root, canvas.rootRect(), canvasToPixels};
@@ -84,7 +85,8 @@ float UILayout::PixelScale(const Affine2D& m) { return std::sqrt(std::fabs(m.a *
 Quad UILayout::QuadOf(const UINode& n) {
     const Rect& r = n.rect;
     const Affine2D& m = n.toPixels;
-    return {m.Apply({r.x, r.y}), m.Apply({r.x, r.y + r.height}), m.Apply({r.x + r.width, r.y + r.height}), m.Apply({r.x + r.width, r.y})};
+    return {m.Apply({r.x, r.y}), m.Apply({r.x, r.y + r.height}), m.Apply({r.x + r.width, r.y + r.height}),
+            m.Apply({r.x + r.width, r.y})};
 }
 
 bool UILayout::Contains(const UINode& n, Vector2 screen) {

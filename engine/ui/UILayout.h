@@ -28,10 +28,12 @@ public:
     /// The rectangle of an element inside its parent's rectangle (null: it fills it).
     static Rect ChildRect(const RectTransform* rt, const Rect& parent);
     /// The element's scale and rotation about its pivot, on top of the parent's map.
-    static Affine2D ElementMatrix(const Affine2D& parentToPixels, const GameObject& object, const Rect& rect, Vector2 pivot);
+    static Affine2D ElementMatrix(const Affine2D& parentToPixels, const GameObject& object, const Rect& rect,
+                                  Vector2 pivot);
     /// Visits the canvas and every active object below it in drawing order; `visit`
     /// returns false to skip an object's children.
-    static void Visit(const Canvas& canvas, const Affine2D& canvasToPixels, const std::function<bool(const UINode&)>& visit);
+    static void Visit(const Canvas& canvas, const Affine2D& canvasToPixels,
+                      const std::function<bool(const UINode&)>& visit);
     /// The outermost canvas above (or on) `object`, active and enabled; null if none.
     static Canvas* RootCanvasOf(const GameObject* object);
     /// The node of one element on a screen of `width` × `height`; none when it is

@@ -41,8 +41,8 @@ Text* AddText(GameObject* o, const std::string& text, int fontSize, Color color,
     return t;
 }
 
-Button* AddButton(GameObject* parent, const std::string& name, const std::string& label, Vector2 anchor, Vector2 size, Vector2 position,
-                  Color color, int fontSize, Color labelColor) {
+Button* AddButton(GameObject* parent, const std::string& name, const std::string& label, Vector2 anchor, Vector2 size,
+                  Vector2 position, Color color, int fontSize, Color labelColor) {
     GameObject* b = Node(name, parent, anchor, size, position);
     AddImage(b, color);
     auto* button = b->AddComponent<Button>();

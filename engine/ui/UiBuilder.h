@@ -33,11 +33,11 @@ GameObject* FillNode(const std::string& name, GameObject* parent);
 /// default; a null sprite name: a plain rectangle).
 Image* AddImage(GameObject* o, Color color, const char* sprite = GeneratedSprites::RoundedRect);
 /// A text that lets the pointer through to what is under it.
-Text* AddText(GameObject* o, const std::string& text, int fontSize, Color color, TextAnchor alignment = TextAnchor::MiddleCenter,
-              bool bold = false);
+Text* AddText(GameObject* o, const std::string& text, int fontSize, Color color,
+              TextAnchor alignment = TextAnchor::MiddleCenter, bool bold = false);
 /// A button: a node with a rounded image of `color` and a bold label filling it.
-Button* AddButton(GameObject* parent, const std::string& name, const std::string& label, Vector2 anchor, Vector2 size, Vector2 position,
-                  Color color, int fontSize = 56, Color labelColor = Color::White());
+Button* AddButton(GameObject* parent, const std::string& name, const std::string& label, Vector2 anchor, Vector2 size,
+                  Vector2 position, Color color, int fontSize = 56, Color labelColor = Color::White());
 
 } // namespace Ui
 } // namespace Kestrune::Engine

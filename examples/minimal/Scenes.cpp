@@ -56,7 +56,8 @@ void BuildLoading() {
     loader->minSeconds = 1.f; // the framework's default is 2.2 s
     GameObject* canvas = CreateGameObject("Canvas");
     canvas->AddComponent<Canvas>();
-    Ui::AddText(Ui::Node("Title", canvas, {0.5f, 0.5f}, {1000.f, 200.f}, {0.f, 150.f}), "MINIMAL", 140, kText, TextAnchor::MiddleCenter, true);
+    Ui::AddText(Ui::Node("Title", canvas, {0.5f, 0.5f}, {1000.f, 200.f}, {0.f, 150.f}), "MINIMAL", 140, kText,
+                TextAnchor::MiddleCenter, true);
     Ui::AddText(Ui::Node("Hint", canvas, {0.5f, 0.5f}, {1000.f, 80.f}, {0.f, -50.f}), "Loading...", 44, kText);
 }
 
@@ -70,8 +71,10 @@ void BuildGame() {
     canvas->AddComponent<Canvas>();
     auto* game = CreateGameObject("PopGame")->AddComponent<PopGame>();
     game->autoplay = autoplay;
-    game->scoreText = Ui::AddText(Ui::Node("Score", canvas, {0.25f, 1.f}, {500.f, 120.f}, {0.f, -90.f}), "", 64, kText, TextAnchor::MiddleCenter, true);
-    game->bestText = Ui::AddText(Ui::Node("Best", canvas, {0.75f, 1.f}, {500.f, 120.f}, {0.f, -90.f}), "", 64, kText, TextAnchor::MiddleCenter, true);
+    game->scoreText = Ui::AddText(Ui::Node("Score", canvas, {0.25f, 1.f}, {500.f, 120.f}, {0.f, -90.f}), "", 64, kText,
+                                  TextAnchor::MiddleCenter, true);
+    game->bestText = Ui::AddText(Ui::Node("Best", canvas, {0.75f, 1.f}, {500.f, 120.f}, {0.f, -90.f}), "", 64, kText,
+                                 TextAnchor::MiddleCenter, true);
 }
 
 } // namespace
@@ -84,7 +87,9 @@ Core::GameSetup Setup() {
         SceneManager::Register(kLoadingScene, "Loading", BuildLoading);
         SceneManager::Register(kGameScene, "Game", BuildGame);
     };
-    setup.addFlags = [](Core::CommandLine& cmd) { cmd.AddSwitch("--autoplay", "tap the lowest ball twice a second", [] { autoplay = true; }); };
+    setup.addFlags = [](Core::CommandLine& cmd) {
+        cmd.AddSwitch("--autoplay", "tap the lowest ball twice a second", [] { autoplay = true; });
+    };
     setup.summary = [](Core::Runtime&, nlohmann::ordered_json& out) {
         PopGame* game = PopGame::instance;
         out["score"] = game ? game->score : 0;

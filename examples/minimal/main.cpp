@@ -1,6 +1,6 @@
 // Minimal: a template game on the Kestrune framework. Tap the falling balls.
-#include "framework/core/GameMain.h"
 #include "Scenes.h"
+#include "framework/core/GameMain.h"
 
 int main(int argc, char** argv) {
     Kestrune::Core::GameSetup game = Minimal::Setup();

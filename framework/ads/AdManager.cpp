@@ -149,7 +149,8 @@ bool AdManager::AdsOff() const { return BuildTools::BuildSetting::IS_DEV() && !_
 
 // ---- rewarded video ----
 
-void AdManager::ShowRewardedVideo(RewardedCallback callback, const std::string& placement, bool waitUntilLoaded, float timeOut) {
+void AdManager::ShowRewardedVideo(RewardedCallback callback, const std::string& placement, bool waitUntilLoaded,
+                                  float timeOut) {
     AdManager* m = singleton();
     if (m) m->_rewardedPlacement = placement;
     if (!m || m->AdsOff()) {
@@ -209,7 +210,8 @@ void AdManager::RewardedVideoAvailabilityChangedEvent(bool canShowAd) {
 }
 
 void AdManager::RewardedVideoAdRewardedEvent(const Sdk::AdPlacementInfo& ssp) {
-    Trace("I got RewardedVideoAdRewardedEvent, amount = " + std::to_string(ssp.rewardAmount) + " name = " + ssp.rewardName);
+    Trace("I got RewardedVideoAdRewardedEvent, amount = " + std::to_string(ssp.rewardAmount) +
+          " name = " + ssp.rewardName);
     _isRewarded = true;
 }
 
@@ -240,7 +242,8 @@ void AdManager::DispatchRewardedVideo() {
 void AdManager::RewardedVideoAdShowFailedEvent(const Sdk::AdError& error) {
     Analytics::HandleRewardedAdFailedToLoad(error.code);
     Analytics::HandleRewardedAdFailedToShow(_rewardedPlacement);
-    Trace("I got RewardedVideoAdShowFailedEvent, code :  " + std::to_string(error.code) + ", description : " + error.description);
+    Trace("I got RewardedVideoAdShowFailedEvent, code :  " + std::to_string(error.code) +
+          ", description : " + error.description);
     const std::uint64_t request = _rewardedRequest;
     AnswerRewarded(Code::LOAD_FAIL);
     if (request == _rewardedRequest) _rewardedVideoShow = false;
@@ -281,8 +284,8 @@ void AdManager::LoadInterstitialRequest() {
     if (!inFlight) _sdk->LoadInterstitial();
 }
 
-void AdManager::ShowInterstitial(InterstitialCallback callback, const std::string& interstitialPlacement, bool waitUntilLoaded,
-                                 float timeOut) {
+void AdManager::ShowInterstitial(InterstitialCallback callback, const std::string& interstitialPlacement,
+                                 bool waitUntilLoaded, float timeOut) {
     AdManager* m = singleton();
     if (m) m->_interstitialPlacement = interstitialPlacement;
     if (!m || m->AdsOff()) {
@@ -311,7 +314,8 @@ void AdManager::ShowInterstitialRequest(std::optional<InterstitialCallback> call
         return;
     }
     if (waitUntilLoaded) {
-        if (Engine::Time::realtimeSinceStartup() - _interstitialLoadedTime > kStaleLoadSeconds) _interstitialTryLoad = false;
+        if (Engine::Time::realtimeSinceStartup() - _interstitialLoadedTime > kStaleLoadSeconds)
+            _interstitialTryLoad = false;
         if (_interstitialTryLoad) return; // a recent load is in flight: its outcome answers this request
         Invoke(kCancelInterstitial, timeOut, [this] { CancelInterstitial(); });
         LoadInterstitialRequest();
@@ -352,7 +356,8 @@ void AdManager::InterstitialAdReadyEvent() {
 }
 
 void AdManager::InterstitialAdLoadFailedEvent(const Sdk::AdError& error) {
-    Trace("I got InterstitialAdLoadFailedEvent, code: " + std::to_string(error.code) + ", description : " + error.description);
+    Trace("I got InterstitialAdLoadFailedEvent, code: " + std::to_string(error.code) +
+          ", description : " + error.description);
     Analytics::HandleInterstitialFailedToLoad(error.code);
     Analytics::HandleInterstitialFailedToShow(_interstitialPlacement);
     _interstitialTryLoad = false;
@@ -361,7 +366,8 @@ void AdManager::InterstitialAdLoadFailedEvent(const Sdk::AdError& error) {
 }
 
 void AdManager::InterstitialAdShowFailedEvent(const Sdk::AdError& error) {
-    Trace("I got InterstitialAdShowFailedEvent, code :  " + std::to_string(error.code) + ", description : " + error.description);
+    Trace("I got InterstitialAdShowFailedEvent, code :  " + std::to_string(error.code) +
+          ", description : " + error.description);
     Analytics::HandleInterstitialFailedToLoad(error.code);
     Analytics::HandleInterstitialFailedToShow(_interstitialPlacement);
     _interstitialLoaded = false;
@@ -431,8 +437,10 @@ void AdManager::ShowBannerRequest() {
     if (AdsOff()) return;
     _bannerShow = true;
     if (!_bannerLoaded) return; // the wish is kept; the SDK puts the banner up when it arrives
-    if (_bannerDisplayed) LoadBannerRequest(_bannerPosition);
-    else _sdk->DisplayBanner();
+    if (_bannerDisplayed)
+        LoadBannerRequest(_bannerPosition);
+    else
+        _sdk->DisplayBanner();
 }
 
 void AdManager::HideBanner() {
@@ -451,7 +459,8 @@ void AdManager::BannerAdLoadedEvent() {
 
 void AdManager::BannerAdLoadFailedEvent(const Sdk::AdError& error) {
     _bannerLoaded = false;
-    Trace("I got BannerAdLoadFailedEvent, code: " + std::to_string(error.code) + ", description : " + error.description);
+    Trace("I got BannerAdLoadFailedEvent, code: " + std::to_string(error.code) +
+          ", description : " + error.description);
 }
 
 void AdManager::BannerAdClickedEvent() {

@@ -56,15 +56,16 @@ public:
 
     /// Asks for a rewarded video. Exactly one Code reaches `callback` (which may be
     /// empty) unless a later request replaces this one first.
-    static void ShowRewardedVideo(RewardedCallback callback, const std::string& placement, bool waitUntilLoaded, float timeOut);
+    static void ShowRewardedVideo(RewardedCallback callback, const std::string& placement, bool waitUntilLoaded,
+                                  float timeOut);
 
     /// Asks the SDK for an interstitial unless a load is already in flight.
     static void LoadInterstitial();
     /// Asks for an interstitial. `callback` (may be empty) gets true once one was
     /// shown and closed, false when none was shown; a later request answers an
     /// earlier pending one with false before it takes over.
-    static void ShowInterstitial(InterstitialCallback callback, const std::string& interstitialPlacement, bool waitUntilLoaded,
-                                 float timeOut);
+    static void ShowInterstitial(InterstitialCallback callback, const std::string& interstitialPlacement,
+                                 bool waitUntilLoaded, float timeOut);
     /// Withdraws the pending interstitial request; its callback is never called.
     static void HideInterstitial();
 
@@ -78,7 +79,8 @@ public:
 
 private:
     // --- rewarded video ---
-    void ShowRewardedVideoRequest(RewardedCallback callback, const std::string& placement, bool waitUntilLoaded, float timeOut);
+    void ShowRewardedVideoRequest(RewardedCallback callback, const std::string& placement, bool waitUntilLoaded,
+                                  float timeOut);
     void RewardedVideoAdOpenedEvent();
     void RewardedVideoAdClosedEvent();
     void RewardedVideoAvailabilityChangedEvent(bool canShowAd);
@@ -93,8 +95,8 @@ private:
     void AnswerRewarded(Code code);
 
     // --- interstitial ---
-    void ShowInterstitialRequest(std::optional<InterstitialCallback> callback, const std::string& placement, bool waitUntilLoaded,
-                                 float timeOut);
+    void ShowInterstitialRequest(std::optional<InterstitialCallback> callback, const std::string& placement,
+                                 bool waitUntilLoaded, float timeOut);
     void LoadInterstitialRequest();
     void InterstitialAdReadyEvent();
     void InterstitialAdLoadFailedEvent(const Sdk::AdError& error);

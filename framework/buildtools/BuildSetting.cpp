@@ -30,8 +30,9 @@ const BuildSetting* BuildSetting::singleton() {
     auto& c = C();
     if (c.instance) return c.instance.get();
     ++c.loads;
-    std::optional<std::string> text = c.overridePath.empty() ? Engine::Resources::LoadText(Engine::Product::Resource("BuildSetting"))
-                                                             : Engine::ReadFile(c.overridePath);
+    std::optional<std::string> text = c.overridePath.empty()
+                                          ? Engine::Resources::LoadText(Engine::Product::Resource("BuildSetting"))
+                                          : Engine::ReadFile(c.overridePath);
     if (!text) return nullptr;
     auto j = nlohmann::json::parse(*text, nullptr, false);
     if (!j.is_object()) {
@@ -50,10 +51,22 @@ const BuildSetting* BuildSetting::singleton() {
     return c.instance.get();
 }
 
-bool BuildSetting::IS_DEV() { auto* s = singleton(); return (s ? *s : Empty())._dev; }
-std::string BuildSetting::FIREBASE_URL() { auto* s = singleton(); return (s ? *s : Empty())._url; }
-std::string BuildSetting::CODE() { auto* s = singleton(); return (s ? *s : Empty())._code; }
-std::string BuildSetting::DEVELOPER() { auto* s = singleton(); return (s ? *s : Empty())._developer; }
+bool BuildSetting::IS_DEV() {
+    auto* s = singleton();
+    return (s ? *s : Empty())._dev;
+}
+std::string BuildSetting::FIREBASE_URL() {
+    auto* s = singleton();
+    return (s ? *s : Empty())._url;
+}
+std::string BuildSetting::CODE() {
+    auto* s = singleton();
+    return (s ? *s : Empty())._code;
+}
+std::string BuildSetting::DEVELOPER() {
+    auto* s = singleton();
+    return (s ? *s : Empty())._developer;
+}
 
 void BuildSetting::OverridePath(const std::string& path) {
     C().overridePath = path;

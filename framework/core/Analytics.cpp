@@ -115,11 +115,13 @@ void Analytics::CoinEvent(FB_EVENT event, Sdk::ResourceFlow flow, const std::str
                                 }));
 }
 
-void Analytics::Event_GetCoin(const std::string& currency, int amount, const std::string& itemType, const std::string& itemID) {
+void Analytics::Event_GetCoin(const std::string& currency, int amount, const std::string& itemType,
+                              const std::string& itemID) {
     CoinEvent(FB_EVENT::earn_virtual_currency, Sdk::ResourceFlow::Source, currency, amount, itemType, itemID);
 }
 
-void Analytics::Event_UseCoin(const std::string& currency, int amount, const std::string& itemType, const std::string& itemID) {
+void Analytics::Event_UseCoin(const std::string& currency, int amount, const std::string& itemType,
+                              const std::string& itemID) {
     CoinEvent(FB_EVENT::spend_virtual_currency, Sdk::ResourceFlow::Sink, currency, amount, itemType, itemID);
 }
 
@@ -154,8 +156,10 @@ std::vector<Parameter> Analytics::WithExtras(std::vector<Parameter> parameters) 
     // from under the walk (and the function that is running).
     const auto extras = Extras();
     for (const auto& [key, provider] : extras) {
-        if (provider) parameters.push_back(Parameter::Text(key, provider()));
-        else parameters.push_back(Parameter::NoText(key));
+        if (provider)
+            parameters.push_back(Parameter::Text(key, provider()));
+        else
+            parameters.push_back(Parameter::NoText(key));
     }
     return parameters;
 }
@@ -168,8 +172,10 @@ void Analytics::HandleRewardedAdFailedToShow(const std::string& placement) {
 }
 
 void Analytics::onApplicationPause(bool pauseStatus, const std::string& placement) {
-    if (pauseStatus) Game().PauseTimer(placement);
-    else Game().ResumeTimer(placement);
+    if (pauseStatus)
+        Game().PauseTimer(placement);
+    else
+        Game().ResumeTimer(placement);
 }
 
 void Analytics::HandleRewardedAdOpening(const std::string& placement) { Game().StartTimer(placement); }
@@ -207,15 +213,16 @@ void Analytics::HandleBannerOpened() { Game().AddAdEvent(Sdk::AdAction::Clicked,
 void Analytics::HandleImpressionSuccessEvent(const Sdk::ImpressionData* impressionData) {
     if (impressionData == nullptr) return;
     const Sdk::ImpressionData& d = *impressionData;
-    App().LogEvent(Sdk::AppAnalytics::EventAdImpression,
-                   {
-                       Parameter::Text(Name(FB_PARAM::ad_platform), "ironSource"),
-                       Parameter::Text(Name(FB_PARAM::ad_source), d.adNetwork),
-                       Parameter::Text(Name(FB_PARAM::ad_unit_name), d.adUnit),
-                       Parameter::Text(Name(FB_PARAM::ad_format), d.instanceName),
-                       Parameter::Text(Name(FB_PARAM::currency), "USD"),
-                       Parameter::Text(Name(FB_PARAM::value), d.revenue ? DefaultNumberText(*d.revenue) : std::string()),
-                   });
+    App().LogEvent(
+        Sdk::AppAnalytics::EventAdImpression,
+        {
+            Parameter::Text(Name(FB_PARAM::ad_platform), "ironSource"),
+            Parameter::Text(Name(FB_PARAM::ad_source), d.adNetwork),
+            Parameter::Text(Name(FB_PARAM::ad_unit_name), d.adUnit),
+            Parameter::Text(Name(FB_PARAM::ad_format), d.instanceName),
+            Parameter::Text(Name(FB_PARAM::currency), "USD"),
+            Parameter::Text(Name(FB_PARAM::value), d.revenue ? DefaultNumberText(*d.revenue) : std::string()),
+        });
 }
 
 void Analytics::HandleImpressionSuccessEvent(const Sdk::ImpressionData& impressionData) {

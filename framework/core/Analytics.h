@@ -51,9 +51,9 @@ public:
         skill_level = 16,
         best_score = 17,
     };
-    BOOST_DESCRIBE_NESTED_ENUM(FB_PARAM, NONE, level_name, success, timespent, Virtual_currency_name, value, item_name, is_first,
-                               placement, action, ad_format, ad_platform, ad_source, ad_unit_name, currency, skill_name,
-                               skill_level, best_score)
+    BOOST_DESCRIBE_NESTED_ENUM(FB_PARAM, NONE, level_name, success, timespent, Virtual_currency_name, value, item_name,
+                               is_first, placement, action, ad_format, ad_platform, ad_source, ad_unit_name, currency,
+                               skill_name, skill_level, best_score)
 
     /// App-analytics event names: the member's name is the text sent.
     enum class FB_EVENT : std::int32_t {
@@ -70,10 +70,19 @@ public:
         skill_upgrade = 10,
     };
     BOOST_DESCRIBE_NESTED_ENUM(FB_EVENT, NONE, level_end, level_start, tutorial_complete, spend_virtual_currency,
-                               earn_virtual_currency, ad_rewarded, ad_interstitial, visit_shop, ad_impression, skill_upgrade)
+                               earn_virtual_currency, ad_rewarded, ad_interstitial, visit_shop, ad_impression,
+                               skill_upgrade)
 
     /// The step of an ad that an ad event reports; sent as the member's name.
-    enum class Ad_Action : std::int32_t { none = 0, prompt = 1, start = 2, shown = 3, dismissed = 4, close = 5, rewarded = 6 };
+    enum class Ad_Action : std::int32_t {
+        none = 0,
+        prompt = 1,
+        start = 2,
+        shown = 3,
+        dismissed = 4,
+        close = 5,
+        rewarded = 6
+    };
     BOOST_DESCRIBE_NESTED_ENUM(Ad_Action, none, prompt, start, shown, dismissed, close, rewarded)
 
     /// Initialises game analytics and subscribes it to the ad network's
@@ -88,8 +97,10 @@ public:
     static void Event_Complete(const std::string& progression, int stage, int score, float playTime);
     static void Event_Fail(const std::string& progression, int stage, int score);
     static void Event_Upgrade(const std::string& name, int level);
-    static void Event_GetCoin(const std::string& currency, int amount, const std::string& itemType, const std::string& itemID);
-    static void Event_UseCoin(const std::string& currency, int amount, const std::string& itemType, const std::string& itemID);
+    static void Event_GetCoin(const std::string& currency, int amount, const std::string& itemType,
+                              const std::string& itemID);
+    static void Event_UseCoin(const std::string& currency, int amount, const std::string& itemType,
+                              const std::string& itemID);
     static void EVENT_AdInterstitial(Ad_Action action, const std::string& placement);
     static void EVENT_AdReward(Ad_Action action, const std::string& placement, bool isFirst);
 

@@ -27,7 +27,8 @@ public:
         treasurebox = 6,
         colorchange = 7,
     };
-    BOOST_DESCRIBE_NESTED_ENUM(AD_Placement, none, flag, shopcoin, shopopen_cool_, levelend, unlock_cool_, treasurebox, colorchange)
+    BOOST_DESCRIBE_NESTED_ENUM(AD_Placement, none, flag, shopcoin, shopopen_cool_, levelend, unlock_cool_, treasurebox,
+                               colorchange)
 
     enum class ItemType : std::int32_t { buy = 0, reward = 1 };
     BOOST_DESCRIBE_NESTED_ENUM(ItemType, buy, reward)
@@ -54,8 +55,8 @@ public:
         skinshop_cute = 8,
         random_unlock = 9,
     };
-    BOOST_DESCRIBE_NESTED_ENUM(FB_Placement, flag, shopcoin, shopopen_cool_, levelend, unlock_cool_, levelend_ad3x, skinshop,
-                               levelend_play, skinshop_cute, random_unlock)
+    BOOST_DESCRIBE_NESTED_ENUM(FB_Placement, flag, shopcoin, shopopen_cool_, levelend, unlock_cool_, levelend_ad3x,
+                               skinshop, levelend_play, skinshop_cute, random_unlock)
 };
 
 namespace AnalyticsNames {

@@ -109,17 +109,17 @@ void App::InitErrorSender() {
         _slack->SetupAdditionalData("Device Model", Engine::Device::Model());
         _slack->SetupAdditionalData("Operating System", Engine::Device::OperatingSystem());
     }
-    _listener = Engine::Log::AddListener(
-        [this](const std::string& condition, const std::string& stackTrace, Engine::LogType type) {
-            LogMessageReceiver(condition, stackTrace, type);
-        });
+    _listener =
+        Engine::Log::AddListener([this](const std::string& condition, const std::string& stackTrace,
+                                        Engine::LogType type) { LogMessageReceiver(condition, stackTrace, type); });
 }
 
 Engine::Sequence App::InitFirebase() {
     // The continuation may run on a worker thread: it only writes a log line.
     Sdk::Services::AppAnalytics().CheckDependencies([](Sdk::DependencyStatus status) {
         if (status != Sdk::DependencyStatus::Available)
-            Engine::Log::Error(std::string("Could not resolve all Firebase dependencies ") + Sdk::DependencyStatusName(status));
+            Engine::Log::Error(std::string("Could not resolve all Firebase dependencies ") +
+                               Sdk::DependencyStatusName(status));
     });
     co_await Engine::Wait::NextFrame{};
 }

@@ -23,14 +23,16 @@ struct FrameworkFlag {
     const char* meaning;
 };
 const FrameworkFlag kBefore[] = {
-    {"--headless", "", "no window: fixed 1/60 s frames, software rendering, no sound;\nends with one JSON line of the run's counters"},
+    {"--headless", "",
+     "no window: fixed 1/60 s frames, software rendering, no sound;\nends with one JSON line of the run's counters"},
     {"--frames", "N", "stop after N frames (a window run then prints its frame pace)"},
     {"--seed", "S", "seed of the shared random generator"},
     {"--data-dir", "DIR", "where the profile, prefs, caches and logs go"},
     {"--screenshot", "FILE", "write the last frame as PNG"},
 };
 const FrameworkFlag kAfter[] = {
-    {"--keys", "LIST", "keys pressed on given frames, e.g. 400:Escape,460:M\n(Escape, P, M, Space, Return, Tab, Up, Down, F11, 1 to 5)"},
+    {"--keys", "LIST",
+     "keys pressed on given frames, e.g. 400:Escape,460:M\n(Escape, P, M, Space, Return, Tab, Up, Down, F11, 1 to 5)"},
     {"--fullscreen", "", "open the window fullscreen (F11 switches)"},
     {"--ads-off", "", "development builds: switch ads off"},
     {"--build-setting", "FILE", "use this build settings file instead of the packaged one"},
@@ -38,7 +40,9 @@ const FrameworkFlag kAfter[] = {
     {"--help", "", "print this and exit"},
 };
 
-std::string UsageItem(const std::string& name, const std::string& value) { return "[" + name + (value.empty() ? "" : " " + value) + "]"; }
+std::string UsageItem(const std::string& name, const std::string& value) {
+    return "[" + name + (value.empty() ? "" : " " + value) + "]";
+}
 
 /// "  --flag VALUE" padded to the meaning's column, the meaning, and its further
 /// lines under its first.
@@ -58,7 +62,8 @@ std::string HelpItem(const std::string& name, const std::string& value, const st
 }
 
 std::string WholeNumberReason(const std::string& flag, const std::string& text, long long low, long long high) {
-    return flag + " takes a whole number from " + std::to_string(low) + " to " + std::to_string(high) + ", not \"" + text + "\"";
+    return flag + " takes a whole number from " + std::to_string(low) + " to " + std::to_string(high) + ", not \"" +
+           text + "\"";
 }
 
 /// Why a --screenshot target cannot be written, or "".
@@ -73,17 +78,21 @@ std::string ScreenshotReason(const std::string& text) {
 std::string BuildSettingReason(const std::string& text) {
     Engine::ReadStatus status = Engine::ReadStatus::Ok;
     auto content = Engine::ReadFile(text, Engine::FileCaps::Settings, &status);
-    if (!content) return "--build-setting " + text + ": " + (status == Engine::ReadStatus::Missing ? "no such file" : "cannot be read");
-    if (!nlohmann::json::parse(*content, nullptr, false).is_object()) return "--build-setting " + text + ": not a JSON object";
+    if (!content)
+        return "--build-setting " + text + ": " +
+               (status == Engine::ReadStatus::Missing ? "no such file" : "cannot be read");
+    if (!nlohmann::json::parse(*content, nullptr, false).is_object())
+        return "--build-setting " + text + ": not a JSON object";
     return {};
 }
 
 std::optional<Engine::KeyCode> KeyNamed(const std::string& name) {
     using Engine::KeyCode;
     static const std::pair<const char*, KeyCode> names[] = {
-        {"Escape", KeyCode::Escape}, {"P", KeyCode::P}, {"M", KeyCode::M}, {"Space", KeyCode::Space}, {"Return", KeyCode::Return},
-        {"Tab", KeyCode::Tab}, {"F11", KeyCode::F11}, {"Up", KeyCode::Up}, {"Down", KeyCode::Down}, {"1", KeyCode::Alpha1},
-        {"2", KeyCode::Alpha2}, {"3", KeyCode::Alpha3}, {"4", KeyCode::Alpha4}, {"5", KeyCode::Alpha5},
+        {"Escape", KeyCode::Escape}, {"P", KeyCode::P},      {"M", KeyCode::M},      {"Space", KeyCode::Space},
+        {"Return", KeyCode::Return}, {"Tab", KeyCode::Tab},  {"F11", KeyCode::F11},  {"Up", KeyCode::Up},
+        {"Down", KeyCode::Down},     {"1", KeyCode::Alpha1}, {"2", KeyCode::Alpha2}, {"3", KeyCode::Alpha3},
+        {"4", KeyCode::Alpha4},      {"5", KeyCode::Alpha5},
     };
     for (const auto& [n, key] : names)
         if (name == n) return key;
@@ -96,10 +105,12 @@ std::string ReadKeys(const std::string& text, std::vector<std::pair<long long, E
     std::string item;
     while (std::getline(list, item, ',')) {
         const auto colon = item.find(':');
-        const auto frame = colon == std::string::npos ? std::nullopt
-                                                      : CommandLine::Integer(item.substr(0, colon), 0, std::numeric_limits<long long>::max());
+        const auto frame = colon == std::string::npos
+                               ? std::nullopt
+                               : CommandLine::Integer(item.substr(0, colon), 0, std::numeric_limits<long long>::max());
         const auto key = colon == std::string::npos ? std::nullopt : KeyNamed(item.substr(colon + 1));
-        if (!frame || !key) return "--keys takes FRAME:KEY items separated by commas (e.g. 400:Escape), not \"" + item + "\"";
+        if (!frame || !key)
+            return "--keys takes FRAME:KEY items separated by commas (e.g. 400:Escape), not \"" + item + "\"";
         keys.push_back({*frame, *key});
     }
     if (keys.empty()) return "--keys needs at least one FRAME:KEY item";
@@ -124,7 +135,8 @@ std::optional<float> CommandLine::Number(const std::string& text, float low, flo
     float v = 0.f;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
     // from_chars also takes "nan" and "inf"; neither is a value in a range.
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v) || v < low || v > high)
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v) || v < low ||
+        v > high)
         return std::nullopt;
     return v;
 }
@@ -161,7 +173,8 @@ std::string CommandLine::Usage() const {
     for (const auto& f : kBefore) first += (first.empty() ? "" : " ") + UsageItem(f.name, f.value);
     for (const Flag& f : _flags) middle += (middle.empty() ? "" : " ") + UsageItem(f.name, f.valueName);
     middle += (middle.empty() ? "" : " ") + UsageItem(kAfter[0].name, kAfter[0].value);
-    for (std::size_t i = 1; i < std::size(kAfter); ++i) last += (last.empty() ? "" : " ") + UsageItem(kAfter[i].name, kAfter[i].value);
+    for (std::size_t i = 1; i < std::size(kAfter); ++i)
+        last += (last.empty() ? "" : " ") + UsageItem(kAfter[i].name, kAfter[i].value);
     return "usage: " + _program + " " + first + "\n" + indent + middle + "\n" + indent + last + "\n";
 }
 
@@ -183,22 +196,27 @@ std::optional<CommandLine::Options> CommandLine::TryParse(int argc, const char* 
         const Flag* flag = nullptr;
         for (const Flag& f : _flags)
             if (f.name == a) flag = &f;
-        const bool takesValue = a == "--frames" || a == "--seed" || a == "--data-dir" || a == "--screenshot" || a == "--keys" ||
-                                a == "--build-setting" || (flag && !flag->valueName.empty());
+        const bool takesValue = a == "--frames" || a == "--seed" || a == "--data-dir" || a == "--screenshot" ||
+                                a == "--keys" || a == "--build-setting" || (flag && !flag->valueName.empty());
         if (takesValue && i + 1 >= argc) {
             why = "missing value for " + a;
             break;
         }
         const std::string v = takesValue ? argv[++i] : std::string();
-        if (a == "--headless") o.headless = true;
+        if (a == "--headless")
+            o.headless = true;
         else if (a == "--frames") {
             constexpr long long kMax = std::numeric_limits<long long>::max();
-            if (auto n = Integer(v, 0, kMax)) o.frames = *n;
-            else why = WholeNumberReason(a, v, 0, kMax);
+            if (auto n = Integer(v, 0, kMax))
+                o.frames = *n;
+            else
+                why = WholeNumberReason(a, v, 0, kMax);
         } else if (a == "--seed") {
             constexpr long long kMax = std::numeric_limits<std::uint32_t>::max();
-            if (auto n = Integer(v, 0, kMax)) o.seed = static_cast<unsigned>(*n);
-            else why = WholeNumberReason(a, v, 0, kMax);
+            if (auto n = Integer(v, 0, kMax))
+                o.seed = static_cast<unsigned>(*n);
+            else
+                why = WholeNumberReason(a, v, 0, kMax);
         } else if (a == "--data-dir") {
             if (v.empty()) why = "--data-dir needs a folder name";
             o.dataDir = v;
@@ -208,18 +226,24 @@ std::optional<CommandLine::Options> CommandLine::TryParse(int argc, const char* 
         } else if (a == "--keys") {
             o.keys.clear();
             why = ReadKeys(v, o.keys);
-        } else if (a == "--fullscreen") o.fullscreen = true;
-        else if (a == "--ads-off") o.adsOff = true;
+        } else if (a == "--fullscreen")
+            o.fullscreen = true;
+        else if (a == "--ads-off")
+            o.adsOff = true;
         else if (a == "--build-setting") {
             why = BuildSettingReason(v);
             o.buildSetting = v;
-        } else if (a == "--startup-timing") o.startupTiming = true;
+        } else if (a == "--startup-timing")
+            o.startupTiming = true;
         else if (a == "--help" || a == "-h") {
             o.help = true; // what follows is not looked at
             break;
-        } else if (!flag) why = "unknown option " + a;
-        else if (!flag->valueName.empty()) why = flag->onValue(v);
-        else flag->onSeen();
+        } else if (!flag)
+            why = "unknown option " + a;
+        else if (!flag->valueName.empty())
+            why = flag->onValue(v);
+        else
+            flag->onSeen();
     }
     if (!why.empty()) {
         if (error) *error = why;

@@ -24,11 +24,11 @@ class CommandLine {
 public:
     /// The framework's flags.
     struct Options {
-        bool headless = false;      ///< --headless
-        long long frames = 0;       ///< --frames N (0: no limit)
-        unsigned seed = 1;          ///< --seed S (0 to 4294967295)
-        std::string dataDir;        ///< --data-dir DIR (not empty)
-        std::string screenshot;     ///< --screenshot FILE (in a folder that exists)
+        bool headless = false;  ///< --headless
+        long long frames = 0;   ///< --frames N (0: no limit)
+        unsigned seed = 1;      ///< --seed S (0 to 4294967295)
+        std::string dataDir;    ///< --data-dir DIR (not empty)
+        std::string screenshot; ///< --screenshot FILE (in a folder that exists)
         /// --keys LIST: keys pressed on given frames (FRAME:KEY items, e.g. 400:Escape).
         std::vector<std::pair<long long, Engine::KeyCode>> keys;
         bool fullscreen = false;    ///< --fullscreen

@@ -23,7 +23,8 @@ int RunGame(int argc, char** argv, const GameSetup& setup) {
     Engine::Application::SetProduct(setup.product, setup.version, setup.organisation);
     std::string program = setup.program;
     if (program.empty())
-        for (char c : setup.product) program += c == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (char c : setup.product)
+            program += c == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     CommandLine commandLine(program, setup.description, setup.helpFooter);
     if (setup.addFlags) setup.addFlags(commandLine);
     const CommandLine::Options opt = commandLine.Parse(argc, argv);
@@ -82,8 +83,8 @@ int RunGame(int argc, char** argv, const GameSetup& setup) {
         for (std::size_t i = first + 1; i < ends.size(); ++i) slowest = std::max(slowest, ms(ends[i] - ends[i - 1]));
         const double span = ms(ends.back() - ends[first]);
         const double frames = static_cast<double>(ends.size() - 1 - first);
-        std::fprintf(stderr, "%s: the last %.0f frames: mean %.3f fps (%.3f ms a frame), slowest %.2f ms\n", program.c_str(), frames,
-                     frames * 1000.0 / span, span / frames, slowest);
+        std::fprintf(stderr, "%s: the last %.0f frames: mean %.3f fps (%.3f ms a frame), slowest %.2f ms\n",
+                     program.c_str(), frames, frames * 1000.0 / span, span / frames, slowest);
     }
 
     int status = 0;
@@ -92,8 +93,8 @@ int RunGame(int argc, char** argv, const GameSetup& setup) {
     // A headless run is a script's or a test's: a run whose progress did not reach
     // the disk must not look like a good one. (A window says so once, in the log.)
     if (opt.headless && Engine::SaveHealth::Failures() > 0) {
-        std::cerr << commandLine.program() << ": " << Engine::SaveHealth::Failures() << " save(s) failed; progress was not saved"
-                  << std::endl;
+        std::cerr << commandLine.program() << ": " << Engine::SaveHealth::Failures()
+                  << " save(s) failed; progress was not saved" << std::endl;
         if (status == 0) status = 3;
     }
     if (opt.headless) {

@@ -43,11 +43,11 @@ std::size_t SpelledAt(const std::string& text, std::size_t at, const std::string
             ++i;
         } else if (c == '+' && want == ' ') {
             ++i;
-        } else if (c == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
-                   HexValue(text[i + 2]) >= 0 &&
+        } else if (c == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0 &&
                    static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])) == want) {
             i += 3;
-        } else if (c == '\\' && i + 1 < text.size() && text[i + 1] == want && (want == '/' || want == '\\' || want == '"')) {
+        } else if (c == '\\' && i + 1 < text.size() && text[i + 1] == want &&
+                   (want == '/' || want == '\\' || want == '"')) {
             i += 2;
         } else if (c == '\\' && i + 5 < text.size() && text[i + 1] == 'u' && text[i + 2] == '0' && text[i + 3] == '0' &&
                    HexValue(text[i + 4]) >= 0 && HexValue(text[i + 5]) >= 0 &&

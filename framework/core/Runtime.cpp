@@ -95,8 +95,7 @@ bool Runtime::Step() {
 
 void Runtime::Run(int buildIndex) {
     if (!_started) Start(buildIndex);
-    while (Step()) {
-    }
+    while (Step()) {}
 }
 
 bool Runtime::SaveScreenshot(const std::string& path) {

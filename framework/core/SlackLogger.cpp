@@ -1,8 +1,8 @@
 #include "framework/core/SlackLogger.h"
 
 #include "engine/loop/Application.h"
-#include "engine/platform/HostContext.h"
 #include "engine/platform/Files.h"
+#include "engine/platform/HostContext.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Paths.h"
 #include "engine/render/Rect.h"
@@ -150,15 +150,15 @@ Engine::Sequence SlackLogger::UploadScreenShot(std::string inCondition, std::str
     const std::string icon = _imoji.empty() ? ":" + BuildTools::BuildSetting::CODE() + ":" : _imoji;
 
     std::shared_ptr<Engine::HttpRequest> www = Engine::Http::PostForm(settings.host + "/api/chat.postMessage",
-                                                                       {
-                                                                           {"token", settings.token},
-                                                                           {"channel", settings.channel},
-                                                                           {"text", text},
-                                                                           {"attachments", attachments.Dump()},
-                                                                           {"icon_emoji", icon},
-                                                                           {"username", product},
-                                                                       },
-                                                                       PostOptions());
+                                                                      {
+                                                                          {"token", settings.token},
+                                                                          {"channel", settings.channel},
+                                                                          {"text", text},
+                                                                          {"attachments", attachments.Dump()},
+                                                                          {"icon_emoji", icon},
+                                                                          {"username", product},
+                                                                      },
+                                                                      PostOptions());
     co_await www;
 
     // 2. The reply decides whether there is a thread to put the screenshot in.
@@ -206,7 +206,8 @@ Engine::Sequence SlackLogger::UploadScreenShot(std::string inCondition, std::str
         Engine::HttpFilePart file{"file", kFileName, "image/png", std::move(*bytes)};
         std::shared_ptr<Engine::HttpRequest> upload = Engine::Http::PostMultipart(
             settings.host + "/api/files.upload",
-            {{"token", settings.token}, {"thread_ts", thread_ts}, {"channels", settings.channel}}, file, UploadOptions());
+            {{"token", settings.token}, {"thread_ts", thread_ts}, {"channels", settings.channel}}, file,
+            UploadOptions());
         co_await upload;
         co_return;
     }
@@ -224,16 +225,19 @@ Engine::Sequence SlackLogger::UploadScreenShot(std::string inCondition, std::str
         LogReply(*ask);
         co_return;
     }
-    std::shared_ptr<Engine::HttpRequest> put = Engine::Http::PostBytes(uploadUrl, std::move(*bytes), "image/png", UploadOptions());
+    std::shared_ptr<Engine::HttpRequest> put =
+        Engine::Http::PostBytes(uploadUrl, std::move(*bytes), "image/png", UploadOptions());
     co_await put;
     if (!put->Succeeded()) {
         // The upload URL is the service's and may carry a signature: not logged.
-        Engine::Log::Info("[SlackLogger.UploadScreenShot] 파일 전송 실패 (status " + std::to_string(put->StatusCode()) + ")");
+        Engine::Log::Info("[SlackLogger.UploadScreenShot] 파일 전송 실패 (status " + std::to_string(put->StatusCode()) +
+                          ")");
         co_return;
     }
     Util::JsonNode files = Util::JsonNode::NewArray();
     files.Append(Util::JsonNode::NewObject().SetString("id", fileId).SetString("title", kFileName));
-    std::vector<Engine::HttpFormField> complete = {{"token", settings.token}, {"files", files.Dump()}, {"channel_id", settings.channel}};
+    std::vector<Engine::HttpFormField> complete = {
+        {"token", settings.token}, {"files", files.Dump()}, {"channel_id", settings.channel}};
     if (!thread_ts.empty()) complete.push_back({"thread_ts", thread_ts});
     std::shared_ptr<Engine::HttpRequest> done =
         Engine::Http::PostForm(settings.host + "/api/files.completeUploadExternal", complete, PostOptions());

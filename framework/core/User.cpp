@@ -144,7 +144,8 @@ std::unique_ptr<User::UserData> User::UserData::FromFileText(std::string_view te
     ForEachField<UserData>([&](auto descriptor) {
         auto it = parsed.find(descriptor.name);
         if (it == parsed.end()) return;
-        if (!ReadField(*it, record.get()->*descriptor.pointer)) mismatched += std::string(mismatched.empty() ? "" : ", ") + descriptor.name;
+        if (!ReadField(*it, record.get()->*descriptor.pointer))
+            mismatched += std::string(mismatched.empty() ? "" : ", ") + descriptor.name;
     });
     if (!mismatched.empty())
         Engine::Log::Warning("[User.LoadFromLocal] 형식이 맞지 않는 항목은 기본값을 사용합니다: " + mismatched);
@@ -225,7 +226,8 @@ void User::Init() {
     auto& s = State();
     if (s.data) return;
     if (!Engine::ClaimFolder(Engine::Paths::PersistentDataPath()))
-        Engine::Log::Warning("[User.Init] 다른 실행 중인 게임이 같은 데이터 폴더를 쓰고 있습니다. 마지막에 저장한 쪽의 진행만 남습니다.");
+        Engine::Log::Warning("[User.Init] 다른 실행 중인 게임이 같은 데이터 폴더를 쓰고 있습니다. 마지막에 저장한 쪽의 "
+                             "진행만 남습니다.");
     Engine::RemoveStaleTemps(FilePath());
     bool writePending = false;
     s.data = UserData::LoadOrCreate(writePending);
@@ -253,7 +255,10 @@ User::UserData* User::Loaded(const char* operation) {
     return s.data.get();
 }
 
-int User::Coin() { auto* d = Loaded("Coin"); return d ? d->coin : 0; }
+int User::Coin() {
+    auto* d = Loaded("Coin");
+    return d ? d->coin : 0;
+}
 void User::SetCoin(int value) {
     auto* d = Loaded("SetCoin");
     if (!d) return;
@@ -261,41 +266,95 @@ void User::SetCoin(int value) {
     MarkChanged();
     if (RefreshCoinHud) RefreshCoinHud();
 }
-int User::Key() { auto* d = Loaded("Key"); return d ? d->key : 0; }
+int User::Key() {
+    auto* d = Loaded("Key");
+    return d ? d->key : 0;
+}
 void User::SetKey(int value) {
-    if (auto* d = Loaded("SetKey")) { d->key = value < 0 ? 0 : value; MarkChanged(); }
+    if (auto* d = Loaded("SetKey")) {
+        d->key = value < 0 ? 0 : value;
+        MarkChanged();
+    }
 }
-int User::Stage() { auto* d = Loaded("Stage"); return d ? d->stage : 0; }
+int User::Stage() {
+    auto* d = Loaded("Stage");
+    return d ? d->stage : 0;
+}
 void User::SetStage(int value) {
-    if (auto* d = Loaded("SetStage")) { d->stage = value; MarkChanged(); }
+    if (auto* d = Loaded("SetStage")) {
+        d->stage = value;
+        MarkChanged();
+    }
 }
-std::string User::NickName() { auto* d = Loaded("NickName"); return d ? d->nick_name : std::string(); }
+std::string User::NickName() {
+    auto* d = Loaded("NickName");
+    return d ? d->nick_name : std::string();
+}
 void User::SetNickName(std::string value) {
-    if (auto* d = Loaded("SetNickName")) { d->nick_name = std::move(value); MarkChanged(); }
+    if (auto* d = Loaded("SetNickName")) {
+        d->nick_name = std::move(value);
+        MarkChanged();
+    }
 }
-std::string User::Country() { auto* d = Loaded("Country"); return d ? d->country : std::string(); }
+std::string User::Country() {
+    auto* d = Loaded("Country");
+    return d ? d->country : std::string();
+}
 void User::SetCountry(std::string value) {
-    if (auto* d = Loaded("SetCountry")) { d->country = std::move(value); MarkChanged(); }
+    if (auto* d = Loaded("SetCountry")) {
+        d->country = std::move(value);
+        MarkChanged();
+    }
 }
-int User::Skin() { auto* d = Loaded("Skin"); return d ? d->skin : 0; }
+int User::Skin() {
+    auto* d = Loaded("Skin");
+    return d ? d->skin : 0;
+}
 void User::SetSkin(int value) {
-    if (auto* d = Loaded("SetSkin")) { d->skin = value; MarkChanged(); }
+    if (auto* d = Loaded("SetSkin")) {
+        d->skin = value;
+        MarkChanged();
+    }
 }
-int User::Item() { auto* d = Loaded("Item"); return d ? d->item : 0; }
+int User::Item() {
+    auto* d = Loaded("Item");
+    return d ? d->item : 0;
+}
 void User::SetItem(int value) {
-    if (auto* d = Loaded("SetItem")) { d->item = value; MarkChanged(); }
+    if (auto* d = Loaded("SetItem")) {
+        d->item = value;
+        MarkChanged();
+    }
 }
-bool User::IsCountryUnlocked() { auto* d = Loaded("IsCountryUnlocked"); return d && d->is_country_unlocked; }
+bool User::IsCountryUnlocked() {
+    auto* d = Loaded("IsCountryUnlocked");
+    return d && d->is_country_unlocked;
+}
 void User::SetIsCountryUnlocked(bool value) {
-    if (auto* d = Loaded("SetIsCountryUnlocked")) { d->is_country_unlocked = value; MarkChanged(); }
+    if (auto* d = Loaded("SetIsCountryUnlocked")) {
+        d->is_country_unlocked = value;
+        MarkChanged();
+    }
 }
-int User::Color() { auto* d = Loaded("Color"); return d ? d->color : 0; }
+int User::Color() {
+    auto* d = Loaded("Color");
+    return d ? d->color : 0;
+}
 void User::SetColor(int value) {
-    if (auto* d = Loaded("SetColor")) { d->color = value; MarkChanged(); }
+    if (auto* d = Loaded("SetColor")) {
+        d->color = value;
+        MarkChanged();
+    }
 }
-bool User::IsRewardShown() { auto* d = Loaded("IsRewardShown"); return d && d->is_reward_shown; }
+bool User::IsRewardShown() {
+    auto* d = Loaded("IsRewardShown");
+    return d && d->is_reward_shown;
+}
 void User::SetIsRewardShown(bool value) {
-    if (auto* d = Loaded("SetIsRewardShown")) { d->is_reward_shown = value; MarkChanged(); }
+    if (auto* d = Loaded("SetIsRewardShown")) {
+        d->is_reward_shown = value;
+        MarkChanged();
+    }
 }
 
 namespace {
@@ -335,7 +394,8 @@ void User::IncreaseSkinCnt(int skinID, int val) {
     MarkChanged();
     int& count = d->skin_piece_cnt[static_cast<std::size_t>(skinID)];
     const long long sum = static_cast<long long>(count) + val;
-    count = static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    count =
+        static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 void User::SetSkinFound(int skinID) {

@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/platform/HostContext.h"
 #include "engine/platform/DateTime.h"
+#include "engine/platform/HostContext.h"
 
 #include <boost/describe/class.hpp>
 

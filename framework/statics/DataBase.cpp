@@ -20,7 +20,8 @@ std::unordered_map<std::type_index, std::unique_ptr<DataBase::TableBase>>& DataB
 }
 
 void DataBase::LogDuplicate(const char* column, const std::string& value, const std::string& typeName) {
-    Engine::Log::Error("[DataBase.Parse] " + typeName + "의 " + column + " '" + value + "'이(가) 중복되었습니다. 첫 행을 유지합니다.");
+    Engine::Log::Error("[DataBase.Parse] " + typeName + "의 " + column + " '" + value +
+                       "'이(가) 중복되었습니다. 첫 행을 유지합니다.");
 }
 
 void DataBase::ResetForTests() { Tables().clear(); }

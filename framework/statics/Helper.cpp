@@ -156,7 +156,8 @@ bool Helper::LoadTables(const Util::JsonNode& set) {
 }
 
 bool Helper::LoadFromResources() {
-    std::optional<std::string> text = Engine::Resources::LoadText(std::string("text") + SEP + "statics" + SEP + VERSION);
+    std::optional<std::string> text =
+        Engine::Resources::LoadText(std::string("text") + SEP + "statics" + SEP + VERSION);
     if (!text) return false;
     Util::JsonNode parsed = Util::JsonNode::Parse(*text);
     if (!parsed.IsObject()) {
@@ -186,8 +187,9 @@ bool Helper::LoadData(const std::string& fileName, int version, std::string& loa
         // Cached text that is no table (or no file) would hide the packaged table for
         // as long as the version stays: it is kept aside, and the package serves.
         auto target = Engine::KeepAside(path);
-        Engine::Log::Error("[Helper.LoadData] 캐시 파일이 테이블이 아닙니다: " + fileName + "_" + std::to_string(version) +
-                           (target ? " (" + target->substr(target->find_last_of('/') + 1) + " 로 보관)" : " (보관 실패)"));
+        Engine::Log::Error(
+            "[Helper.LoadData] 캐시 파일이 테이블이 아닙니다: " + fileName + "_" + std::to_string(version) +
+            (target ? " (" + target->substr(target->find_last_of('/') + 1) + " 로 보관)" : " (보관 실패)"));
         if (!target) return false;
     }
     std::optional<std::string> packaged = Engine::Resources::LoadText(ResourcePath(fileName, version));
@@ -219,8 +221,9 @@ Engine::Sequence Helper::Co_LoadFromServer(std::shared_ptr<Helper> self, Loading
         versions->Abort();
         Engine::Log::Error("[Helper.Co_LoadFromServer] 버전 파일 요청 시간이 초과되었습니다.");
     } else if (!versions->Succeeded()) {
-        Engine::Log::Error("[Helper.Co_LoadFromServer] 버전 파일을 받지 못했습니다: " +
-                           (versions->Error().empty() ? "status " + std::to_string(versions->StatusCode()) : versions->Error()));
+        Engine::Log::Error(
+            "[Helper.Co_LoadFromServer] 버전 파일을 받지 못했습니다: " +
+            (versions->Error().empty() ? "status " + std::to_string(versions->StatusCode()) : versions->Error()));
     } else {
         reply = Util::JsonNode::Parse(versions->Body());
         if (!reply.IsObject()) Engine::Log::Error("[Helper.Co_LoadFromServer] 버전 파일이 JSON 객체가 아닙니다.");
@@ -249,11 +252,13 @@ Engine::Sequence Helper::Co_LoadFromServer(std::shared_ptr<Helper> self, Loading
         }
         auto table = Engine::Http::Get(URL() + SEP + name + SEP + DATA + POST_FIX, TableRequestOptions());
         // The request's own time-outs end it; the deadline only bounds the wait.
-        if (WaitsInPlace()) WaitInPlace(*table, Clock::now() + std::chrono::milliseconds(TableRequestOptions().timeoutMs + 5000));
+        if (WaitsInPlace())
+            WaitInPlace(*table, Clock::now() + std::chrono::milliseconds(TableRequestOptions().timeoutMs + 5000));
         co_await table;
         if (!table->Succeeded()) {
-            Engine::Log::Error("[Helper.Co_LoadFromServer] 테이블을 받지 못했습니다: " + name + " (" +
-                               (table->Error().empty() ? "status " + std::to_string(table->StatusCode()) : table->Error()) + ")");
+            Engine::Log::Error(
+                "[Helper.Co_LoadFromServer] 테이블을 받지 못했습니다: " + name + " (" +
+                (table->Error().empty() ? "status " + std::to_string(table->StatusCode()) : table->Error()) + ")");
             continue;
         }
         // A text that is not a table (a proxy's page, a cut-off reply, `null`, an

@@ -54,7 +54,8 @@ private:
             return std::hash<std::string_view>{}(key);
         } else {
             // Fibonacci hashing spreads consecutive ids over the whole table.
-            return static_cast<std::size_t>(static_cast<std::uint64_t>(static_cast<std::uint32_t>(key)) * 0x9E3779B97F4A7C15ull >> 16);
+            return static_cast<std::size_t>(
+                static_cast<std::uint64_t>(static_cast<std::uint32_t>(key)) * 0x9E3779B97F4A7C15ull >> 16);
         }
     }
 

@@ -5,9 +5,7 @@
 
 namespace Kestrune::Statics {
 
-void Parser::ParseStatic(const std::string& key, const std::string& jsonString) {
-    Tables::Parse(key, jsonString);
-}
+void Parser::ParseStatic(const std::string& key, const std::string& jsonString) { Tables::Parse(key, jsonString); }
 
 void RegisterTypes() { Engine::TypeRegistry::Register<IParser, Parser>("Kestrune.Statics.Parser"); }
 

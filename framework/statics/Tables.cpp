@@ -16,9 +16,9 @@ struct Entry {
 };
 std::vector<Entry>& Entries() {
     // The framework's own table; a game's are added to it.
-    static std::vector<Entry> entries{
-        {"RemoteConfig", std::type_index(typeid(RemoteConfig)), Util::ExtensionMethod::RecordDetail::TypeName(typeid(RemoteConfig)),
-         [](std::string_view text) { DataBase::Parse<RemoteConfig>(text); }}};
+    static std::vector<Entry> entries{{"RemoteConfig", std::type_index(typeid(RemoteConfig)),
+                                       Util::ExtensionMethod::RecordDetail::TypeName(typeid(RemoteConfig)),
+                                       [](std::string_view text) { DataBase::Parse<RemoteConfig>(text); }}};
     return entries;
 }
 Entry* Find(const std::string& name) {
@@ -32,8 +32,8 @@ bool Tables::AddEntry(const std::string& name, std::type_index type, std::string
                       std::function<void(std::string_view)> parse) {
     if (Entry* e = Find(name)) {
         if (e->type == type) return true;
-        Engine::Log::Error("[Tables.Add] " + name + " 테이블은 이미 " + e->typeName + "(으)로 등록되어 있습니다. " + typeName +
-                           "(으)로 바꾸지 않습니다.");
+        Engine::Log::Error("[Tables.Add] " + name + " 테이블은 이미 " + e->typeName + "(으)로 등록되어 있습니다. " +
+                           typeName + "(으)로 바꾸지 않습니다.");
         return false;
     }
     Entries().push_back({name, type, std::move(typeName), std::move(parse)});

@@ -109,10 +109,12 @@ std::vector<std::string> GetChildNames(Engine::GameObject* gobj, std::string_vie
 /// removed, skipping texts already in `list`. With `isActiveOnly` a node whose own
 /// active flag is off is skipped with its whole subtree. An empty `name` logs an
 /// error and appends nothing.
-void ShearchChildNamesWith(std::vector<std::string>& list, Engine::Transform* gT, std::string_view name, bool isActiveOnly);
+void ShearchChildNamesWith(std::vector<std::string>& list, Engine::Transform* gT, std::string_view name,
+                           bool isActiveOnly);
 /// A new list filled by `ShearchChildsWithName` from `gobj`.
 std::vector<Engine::Transform*> GetChildsWithName(Engine::GameObject* gobj, std::string_view name, bool isActiveOnly);
 /// Appends every node whose name equals `name` exactly (`isActiveOnly` as above).
-void ShearchChildsWithName(std::vector<Engine::Transform*>& list, Engine::Transform* gT, std::string_view name, bool isActiveOnly);
+void ShearchChildsWithName(std::vector<Engine::Transform*>& list, Engine::Transform* gT, std::string_view name,
+                           bool isActiveOnly);
 
 } // namespace Kestrune::Util::ExtensionMethod

@@ -43,9 +43,12 @@ std::string ConvertClassString(std::string_view inValue) {
     out.reserve(inValue.size());
     for (std::size_t i = 0; i < inValue.size(); ++i) {
         const char c = inValue[i];
-        if (i == 0) out.push_back(upper(c));
-        else if (c == '_') continue;
-        else out.push_back(inValue[i - 1] == '_' ? upper(c) : c);
+        if (i == 0)
+            out.push_back(upper(c));
+        else if (c == '_')
+            continue;
+        else
+            out.push_back(inValue[i - 1] == '_' ? upper(c) : c);
     }
     return out;
 }

@@ -46,7 +46,8 @@ void CollectNames(std::vector<std::string>& list, Engine::GameObject* node, std:
     for (Engine::GameObject* child : node->children()) CollectNames(list, child, name, isActiveOnly);
 }
 
-void CollectNodes(std::vector<Engine::Transform*>& list, Engine::GameObject* node, std::string_view name, bool isActiveOnly) {
+void CollectNodes(std::vector<Engine::Transform*>& list, Engine::GameObject* node, std::string_view name,
+                  bool isActiveOnly) {
     if (isActiveOnly && !node->activeSelf()) return;
     if (node->name == name) list.push_back(&node->transform);
     for (Engine::GameObject* child : node->children()) CollectNodes(list, child, name, isActiveOnly);
@@ -88,7 +89,8 @@ std::vector<std::string> GetChildNames(Engine::GameObject* gobj, std::string_vie
     return list;
 }
 
-void ShearchChildNamesWith(std::vector<std::string>& list, Engine::Transform* gT, std::string_view name, bool isActiveOnly) {
+void ShearchChildNamesWith(std::vector<std::string>& list, Engine::Transform* gT, std::string_view name,
+                           bool isActiveOnly) {
     if (name.empty()) {
         Engine::Log::Error("[ExtensionMethod.ShearchChildNamesWith] 검색할 이름이 비어 있습니다.");
         return;
@@ -102,7 +104,8 @@ std::vector<Engine::Transform*> GetChildsWithName(Engine::GameObject* gobj, std:
     return list;
 }
 
-void ShearchChildsWithName(std::vector<Engine::Transform*>& list, Engine::Transform* gT, std::string_view name, bool isActiveOnly) {
+void ShearchChildsWithName(std::vector<Engine::Transform*>& list, Engine::Transform* gT, std::string_view name,
+                           bool isActiveOnly) {
     if (gT) CollectNodes(list, gT->gameObject(), name, isActiveOnly);
 }
 

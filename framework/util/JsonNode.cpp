@@ -42,9 +42,15 @@ public:
     bool binary(Json::binary_t& v) { return _dom.binary(v); }
     bool start_object(std::size_t n) { return ++_depth <= kMaxDepth && _dom.start_object(n); }
     bool key(std::string& k) { return _dom.key(k); }
-    bool end_object() { --_depth; return _dom.end_object(); }
+    bool end_object() {
+        --_depth;
+        return _dom.end_object();
+    }
     bool start_array(std::size_t n) { return ++_depth <= kMaxDepth && _dom.start_array(n); }
-    bool end_array() { --_depth; return _dom.end_array(); }
+    bool end_array() {
+        --_depth;
+        return _dom.end_array();
+    }
     template <class Exception>
     bool parse_error(std::size_t position, const std::string& token, const Exception& ex) {
         return _dom.parse_error(position, token, ex);
@@ -105,9 +111,11 @@ Real NarrowFinite(double value) {
         // the shortest text of the largest float (3.4028235e38) reads as a double just
         // above it and must round back down. Halfway to the next power rounds up.
         const double max = static_cast<double>(std::numeric_limits<Real>::max());
-        const double halfStep = std::ldexp(1.0, std::numeric_limits<Real>::max_exponent - std::numeric_limits<Real>::digits - 1);
+        const double halfStep =
+            std::ldexp(1.0, std::numeric_limits<Real>::max_exponent - std::numeric_limits<Real>::digits - 1);
         if (std::fabs(value) >= max + halfStep) return 0;
-        if (std::fabs(value) > max) return value < 0 ? -std::numeric_limits<Real>::max() : std::numeric_limits<Real>::max();
+        if (std::fabs(value) > max)
+            return value < 0 ? -std::numeric_limits<Real>::max() : std::numeric_limits<Real>::max();
         return static_cast<Real>(value);
     }
 }
@@ -247,8 +255,7 @@ bool ReadAsBool(const Json* node) {
     case Json::value_t::null:
     case Json::value_t::number_integer:
     case Json::value_t::number_unsigned:
-    case Json::value_t::number_float:
-        return true; // their text is never empty
+    case Json::value_t::number_float: return true; // their text is never empty
     default: return false;
     }
 }

@@ -124,8 +124,12 @@ std::string_view TrimBlanks(std::string_view text) {
 std::optional<std::int32_t> ParseInt32(std::string_view text) { return ParseInteger<std::int32_t>(text); }
 std::optional<std::int64_t> ParseInt64(std::string_view text) { return ParseInteger<std::int64_t>(text); }
 
-std::optional<float> ParseFloat(std::string_view text) { return FromCanonical<float>(Canonical(text, '.', ',', false)); }
-std::optional<double> ParseDouble(std::string_view text) { return FromCanonical<double>(Canonical(text, '.', ',', false)); }
+std::optional<float> ParseFloat(std::string_view text) {
+    return FromCanonical<float>(Canonical(text, '.', ',', false));
+}
+std::optional<double> ParseDouble(std::string_view text) {
+    return FromCanonical<double>(Canonical(text, '.', ',', false));
+}
 
 std::optional<float> ParseFloat(std::string_view text, const std::locale& locale) {
     auto s = SeparatorsOf(locale);

@@ -36,15 +36,23 @@ enum class FieldKind { Bool, Int, Enum, Float, Double, String, Other };
 template <class F>
 constexpr FieldKind KindOf() {
     using T = std::remove_cv_t<F>;
-    if constexpr (std::is_same_v<T, bool>) return FieldKind::Bool;
-    else if constexpr (std::is_same_v<T, std::int32_t>) return FieldKind::Int;
+    if constexpr (std::is_same_v<T, bool>)
+        return FieldKind::Bool;
+    else if constexpr (std::is_same_v<T, std::int32_t>)
+        return FieldKind::Int;
     else if constexpr (std::is_enum_v<T>) {
-        if constexpr (std::is_same_v<std::underlying_type_t<T>, std::int32_t>) return FieldKind::Enum;
-        else return FieldKind::Other;
-    } else if constexpr (std::is_same_v<T, float>) return FieldKind::Float;
-    else if constexpr (std::is_same_v<T, double>) return FieldKind::Double;
-    else if constexpr (std::is_same_v<T, std::string>) return FieldKind::String;
-    else return FieldKind::Other;
+        if constexpr (std::is_same_v<std::underlying_type_t<T>, std::int32_t>)
+            return FieldKind::Enum;
+        else
+            return FieldKind::Other;
+    } else if constexpr (std::is_same_v<T, float>)
+        return FieldKind::Float;
+    else if constexpr (std::is_same_v<T, double>)
+        return FieldKind::Double;
+    else if constexpr (std::is_same_v<T, std::string>)
+        return FieldKind::String;
+    else
+        return FieldKind::Other;
 }
 
 // What a descriptor's pointer points at: a non-static member (`F C::*`) or a
@@ -79,7 +87,8 @@ auto& FieldRef(T& o) {
 
 // Public data members, own and inherited, static ones included, in the order
 // they are described (bases first).
-constexpr unsigned kPublicFields = boost::describe::mod_public | boost::describe::mod_inherited | boost::describe::mod_any_member;
+constexpr unsigned kPublicFields =
+    boost::describe::mod_public | boost::describe::mod_inherited | boost::describe::mod_any_member;
 
 template <class T, class Fn>
 void ForEachField(Fn&& fn) {
@@ -100,7 +109,8 @@ std::optional<E> ParseEnum(std::string_view text) {
     std::size_t from = 0;
     while (true) {
         std::size_t comma = text.find(',', from);
-        std::string_view part = NumberText::TrimBlanks(text.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from));
+        std::string_view part = NumberText::TrimBlanks(
+            text.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from));
         if (part.empty()) return std::nullopt;
         if ((part[0] >= '0' && part[0] <= '9') || part[0] == '-' || part[0] == '+') {
             auto number = NumberText::ParseInt32(part);
@@ -133,10 +143,14 @@ std::string FloatText(double value);
 template <class F>
 std::string DefaultText(const F& value) {
     using T = std::remove_cv_t<F>;
-    if constexpr (std::is_same_v<T, bool>) return value ? "true" : "false";
-    else if constexpr (std::is_same_v<T, std::string>) return value;
-    else if constexpr (std::is_floating_point_v<T>) return FloatText(value);
-    else if constexpr (std::is_integral_v<T>) return std::to_string(value);
+    if constexpr (std::is_same_v<T, bool>)
+        return value ? "true" : "false";
+    else if constexpr (std::is_same_v<T, std::string>)
+        return value;
+    else if constexpr (std::is_floating_point_v<T>)
+        return FloatText(value);
+    else if constexpr (std::is_integral_v<T>)
+        return std::to_string(value);
     else if constexpr (std::is_enum_v<T>) {
         std::string name;
         if constexpr (boost::describe::has_describe_enumerators<T>::value) {
@@ -145,9 +159,15 @@ std::string DefaultText(const F& value) {
             });
         }
         return name.empty() ? std::to_string(static_cast<std::underlying_type_t<T>>(value)) : name;
-    } else if constexpr (requires { value.has_value(); *value; }) {
+    } else if constexpr (requires {
+                             value.has_value();
+                             *value;
+                         }) {
         return value.has_value() ? DefaultText(*value) : std::string();
-    } else if constexpr (requires { value.begin(); value.end(); }) {
+    } else if constexpr (requires {
+                             value.begin();
+                             value.end();
+                         }) {
         std::string out = "[";
         bool first = true;
         for (const auto& item : value) {
@@ -181,10 +201,14 @@ bool DecodeTo(const JsonNode& jsonNode, T& o) {
         constexpr FieldKind kind = KindOf<F>();
         if constexpr (!IsStatic<D> && !std::is_const_v<F> && kind != FieldKind::Other && kind != FieldKind::Double) {
             F& field = FieldRef<D>(o);
-            if constexpr (kind == FieldKind::Bool) field = jsonNode.MemberBool(D::name);
-            else if constexpr (kind == FieldKind::Int) field = jsonNode.MemberInt(D::name);
-            else if constexpr (kind == FieldKind::Float) field = jsonNode.MemberFloat(D::name);
-            else if constexpr (kind == FieldKind::String) field = jsonNode.MemberValue(D::name);
+            if constexpr (kind == FieldKind::Bool)
+                field = jsonNode.MemberBool(D::name);
+            else if constexpr (kind == FieldKind::Int)
+                field = jsonNode.MemberInt(D::name);
+            else if constexpr (kind == FieldKind::Float)
+                field = jsonNode.MemberFloat(D::name);
+            else if constexpr (kind == FieldKind::String)
+                field = jsonNode.MemberValue(D::name);
             else if constexpr (kind == FieldKind::Enum) {
                 const std::string text = jsonNode.MemberValue(D::name);
                 std::optional<F> parsed = text.empty() ? std::nullopt : ParseEnum<F>(text);
@@ -207,11 +231,16 @@ JsonNode EncodeToJsonClass(const T& o) {
         using F = FieldType<D>;
         constexpr FieldKind kind = KindOf<F>();
         const auto& field = FieldRef<D>(o);
-        if constexpr (kind == FieldKind::Bool) out.SetBool(D::name, field);
-        else if constexpr (kind == FieldKind::Int) out.SetInt(D::name, field);
-        else if constexpr (kind == FieldKind::Enum) out.SetInt(D::name, static_cast<std::int32_t>(field));
-        else if constexpr (kind == FieldKind::Float) out.SetFloat(D::name, field);
-        else if constexpr (kind == FieldKind::Double) out.SetDouble(D::name, field);
+        if constexpr (kind == FieldKind::Bool)
+            out.SetBool(D::name, field);
+        else if constexpr (kind == FieldKind::Int)
+            out.SetInt(D::name, field);
+        else if constexpr (kind == FieldKind::Enum)
+            out.SetInt(D::name, static_cast<std::int32_t>(field));
+        else if constexpr (kind == FieldKind::Float)
+            out.SetFloat(D::name, field);
+        else if constexpr (kind == FieldKind::Double)
+            out.SetDouble(D::name, field);
         else if constexpr (kind == FieldKind::String) {
             if (!field.empty() && field != "null") out.SetString(D::name, field);
         }

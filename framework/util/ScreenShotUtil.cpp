@@ -73,7 +73,8 @@ void ScreenShotUtil::SaveScene(const std::string& folder, const std::string& fil
     texture.ReadPixels(Rect(0.f, 0.f, static_cast<float>(outputSize), static_cast<float>(outputSize)), 0, 0);
     texture.Apply();
 
-    if (PostProcessingFor(outputSize) == EOutputPostProcessing::ChangeScale) TextureScaleUtil::ChangeScale(&texture, outputSize, outputSize, true);
+    if (PostProcessingFor(outputSize) == EOutputPostProcessing::ChangeScale)
+        TextureScaleUtil::ChangeScale(&texture, outputSize, outputSize, true);
 
     const std::string path = dir + "/" + name;
     const std::vector<std::uint8_t> png = texture.EncodeToPNG();

@@ -21,7 +21,8 @@ public:
     /// bilinearly onto their own size. Afterwards the camera has no target texture.
     /// Misuse (no folder, file name or camera, a size below 1) and a host without a
     /// renderer log one error line and write nothing.
-    static void SaveScene(const std::string& folder, const std::string& fileName, Engine::Camera* camera, int outputSize);
+    static void SaveScene(const std::string& folder, const std::string& fileName, Engine::Camera* camera,
+                          int outputSize);
 
     /// The post-processing SaveScene applies to a picture of that size.
     static EOutputPostProcessing PostProcessingFor(int outputSize);

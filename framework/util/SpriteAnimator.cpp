@@ -19,7 +19,8 @@ void SpriteAnimator::Play(bool inLoop) {
     if (!isActiveAndEnabled()) {
         // A sequence of an inactive component would animate an object nobody sees;
         // enabling it with playOnAwake starts it again anyway.
-        Log::Warning("[SpriteAnimator.Play] " + (gameObject() ? gameObject()->name : std::string("?")) + " is not active; nothing plays");
+        Log::Warning("[SpriteAnimator.Play] " + (gameObject() ? gameObject()->name : std::string("?")) +
+                     " is not active; nothing plays");
         return;
     }
     StartSequence("Co_Sprite", Co_Sprite(inLoop));

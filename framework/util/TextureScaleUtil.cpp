@@ -185,8 +185,8 @@ enum class RowKind { Both, Lower, Neither };
 // out := top + (bottom - top) * fy, each blend a + (b - a) * fx. Blends already
 // known are read from `upper` / `lower`; new ones are kept there when `keep`.
 template <bool Stream>
-void BilinearRow(RowKind kind, bool keep, const Color* r0, const Color* r1, const int* cols, const Lanes* fxs, float fy, Lanes* upper,
-                 Lanes* lower, Color* out, int width) {
+void BilinearRow(RowKind kind, bool keep, const Color* r0, const Color* r1, const int* cols, const Lanes* fxs, float fy,
+                 Lanes* upper, Lanes* lower, Color* out, int width) {
     switch (kind) {
     case RowKind::Neither:
         for (int x = 0; x < width; ++x) Put<Stream>(out[x], Lerp(upper[x], lower[x], fy));
@@ -232,7 +232,9 @@ Color TextureScaleUtil::ColorLerpUnclamped(const Color& c1, const Color& c2, flo
 
 void TextureScaleUtil::SetProcessorCountForTests(int count) { g_processorOverride = count > 0 ? count : 0; }
 
-void TextureScaleUtil::SetBandObserverForTests(std::function<void(const ThreadData&)> observer) { g_bandObserver = std::move(observer); }
+void TextureScaleUtil::SetBandObserverForTests(std::function<void(const ThreadData&)> observer) {
+    g_bandObserver = std::move(observer);
+}
 
 void TextureScaleUtil::FinishBand(const ThreadData* band) {
     if (band && g_bandObserver) g_bandObserver(*band);
@@ -365,7 +367,8 @@ void TextureScaleUtil::PointScale(const std::any& obj) {
     const int targetWidth = _targetWidth;
     const Engine::Vector2 ratio = _ratio;
     for (int y = band->Start; y < band->End; ++y) {
-        const float base = static_cast<float>(static_cast<std::int64_t>(_orgWidth) * static_cast<std::int64_t>(ratio.y * static_cast<float>(y)));
+        const float base = static_cast<float>(static_cast<std::int64_t>(_orgWidth) *
+                                              static_cast<std::int64_t>(ratio.y * static_cast<float>(y)));
         Color* out = _newColors.data() + static_cast<std::int64_t>(targetWidth) * y;
         for (int x = 0; x < targetWidth; ++x) {
             // Float rounding of base + column on very large sources could land one
@@ -418,7 +421,8 @@ void TextureScaleUtil::Run(int height, bool useBilinear) {
     {
         // Look again every millisecond at most; the last band also wakes us at once.
         std::unique_lock lock(*_mutex);
-        while (_finishCount.load(std::memory_order_acquire) > 0) _finished->wait_for(lock, std::chrono::milliseconds(1));
+        while (_finishCount.load(std::memory_order_acquire) > 0)
+            _finished->wait_for(lock, std::chrono::milliseconds(1));
     }
     Log::Info("Scaleing Process End.");
 }
@@ -443,7 +447,8 @@ bool TextureScaleUtil::Prepare(int width, int height) {
     return true;
 }
 
-void TextureScaleUtil::SetSource(std::span<const Color> pixels, int sourceWidth, int sourceHeight, int width, int height, bool useBilinear) {
+void TextureScaleUtil::SetSource(std::span<const Color> pixels, int sourceWidth, int sourceHeight, int width,
+                                 int height, bool useBilinear) {
     _textureColors = pixels;
     if (useBilinear)
         _ratio = Engine::Vector2(1.f / (static_cast<float>(width) / static_cast<float>(sourceWidth - 1)),
@@ -456,8 +461,8 @@ void TextureScaleUtil::SetSource(std::span<const Color> pixels, int sourceWidth,
     _targetWidth = width;
 }
 
-bool TextureScaleUtil::ScalePixels(const std::vector<Color>& source, int sourceWidth, int sourceHeight, int width, int height,
-                                   bool useBilinear, std::vector<Color>& out) {
+bool TextureScaleUtil::ScalePixels(const std::vector<Color>& source, int sourceWidth, int sourceHeight, int width,
+                                   int height, bool useBilinear, std::vector<Color>& out) {
     if (sourceWidth <= 0 || sourceHeight <= 0 ||
         static_cast<std::int64_t>(source.size()) != static_cast<std::int64_t>(sourceWidth) * sourceHeight) {
         Log::Error("[TextureScaleUtil.ChangeScale] 텍스쳐가 정상적이지 않습니다.");
@@ -484,8 +489,8 @@ bool TextureScaleUtil::ScalePixels(const std::vector<Color>& source, int sourceW
     return true;
 }
 
-std::vector<Color> TextureScaleUtil::ScalePixels(const std::vector<Color>& source, int sourceWidth, int sourceHeight, int width, int height,
-                                                 bool useBilinear) {
+std::vector<Color> TextureScaleUtil::ScalePixels(const std::vector<Color>& source, int sourceWidth, int sourceHeight,
+                                                 int width, int height, bool useBilinear) {
     std::vector<Color> out;
     ScalePixels(source, sourceWidth, sourceHeight, width, height, useBilinear, out);
     return out;
@@ -513,7 +518,8 @@ void TextureScaleUtil::ChangeScale(Engine::Texture2D* texture, int width, int he
     _newColors = {};
     // The old pixels are nobody's any more: small enough, they become the next
     // resize's output; else they go back to the system off the caller's path.
-    if (previous.capacity() * sizeof(Color) <= kSpareBytes && previous.capacity() >= g_spare.capacity()) std::swap(previous, g_spare);
+    if (previous.capacity() * sizeof(Color) <= kSpareBytes && previous.capacity() >= g_spare.capacity())
+        std::swap(previous, g_spare);
     Discard(std::move(previous));
 }
 

@@ -40,13 +40,13 @@ public:
     /// `sourceWidth` x `sourceHeight`): the same checks, bands, threads and log lines,
     /// without a texture. Returns the `width` x `height` result, or an empty buffer
     /// when a check failed.
-    static std::vector<Engine::Color> ScalePixels(const std::vector<Engine::Color>& source, int sourceWidth, int sourceHeight, int width,
-                                                  int height, bool useBilinear);
+    static std::vector<Engine::Color> ScalePixels(const std::vector<Engine::Color>& source, int sourceWidth,
+                                                  int sourceHeight, int width, int height, bool useBilinear);
     /// The same into `out`, which is resized to `width` x `height` (a buffer that
     /// already has that size is reused: every pixel is overwritten). False, with
     /// `out` unchanged, when a check failed.
-    static bool ScalePixels(const std::vector<Engine::Color>& source, int sourceWidth, int sourceHeight, int width, int height,
-                            bool useBilinear, std::vector<Engine::Color>& out);
+    static bool ScalePixels(const std::vector<Engine::Color>& source, int sourceWidth, int sourceHeight, int width,
+                            int height, bool useBilinear, std::vector<Engine::Color>& out);
 
     /// Replaces the device's processor count (a value below 1 restores it).
     static void SetProcessorCountForTests(int count);
@@ -59,8 +59,8 @@ private:
 
     static bool CheckSize(const char* method, int width, int height);
     static bool Prepare(int width, int height);
-    static void SetSource(std::span<const Engine::Color> pixels, int sourceWidth, int sourceHeight, int width, int height,
-                          bool useBilinear);
+    static void SetSource(std::span<const Engine::Color> pixels, int sourceWidth, int sourceHeight, int width,
+                          int height, bool useBilinear);
     static void Run(int height, bool useBilinear);
     static void BilinearScale(const std::any& obj);
     static void PointScale(const std::any& obj);

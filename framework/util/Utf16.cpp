@@ -21,7 +21,8 @@ bool Convert(std::u16string_view units, std::string& out, bool strict) {
         const char16_t u = units[i];
         std::uint32_t cp = u;
         if (IsHigh(u) && i + 1 < units.size() && IsLow(units[i + 1])) {
-            cp = 0x10000u + ((static_cast<std::uint32_t>(u) - 0xD800u) << 10) + (static_cast<std::uint32_t>(units[i + 1]) - 0xDC00u);
+            cp = 0x10000u + ((static_cast<std::uint32_t>(u) - 0xD800u) << 10) +
+                 (static_cast<std::uint32_t>(units[i + 1]) - 0xDC00u);
             ++i;
         } else if (IsHigh(u) || IsLow(u)) {
             if (strict) return false;

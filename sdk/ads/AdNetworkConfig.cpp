@@ -67,8 +67,10 @@ const Json* Member(const Json& object, const char* key) {
 void ReadBool(const Json& object, const char* key, bool& out) {
     const Json* v = Member(object, key);
     if (!v) return;
-    if (v->is_boolean()) out = v->get<bool>();
-    else Warn(key, "is not true or false");
+    if (v->is_boolean())
+        out = v->get<bool>();
+    else
+        Warn(key, "is not true or false");
 }
 
 /// A number in [lo, hi]; values outside are clamped with a warning.
@@ -100,17 +102,22 @@ void ReadInt(const Json& object, const std::string& path, const char* key, int& 
 void ReadText(const Json& object, const std::string& path, const char* key, std::string& out) {
     const Json* v = Member(object, key);
     if (!v) return;
-    if (v->is_string()) out = v->get<std::string>();
-    else Warn(path, "is not text");
+    if (v->is_string())
+        out = v->get<std::string>();
+    else
+        Warn(path, "is not text");
 }
 
 /// A revenue figure: a non-negative number, or null for "this format is not priced".
 void ReadRevenue(const Json& object, const char* key, std::optional<double>& out) {
     const Json* v = Member(object, key);
     if (!v) return;
-    if (v->is_null()) out.reset();
-    else if (v->is_number() && v->get<double>() >= 0.0) out = v->get<double>();
-    else Warn(std::string("impression.revenue.") + key, "is not a non-negative number or null");
+    if (v->is_null())
+        out.reset();
+    else if (v->is_number() && v->get<double>() >= 0.0)
+        out = v->get<double>();
+    else
+        Warn(std::string("impression.revenue.") + key, "is not a non-negative number or null");
 }
 
 /// A nested object, or null (with a warning) when the member is there but is not one.
@@ -137,7 +144,8 @@ AdNetworkConfig AdNetworkConfig::Parse(const std::string& jsonText) {
     if (const Json* v = Member(root, "seed")) {
         if (v->is_number_unsigned() && v->get<unsigned long long>() <= std::numeric_limits<std::uint32_t>::max())
             c.seed = static_cast<std::uint32_t>(v->get<unsigned long long>());
-        else Warn("seed", "is not a whole number from 0 to 4294967295");
+        else
+            Warn("seed", "is not a whole number from 0 to 4294967295");
     }
     ReadBool(root, "offline", c.offline);
     ReadBool(root, "rewardAfterClose", c.rewardAfterClose);
@@ -160,9 +168,11 @@ AdNetworkConfig AdNetworkConfig::Parse(const std::string& jsonText) {
     }
     if (const Json* s = Section(root, "placementCaps")) {
         for (auto it = s->begin(); it != s->end(); ++it) {
-            if (it->is_number_integer() && it->get<long long>() >= 0 && it->get<long long>() <= std::numeric_limits<int>::max())
+            if (it->is_number_integer() && it->get<long long>() >= 0 &&
+                it->get<long long>() <= std::numeric_limits<int>::max())
                 c.placementCaps[it.key()] = static_cast<int>(it->get<long long>());
-            else Warn("placementCaps." + it.key(), "is not a whole number in range");
+            else
+                Warn("placementCaps." + it.key(), "is not a whole number in range");
         }
     }
     if (const Json* s = Section(root, "reward")) {

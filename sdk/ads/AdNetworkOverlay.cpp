@@ -69,7 +69,8 @@ void AdNetworkOverlay::Update() {
 
     // The blocking layer exists exactly while a full-screen ad is up.
     if (view.showing && !_fullScreenOverlay)
-        _fullScreenOverlay = _render.AddOverlay([this](Engine::Renderer& r) { DrawFullScreen(r); }, kFullScreenOrder, true);
+        _fullScreenOverlay =
+            _render.AddOverlay([this](Engine::Renderer& r) { DrawFullScreen(r); }, kFullScreenOrder, true);
     else if (!view.showing && _fullScreenOverlay) {
         _render.RemoveOverlay(_fullScreenOverlay);
         _fullScreenOverlay = 0;
@@ -79,9 +80,12 @@ void AdNetworkOverlay::Update() {
     const Engine::Vector2 p = Engine::Input::pointerPosition();
     const int w = Engine::Screen::width(), h = Engine::Screen::height();
     if (view.showing) {
-        if (view.closable && CloseRect(w, h).Contains(p)) _network.CloseFullScreen();
-        else if (!view.closable && view.format == AdFormat::Rewarded && SkipRect(w, h).Contains(p)) _network.SkipFullScreen();
-        else if (LearnMoreRect(w, h).Contains(p)) _network.ClickFullScreen();
+        if (view.closable && CloseRect(w, h).Contains(p))
+            _network.CloseFullScreen();
+        else if (!view.closable && view.format == AdFormat::Rewarded && SkipRect(w, h).Contains(p))
+            _network.SkipFullScreen();
+        else if (LearnMoreRect(w, h).Contains(p))
+            _network.ClickFullScreen();
         return;
     }
     const SimulatedAdNetwork::BannerView banner = _network.banner();
@@ -103,8 +107,10 @@ void AdNetworkOverlay::DrawFullScreen(Engine::Renderer& r) {
 
     const int secondsLeft = static_cast<int>(std::ceil(view.secondsLeft));
     std::string status;
-    if (!view.closable) status = (rewarded ? "Reward in " : "Ad ends in ") + std::to_string(secondsLeft);
-    else status = rewarded ? "Reward earned" : "Thanks for watching";
+    if (!view.closable)
+        status = (rewarded ? "Reward in " : "Ad ends in ") + std::to_string(secondsLeft);
+    else
+        status = rewarded ? "Reward earned" : "Thanks for watching";
     r.DrawText(status, {0.f, fh * 0.46f, fw, fh * 0.1f}, Px(96.f, h), kAccent, Engine::TextAnchor::MiddleCenter, true);
 
     const Engine::Rect learn = LearnMoreRect(w, h);

@@ -38,6 +38,8 @@ void RecordingAdMediation::DisplayBanner() { calls.push_back("DisplayBanner"); }
 
 void RecordingAdMediation::HideBanner() { calls.push_back("HideBanner"); }
 
-void RecordingAdMediation::OnPause(bool paused) { calls.push_back(std::string("OnPause(") + (paused ? "true" : "false") + ")"); }
+void RecordingAdMediation::OnPause(bool paused) {
+    calls.push_back(std::string("OnPause(") + (paused ? "true" : "false") + ")");
+}
 
 } // namespace Kestrune::Sdk

@@ -84,16 +84,20 @@ std::optional<AdError> SimulatedAdNetwork::RollLoad(AdFormat format) {
     return std::nullopt;
 }
 
-std::optional<AdError> SimulatedAdNetwork::ShowRefusal(AdFormat format, const std::string& placement, bool hasAd) const {
+std::optional<AdError> SimulatedAdNetwork::ShowRefusal(AdFormat format, const std::string& placement,
+                                                       bool hasAd) const {
     const bool rewarded = format == AdFormat::Rewarded;
     if (_config.offline) return AdError{AdErrorCode::NoConnection, "No internet connection"};
     if (_show.active)
-        return rewarded ? AdError{AdErrorCode::RewardedShowing, "Cannot show a rewarded video while another ad is showing"}
-                        : AdError{AdErrorCode::InterstitialShowing, "Cannot show an interstitial while another ad is showing"};
+        return rewarded
+                   ? AdError{AdErrorCode::RewardedShowing, "Cannot show a rewarded video while another ad is showing"}
+                   : AdError{AdErrorCode::InterstitialShowing,
+                             "Cannot show an interstitial while another ad is showing"};
     const int sessionCap = _config.SessionCap(format);
     const int sessionShows = rewarded ? _rewardedShows : _interstitialShows;
     if (sessionCap > 0 && sessionShows >= sessionCap)
-        return AdError{AdErrorCode::AdUnitCapped, std::string("Ad unit ") + AdFormatName(format) + " reached its cap for this session"};
+        return AdError{AdErrorCode::AdUnitCapped,
+                       std::string("Ad unit ") + AdFormatName(format) + " reached its cap for this session"};
     if (auto cap = _config.placementCaps.find(placement); cap != _config.placementCaps.end()) {
         auto shown = _placementShows.find(placement);
         if ((shown == _placementShows.end() ? 0 : shown->second) >= cap->second)
@@ -144,7 +148,8 @@ void SimulatedAdNetwork::LoadInterstitial() {
     switch (_interstitial) {
     case Slot::Loading:
         Post([this] {
-            interstitialLoadFailed.Raise(AdError{AdErrorCode::InterstitialLoading, "Load called while an interstitial is loading"});
+            interstitialLoadFailed.Raise(
+                AdError{AdErrorCode::InterstitialLoading, "Load called while an interstitial is loading"});
         });
         return;
     case Slot::Ready: // the ad already held is reported again
@@ -290,14 +295,18 @@ SimulatedAdNetwork::FullScreenView SimulatedAdNetwork::fullScreen() const {
     return v;
 }
 
-SimulatedAdNetwork::BannerView SimulatedAdNetwork::banner() const { return BannerView{_bannerVisible, _bannerPosition}; }
+SimulatedAdNetwork::BannerView SimulatedAdNetwork::banner() const {
+    return BannerView{_bannerVisible, _bannerPosition};
+}
 
 // ---- time ----
 
 void SimulatedAdNetwork::OnPause(bool paused) {
     if (paused == _paused) return;
-    if (paused) _pausedAt = Now();
-    else ShiftDeadlines(Now() - _pausedAt); // nothing counts down in the background
+    if (paused)
+        _pausedAt = Now();
+    else
+        ShiftDeadlines(Now() - _pausedAt); // nothing counts down in the background
     _paused = paused;
 }
 

@@ -16,11 +16,8 @@ namespace Kestrune::Sdk {
 
 EventFile::EventFile(std::string directory, std::string relativePath, std::string owner, std::size_t flushBytes,
                      std::size_t rotateBytes)
-    : _path(std::move(directory) + "/" + relativePath),
-      _relativePath(std::move(relativePath)),
-      _owner(std::move(owner)),
-      _flushBytes(flushBytes),
-      _rotateBytes(rotateBytes) {}
+    : _path(std::move(directory) + "/" + relativePath), _relativePath(std::move(relativePath)),
+      _owner(std::move(owner)), _flushBytes(flushBytes), _rotateBytes(rotateBytes) {}
 
 void EventFile::SetRotationListener(std::function<void()> listener) {
     std::lock_guard writeLock(_writeMutex);
@@ -79,7 +76,8 @@ bool EventFile::Flush() {
             _lost += lines;
             ++_failures;
             if (!_failing) {
-                warning = "[" + _owner + "] could not write " + _relativePath + " (" + *error + "); " + std::to_string(lines) +
+                warning = "[" + _owner + "] could not write " + _relativePath + " (" + *error + "); " +
+                          std::to_string(lines) +
                           " line(s) lost, further failures are not reported until a write succeeds";
             }
             _failing = true;

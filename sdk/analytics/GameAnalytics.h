@@ -9,7 +9,14 @@ enum class ResourceFlow { Source = 1, Sink = 2 };
 enum class AdAction { Clicked = 1, Show = 2, FailedShow = 3, RewardReceived = 4 };
 enum class AdType { RewardedVideo = 1, Interstitial = 2, Banner = 3 };
 /// Why no ad was shown; goes only with a FailedShow ad event.
-enum class NoAdReason { Unknown = 1, Offline = 2, NoFill = 3, InternalError = 4, InvalidRequest = 5, UnableToPrecache = 6 };
+enum class NoAdReason {
+    Unknown = 1,
+    Offline = 2,
+    NoFill = 3,
+    InternalError = 4,
+    InvalidRequest = 5,
+    UnableToPrecache = 6
+};
 
 /// Enumerator names ("Start", "Sink", "FailedShow", "Banner", "NoFill"); "Invalid"
 /// for a value outside its enumeration.
@@ -34,8 +41,8 @@ public:
     virtual void AddProgressionEvent(ProgressionStatus status, const std::string& progression) = 0;
     virtual void AddProgressionEvent(ProgressionStatus status, const std::string& progression, int score) = 0;
 
-    virtual void AddResourceEvent(ResourceFlow flow, const std::string& currency, float amount, const std::string& itemType,
-                                  const std::string& itemId) = 0;
+    virtual void AddResourceEvent(ResourceFlow flow, const std::string& currency, float amount,
+                                  const std::string& itemType, const std::string& itemId) = 0;
 
     virtual void AddAdEvent(AdAction action, AdType type, const std::string& sdkName, const std::string& placement) = 0;
     /// With the duration that a timer measured.

@@ -34,7 +34,8 @@ std::optional<GameAnalyticsSettings> GameAnalyticsSettings::Parse(const std::str
     GameAnalyticsSettings settings;
     if (root.is_discarded() || !root.is_object()) {
         why = "not a JSON object";
-    } else if (ReadList(root, "currencies", settings.currencies, why) && ReadList(root, "itemTypes", settings.itemTypes, why)) {
+    } else if (ReadList(root, "currencies", settings.currencies, why) &&
+               ReadList(root, "itemTypes", settings.itemTypes, why)) {
         return settings;
     }
     if (error) *error = why;

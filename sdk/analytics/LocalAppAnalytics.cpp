@@ -45,10 +45,14 @@ nlohmann::ordered_json ToJson(const Parameter& p) {
     nlohmann::ordered_json j;
     j["name"] = p.name;
     j["type"] = ParameterTypeName(p.type());
-    if (p.isNullText()) j["value"] = nullptr;
-    else if (const auto* text = std::get_if<std::string>(&p.value)) j["value"] = *text;
-    else if (const auto* integer = std::get_if<std::int64_t>(&p.value)) j["value"] = *integer;
-    else j["value"] = std::get<double>(p.value);
+    if (p.isNullText())
+        j["value"] = nullptr;
+    else if (const auto* text = std::get_if<std::string>(&p.value))
+        j["value"] = *text;
+    else if (const auto* integer = std::get_if<std::int64_t>(&p.value))
+        j["value"] = *integer;
+    else
+        j["value"] = std::get<double>(p.value);
     return j;
 }
 
@@ -59,13 +63,37 @@ std::string ResolveDirectory(const std::string& directory) {
 // Reserved event names, from the service's reference of its event constants
 // ("The following event names are reserved and cannot be used"). ad_impression is
 // not among them: it is the service's own predefined ad-impression event.
-constexpr std::array<std::string_view, 31> kReservedEventNames = {
-    "ad_activeview", "ad_click", "ad_exposure", "ad_query", "ad_reward", "adunit_exposure", "app_background",
-    "app_clear_data", "app_exception", "app_remove", "app_store_refund", "app_store_subscription_cancel",
-    "app_store_subscription_convert", "app_store_subscription_renew", "app_update", "app_upgrade",
-    "dynamic_link_app_open", "dynamic_link_app_update", "dynamic_link_first_open", "error", "first_open",
-    "first_visit", "in_app_purchase", "notification_dismiss", "notification_foreground", "notification_open",
-    "notification_receive", "os_update", "session_start", "session_start_with_rollout", "user_engagement"};
+constexpr std::array<std::string_view, 31> kReservedEventNames = {"ad_activeview",
+                                                                  "ad_click",
+                                                                  "ad_exposure",
+                                                                  "ad_query",
+                                                                  "ad_reward",
+                                                                  "adunit_exposure",
+                                                                  "app_background",
+                                                                  "app_clear_data",
+                                                                  "app_exception",
+                                                                  "app_remove",
+                                                                  "app_store_refund",
+                                                                  "app_store_subscription_cancel",
+                                                                  "app_store_subscription_convert",
+                                                                  "app_store_subscription_renew",
+                                                                  "app_update",
+                                                                  "app_upgrade",
+                                                                  "dynamic_link_app_open",
+                                                                  "dynamic_link_app_update",
+                                                                  "dynamic_link_first_open",
+                                                                  "error",
+                                                                  "first_open",
+                                                                  "first_visit",
+                                                                  "in_app_purchase",
+                                                                  "notification_dismiss",
+                                                                  "notification_foreground",
+                                                                  "notification_open",
+                                                                  "notification_receive",
+                                                                  "os_update",
+                                                                  "session_start",
+                                                                  "session_start_with_rollout",
+                                                                  "user_engagement"};
 
 std::uint32_t HashOf(std::string_view text) {
     std::uint32_t h = 2166136261u;
@@ -167,7 +195,8 @@ LocalAppAnalytics::LocalAppAnalytics() : LocalAppAnalytics(Options{.fatalSignals
 
 LocalAppAnalytics::LocalAppAnalytics(Options options) : _options(std::move(options)) {
     _options.directory = ResolveDirectory(_options.directory);
-    _events = std::make_unique<EventFile>(_options.directory, "analytics/app.jsonl", "AppAnalytics", _options.flushBytes);
+    _events =
+        std::make_unique<EventFile>(_options.directory, "analytics/app.jsonl", "AppAnalytics", _options.flushBytes);
     _crash = std::make_unique<EventFile>(_options.directory, "crash.log", "AppAnalytics", 0, CrashLogBytes);
     if (_options.fatalSignals) {
         InstallFatalSignalHandler();
@@ -233,7 +262,8 @@ void LocalAppAnalytics::LogEvent(const std::string& name, const std::vector<Para
             reject({}, Reason::ReservedEventName, "dropped: the name is reserved by the service");
         } else if (!_eventParameters.contains(name) && _eventParameters.size() >= MaxEventNames) {
             reject({}, Reason::TooManyEventNames,
-                   "dropped: " + std::to_string(MaxEventNames) + " distinct event names are the most the service keeps");
+                   "dropped: " + std::to_string(MaxEventNames) +
+                       " distinct event names are the most the service keeps");
         } else {
             std::unordered_set<std::string>& known = _eventParameters[name];
             nlohmann::ordered_json params = nlohmann::ordered_json::array();
@@ -243,7 +273,8 @@ void LocalAppAnalytics::LogEvent(const std::string& name, const std::vector<Para
                     reject(p.name, Reason::BadParameterName, std::string("dropped: ") + NameRule);
                     continue;
                 }
-                if (const auto* text = std::get_if<std::string>(&p.value); text && CharacterCount(*text) > MaxTextLength) {
+                if (const auto* text = std::get_if<std::string>(&p.value);
+                    text && CharacterCount(*text) > MaxTextLength) {
                     reject(p.name, Reason::TextTooLong,
                            "dropped: its text has " + std::to_string(CharacterCount(*text)) + " characters, at most " +
                                std::to_string(MaxTextLength));
@@ -264,7 +295,8 @@ void LocalAppAnalytics::LogEvent(const std::string& name, const std::vector<Para
             }
             if (overLimit > 0)
                 reject({}, Reason::TooManyParameters,
-                       std::to_string(overLimit) + " parameter(s) past the limit of " + std::to_string(MaxParameters) + " dropped");
+                       std::to_string(overLimit) + " parameter(s) past the limit of " + std::to_string(MaxParameters) +
+                           " dropped");
             nlohmann::ordered_json j;
             j["time"] = Engine::Time::realtimeSinceStartup();
             j["event"] = name;

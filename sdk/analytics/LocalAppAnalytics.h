@@ -44,14 +44,21 @@ public:
     static constexpr std::size_t MaxUniqueParametersPerEvent = 25;
     static constexpr std::size_t CrashLogBytes = 1u << 20;
 
-    enum class Reason { BadEventName, ReservedEventName, TooManyEventNames, BadParameterName, TooManyParameters, TextTooLong };
+    enum class Reason {
+        BadEventName,
+        ReservedEventName,
+        TooManyEventNames,
+        BadParameterName,
+        TooManyParameters,
+        TextTooLong
+    };
 
     /// What the service refused; the same outcome as the warning line.
     struct Rejection {
         std::string event;
         std::string parameter; ///< empty for a whole-event or a count outcome
         Reason reason = Reason::BadEventName;
-        std::string message;   ///< the warning line
+        std::string message; ///< the warning line
     };
 
     struct Options {
@@ -93,7 +100,8 @@ private:
     std::unique_ptr<EventFile> _crash;
 
     mutable std::mutex _mutex;
-    std::unordered_map<std::string, std::unordered_set<std::string>> _eventParameters; ///< event name -> its parameter names
+    std::unordered_map<std::string, std::unordered_set<std::string>>
+        _eventParameters; ///< event name -> its parameter names
     std::vector<Rejection> _rejections;
     std::size_t _accepted = 0;
     std::vector<std::thread> _checks;

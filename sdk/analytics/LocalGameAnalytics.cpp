@@ -37,7 +37,8 @@ bool IsLetterOrDigit(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <
 // underscores"; ad_placement is required, "max 64 characters".
 bool IsValidSdkName(const std::string& name) {
     if (name.empty() || name.size() > LocalGameAnalytics::MaxSdkNameLength) return false;
-    return std::all_of(name.begin(), name.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
+    return std::all_of(name.begin(), name.end(),
+                       [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
 }
 
 std::string LocalDate() {
@@ -50,8 +51,8 @@ std::string LocalDate() {
 /// Cuts a declared list at the service's limit, with a warning.
 void CutAt(std::vector<std::string>& list, std::size_t limit, const char* what) {
     if (list.size() <= limit) return;
-    Engine::Log::Warning("[GameAnalytics] " + std::to_string(list.size()) + " " + what + " declared; the service takes " +
-                         std::to_string(limit) + ", the rest are cut");
+    Engine::Log::Warning("[GameAnalytics] " + std::to_string(list.size()) + " " + what +
+                         " declared; the service takes " + std::to_string(limit) + ", the rest are cut");
     list.resize(limit);
 }
 
@@ -75,7 +76,8 @@ LocalGameAnalytics::LocalGameAnalytics() : LocalGameAnalytics(Options{}) {}
 
 LocalGameAnalytics::LocalGameAnalytics(Options options) : _options(std::move(options)) {
     if (_options.directory.empty()) _options.directory = Engine::Paths::PersistentDataPath();
-    _events = std::make_unique<EventFile>(_options.directory, "analytics/game.jsonl", "GameAnalytics", _options.flushBytes);
+    _events =
+        std::make_unique<EventFile>(_options.directory, "analytics/game.jsonl", "GameAnalytics", _options.flushBytes);
 }
 
 LocalGameAnalytics::~LocalGameAnalytics() {
@@ -86,7 +88,8 @@ LocalGameAnalytics::~LocalGameAnalytics() {
 bool LocalGameAnalytics::IsValidPart(const std::string& part) {
     if (part.empty() || part.size() > MaxPartLength) return false;
     return std::all_of(part.begin(), part.end(), [](char c) {
-        return IsLetterOrDigit(c) || c == ' ' || c == '-' || c == '_' || c == '.' || c == '(' || c == ')' || c == '!' || c == '?';
+        return IsLetterOrDigit(c) || c == ' ' || c == '-' || c == '_' || c == '.' || c == '(' || c == ')' || c == '!' ||
+               c == '?';
     });
 }
 
@@ -132,7 +135,8 @@ bool LocalGameAnalytics::WithinDailyLimits(const char* event, const std::string*
     if (today != _day.date) _day = Day{today};
     std::string why;
     if (_options.eventsPerDay > 0 && _day.events >= _options.eventsPerDay) {
-        why = "dropped: " + std::to_string(_options.eventsPerDay) + " events a day are the most the service takes from one user";
+        why = "dropped: " + std::to_string(_options.eventsPerDay) +
+              " events a day are the most the service takes from one user";
     } else if (progression && !_day.progressions.contains(*progression) &&
                _day.progressions.size() >= MaxProgressionValuesPerDay) {
         why = "dropped: progression " + Quoted(*progression) + " would be distinct value " +
@@ -172,7 +176,8 @@ void LocalGameAnalytics::AddProgressionEvent(ProgressionStatus status, const std
     Progression(status, progression, score);
 }
 
-void LocalGameAnalytics::Progression(ProgressionStatus status, const std::string& progression, std::optional<int> score) {
+void LocalGameAnalytics::Progression(ProgressionStatus status, const std::string& progression,
+                                     std::optional<int> score) {
     if (!Ready("progression")) return;
     if (!Known(status)) return Reject("progression", "dropped: the status is not Start, Complete or Fail");
     if (!IsValidPart(progression))
@@ -202,17 +207,18 @@ void LocalGameAnalytics::AddResourceEvent(ResourceFlow flow, const std::string& 
                        {"itemId", itemId, "text"}});
 }
 
-void LocalGameAnalytics::AddAdEvent(AdAction action, AdType type, const std::string& sdkName, const std::string& placement) {
+void LocalGameAnalytics::AddAdEvent(AdAction action, AdType type, const std::string& sdkName,
+                                    const std::string& placement) {
     Ad(action, type, sdkName, placement, std::nullopt, std::nullopt);
 }
 
-void LocalGameAnalytics::AddAdEvent(AdAction action, AdType type, const std::string& sdkName, const std::string& placement,
-                                    std::int64_t duration) {
+void LocalGameAnalytics::AddAdEvent(AdAction action, AdType type, const std::string& sdkName,
+                                    const std::string& placement, std::int64_t duration) {
     Ad(action, type, sdkName, placement, duration, std::nullopt);
 }
 
-void LocalGameAnalytics::AddAdEvent(AdAction action, AdType type, const std::string& sdkName, const std::string& placement,
-                                    NoAdReason noAdReason) {
+void LocalGameAnalytics::AddAdEvent(AdAction action, AdType type, const std::string& sdkName,
+                                    const std::string& placement, NoAdReason noAdReason) {
     Ad(action, type, sdkName, placement, std::nullopt, noAdReason);
 }
 
@@ -228,7 +234,8 @@ void LocalGameAnalytics::Ad(AdAction action, AdType type, const std::string& sdk
     if (CharacterCount(placement) > MaxPlacementLength)
         return Reject("ad", "dropped: placement " + Quoted(placement) + " is longer than 64 characters");
     if (reason && action != AdAction::FailedShow)
-        return Reject("ad", std::string("dropped: a no-ad reason goes only with FailedShow, not with ") + ToString(action));
+        return Reject("ad",
+                      std::string("dropped: a no-ad reason goes only with FailedShow, not with ") + ToString(action));
     if (reason && !Known(*reason)) return Reject("ad", "dropped: the no-ad reason is not one the service knows");
     if (!WithinDailyLimits("ad", nullptr)) return;
     std::vector<Field> fields{{"action", std::string(ToString(action)), "text"},

@@ -23,7 +23,8 @@ std::string RecordingGameAnalytics::Call::Describe() const {
         if (score) out += " score=" + std::to_string(*score);
         return out;
     case Kind::Resource:
-        return out + "resource " + ToString(flow) + " " + name + " " + FloatText(amount) + " " + itemType + " " + itemId;
+        return out + "resource " + ToString(flow) + " " + name + " " + FloatText(amount) + " " + itemType + " " +
+               itemId;
     case Kind::Ad:
         out += std::string("ad ") + ToString(adAction) + " " + ToString(adType) + " " + name + " \"" + placement + "\"";
         if (duration) out += " duration=" + std::to_string(*duration);
@@ -55,21 +56,37 @@ void RecordingGameAnalytics::AddProgressionEvent(ProgressionStatus status, const
 
 void RecordingGameAnalytics::AddResourceEvent(ResourceFlow flow, const std::string& currency, float amount,
                                               const std::string& itemType, const std::string& itemId) {
-    Record({.kind = Kind::Resource, .flow = flow, .name = currency, .itemType = itemType, .itemId = itemId, .amount = amount});
+    Record({.kind = Kind::Resource,
+            .flow = flow,
+            .name = currency,
+            .itemType = itemType,
+            .itemId = itemId,
+            .amount = amount});
 }
 
-void RecordingGameAnalytics::AddAdEvent(AdAction action, AdType type, const std::string& sdkName, const std::string& placement) {
+void RecordingGameAnalytics::AddAdEvent(AdAction action, AdType type, const std::string& sdkName,
+                                        const std::string& placement) {
     Record({.kind = Kind::Ad, .adAction = action, .adType = type, .name = sdkName, .placement = placement});
 }
 
-void RecordingGameAnalytics::AddAdEvent(AdAction action, AdType type, const std::string& sdkName, const std::string& placement,
-                                        std::int64_t duration) {
-    Record({.kind = Kind::Ad, .adAction = action, .adType = type, .name = sdkName, .placement = placement, .duration = duration});
+void RecordingGameAnalytics::AddAdEvent(AdAction action, AdType type, const std::string& sdkName,
+                                        const std::string& placement, std::int64_t duration) {
+    Record({.kind = Kind::Ad,
+            .adAction = action,
+            .adType = type,
+            .name = sdkName,
+            .placement = placement,
+            .duration = duration});
 }
 
-void RecordingGameAnalytics::AddAdEvent(AdAction action, AdType type, const std::string& sdkName, const std::string& placement,
-                                        NoAdReason noAdReason) {
-    Record({.kind = Kind::Ad, .adAction = action, .adType = type, .name = sdkName, .placement = placement, .noAdReason = noAdReason});
+void RecordingGameAnalytics::AddAdEvent(AdAction action, AdType type, const std::string& sdkName,
+                                        const std::string& placement, NoAdReason noAdReason) {
+    Record({.kind = Kind::Ad,
+            .adAction = action,
+            .adType = type,
+            .name = sdkName,
+            .placement = placement,
+            .noAdReason = noAdReason});
 }
 
 void RecordingGameAnalytics::StartTimer(const std::string& key) { Record({.kind = Kind::StartTimer, .name = key}); }

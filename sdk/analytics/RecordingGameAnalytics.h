@@ -12,7 +12,17 @@ namespace Kestrune::Sdk {
 /// Test double: keeps every call as it came, checks nothing, writes nothing.
 class RecordingGameAnalytics : public GameAnalytics {
 public:
-    enum class Kind { Initialize, Subscribe, Progression, Resource, Ad, StartTimer, PauseTimer, ResumeTimer, StopTimer };
+    enum class Kind {
+        Initialize,
+        Subscribe,
+        Progression,
+        Resource,
+        Ad,
+        StartTimer,
+        PauseTimer,
+        ResumeTimer,
+        StopTimer
+    };
 
     struct Call {
         Kind kind = Kind::Initialize;
@@ -20,7 +30,7 @@ public:
         ResourceFlow flow = ResourceFlow::Source;
         AdAction adAction = AdAction::Show;
         AdType adType = AdType::RewardedVideo;
-        std::string name;     ///< progression name, currency, timer key, or ad SDK name
+        std::string name; ///< progression name, currency, timer key, or ad SDK name
         std::string placement;
         std::string itemType;
         std::string itemId;

@@ -15,8 +15,10 @@ public:
     void RequestReviewInfo(InfoCallback done) override {
         ++requests;
         if (!done) return;
-        if (requestError == ReviewErrorCode::NoError) done(ReviewErrorCode::NoError, ReviewInfo{static_cast<std::uint64_t>(requests)});
-        else done(requestError, std::nullopt);
+        if (requestError == ReviewErrorCode::NoError)
+            done(ReviewErrorCode::NoError, ReviewInfo{static_cast<std::uint64_t>(requests)});
+        else
+            done(requestError, std::nullopt);
     }
     void LaunchReviewFlow(const ReviewInfo& info, LaunchCallback done) override {
         launches.push_back(info);

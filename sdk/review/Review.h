@@ -5,7 +5,13 @@
 
 namespace Kestrune::Sdk {
 
-enum class ReviewErrorCode { NoError = 0, ServiceUnavailable = 1, NotInstalledFromStore = 2, InvalidRequest = 3, InternalError = 4 };
+enum class ReviewErrorCode {
+    NoError = 0,
+    ServiceUnavailable = 1,
+    NotInstalledFromStore = 2,
+    InvalidRequest = 3,
+    InternalError = 4
+};
 
 /// The enumerator's name ("NoError", "InvalidRequest", ...); "Invalid" outside it.
 const char* ToString(ReviewErrorCode code);

@@ -25,7 +25,9 @@ constexpr Engine::Color kStar = Engine::Color::Hex(0xF5B301);
 constexpr Engine::Color kStarOff = Engine::Color::Hex(0xC9CEDB);
 constexpr Engine::Color kButton = Engine::Color::Hex(0xE3E7F1);
 
-float Px(float reference, int height) { return std::max(6.f, std::round(reference * static_cast<float>(height) / 1920.f)); }
+float Px(float reference, int height) {
+    return std::max(6.f, std::round(reference * static_cast<float>(height) / 1920.f));
+}
 } // namespace
 
 ReviewPromptOverlay::ReviewPromptOverlay(Engine::RenderSystem& renderSystem) : _render(renderSystem) {
@@ -106,14 +108,16 @@ void ReviewPromptOverlay::Draw(Engine::Renderer& r) {
     r.FillRect(card, kCard);
     std::string name = Engine::Application::productName();
     if (name.empty()) name = "the game";
-    r.DrawText("Enjoying " + name + "?", {card.x, card.y + Px(60.f, h), card.width, Px(110.f, h)}, static_cast<int>(Px(68.f, h)), kInk,
-               Engine::TextAnchor::MiddleCenter, true);
+    r.DrawText("Enjoying " + name + "?", {card.x, card.y + Px(60.f, h), card.width, Px(110.f, h)},
+               static_cast<int>(Px(68.f, h)), kInk, Engine::TextAnchor::MiddleCenter, true);
     r.DrawText("Tap a star to rate it on the store.", {card.x, card.y + Px(180.f, h), card.width, Px(70.f, h)},
                static_cast<int>(Px(44.f, h)), kSoft);
-    r.DrawText("(Simulated store review)", {card.x, card.y + Px(250.f, h), card.width, Px(60.f, h)}, static_cast<int>(Px(36.f, h)), kSoft);
+    r.DrawText("(Simulated store review)", {card.x, card.y + Px(250.f, h), card.width, Px(60.f, h)},
+               static_cast<int>(Px(36.f, h)), kSoft);
     for (int star = 1; star <= 5; ++star) {
         const Engine::Rect s = StarRect(w, h, star);
-        r.DrawText("\xE2\x98\x85", s, static_cast<int>(Px(140.f, h)), star <= _hover ? kStar : kStarOff, Engine::TextAnchor::MiddleCenter);
+        r.DrawText("\xE2\x98\x85", s, static_cast<int>(Px(140.f, h)), star <= _hover ? kStar : kStarOff,
+                   Engine::TextAnchor::MiddleCenter);
     }
     const Engine::Rect later = NotNowRect(w, h);
     r.FillRect(later, kButton);

@@ -43,9 +43,11 @@ struct Trap {
 
 const std::vector<Trap>& Traps() {
     static const std::vector<Trap> traps = {
-        {"a link to a file outside", [](const std::string& at, const std::string& outside) { fs::create_symlink(outside, at); }},
+        {"a link to a file outside",
+         [](const std::string& at, const std::string& outside) { fs::create_symlink(outside, at); }},
         {"a pipe", [](const std::string& at, const std::string&) { ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0); }},
-        {"a link to an endless device", [](const std::string& at, const std::string&) { fs::create_symlink("/dev/zero", at); }},
+        {"a link to an endless device",
+         [](const std::string& at, const std::string&) { fs::create_symlink("/dev/zero", at); }},
         {"a folder", [](const std::string& at, const std::string&) { fs::create_directory(at); }},
     };
     return traps;
@@ -115,11 +117,9 @@ TEST_F(DataFilesTest, ReadsAreCappedAndTellWhyTheyGaveNothing) {
         ReadStatus status;
     };
     const std::vector<Case> cases = {
-        {At("big"), 4096, false, ReadStatus::TooLarge},
-        {At("fits"), 4096, false, ReadStatus::Ok},
-        {At("missing"), 4096, false, ReadStatus::Missing},
-        {At("link"), 4096, false, ReadStatus::NotRegular},
-        {At("link"), 4096, true, ReadStatus::Ok},      // packaged files and fonts may be links
+        {At("big"), 4096, false, ReadStatus::TooLarge},    {At("fits"), 4096, false, ReadStatus::Ok},
+        {At("missing"), 4096, false, ReadStatus::Missing}, {At("link"), 4096, false, ReadStatus::NotRegular},
+        {At("link"), 4096, true, ReadStatus::Ok},          // packaged files and fonts may be links
         {"/dev/zero", 4096, true, ReadStatus::NotRegular}, // an endless device is not read to its end
     };
     for (const auto& c : cases) {
@@ -204,7 +204,8 @@ TEST_F(DataFilesTest, IntegersOutsideTheIntRangeReadAsTheDefaultWithOneWarning) 
         int expected;
     };
     const Case cases[] = {
-        {"5000000000", 9}, {"-5000000000", 9}, {"18446744073709551615", 9}, {"2147483647", INT_MAX}, {"-2147483648", INT_MIN},
+        {"5000000000", 9},       {"-5000000000", 9},       {"18446744073709551615", 9},
+        {"2147483647", INT_MAX}, {"-2147483648", INT_MIN},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);

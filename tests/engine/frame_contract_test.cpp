@@ -27,22 +27,22 @@ TEST_F(FrameContract, CallbacksComeInTheOrderOfTheFrame) {
     // comes before the first FixedUpdate and Update of every behaviour.
     // The delayed call is due at 0.05 s, the game time of frame 3.
     EXPECT_THAT(rec.Take(), ElementsAreArray<std::string>({
-                                "#0", "A.Start", "B.Start",                                      //
-                                "A.Update", "B.Update",                                          //
-                                "A.LateUpdate", "B.LateUpdate", "sys.LateFrame", "sys.Render",   //
-                                "A.eof", "sys.EndFrame",                                         //
-                                "#1", "A.FixedUpdate", "B.FixedUpdate", "sys.FixedStep",         //
-                                "A.Update", "B.Update", "A.next",                                //
-                                "A.LateUpdate", "B.LateUpdate", "sys.LateFrame", "sys.Render",   //
-                                "A.eof", "sys.EndFrame",                                         //
-                                "#2", "A.FixedUpdate", "B.FixedUpdate", "sys.FixedStep",         //
-                                "A.Update", "B.Update", "A.next",                                //
-                                "A.LateUpdate", "B.LateUpdate", "sys.LateFrame", "sys.Render",   //
-                                "A.eof", "sys.EndFrame",                                         //
-                                "#3", "A.FixedUpdate", "B.FixedUpdate", "sys.FixedStep",         //
-                                "A.Update", "B.Update", "A.next", "A.invoked",                   //
-                                "A.LateUpdate", "B.LateUpdate", "sys.LateFrame", "sys.Render",   //
-                                "A.eof", "sys.EndFrame",                                         //
+                                "#0",           "A.Start",       "B.Start",                        //
+                                "A.Update",     "B.Update",                                        //
+                                "A.LateUpdate", "B.LateUpdate",  "sys.LateFrame", "sys.Render",    //
+                                "A.eof",        "sys.EndFrame",                                    //
+                                "#1",           "A.FixedUpdate", "B.FixedUpdate", "sys.FixedStep", //
+                                "A.Update",     "B.Update",      "A.next",                         //
+                                "A.LateUpdate", "B.LateUpdate",  "sys.LateFrame", "sys.Render",    //
+                                "A.eof",        "sys.EndFrame",                                    //
+                                "#2",           "A.FixedUpdate", "B.FixedUpdate", "sys.FixedStep", //
+                                "A.Update",     "B.Update",      "A.next",                         //
+                                "A.LateUpdate", "B.LateUpdate",  "sys.LateFrame", "sys.Render",    //
+                                "A.eof",        "sys.EndFrame",                                    //
+                                "#3",           "A.FixedUpdate", "B.FixedUpdate", "sys.FixedStep", //
+                                "A.Update",     "B.Update",      "A.next",        "A.invoked",     //
+                                "A.LateUpdate", "B.LateUpdate",  "sys.LateFrame", "sys.Render",    //
+                                "A.eof",        "sys.EndFrame",                                    //
                             }));
 }
 
@@ -103,13 +103,15 @@ TEST_F(FrameContract, ObjectMadeDuringUpdateStartsNextFrame) {
     auto lines = rec.Take();
     // Awake and OnEnable at once, inside A.Update; no Update or LateUpdate of B
     // in the frame that made it, though Z (older) still gets both.
-    auto frame1 = std::vector<std::string>(std::find(lines.begin(), lines.end(), "#1"), std::find(lines.begin(), lines.end(), "#2"));
-    EXPECT_THAT(frame1, ElementsAreArray<std::string>({"#1", "A.FixedUpdate", "Z.FixedUpdate", "sys.FixedStep", "A.Update", "B.Awake",
-                                                       "B.OnEnable", "Z.Update", "A.LateUpdate", "Z.LateUpdate", "sys.LateFrame",
-                                                       "sys.Render", "sys.EndFrame"}));
+    auto frame1 = std::vector<std::string>(std::find(lines.begin(), lines.end(), "#1"),
+                                           std::find(lines.begin(), lines.end(), "#2"));
+    EXPECT_THAT(frame1, ElementsAreArray<std::string>({"#1", "A.FixedUpdate", "Z.FixedUpdate", "sys.FixedStep",
+                                                       "A.Update", "B.Awake", "B.OnEnable", "Z.Update", "A.LateUpdate",
+                                                       "Z.LateUpdate", "sys.LateFrame", "sys.Render", "sys.EndFrame"}));
     auto frame2 = std::vector<std::string>(std::find(lines.begin(), lines.end(), "#2"), lines.end());
-    EXPECT_THAT(frame2, ElementsAreArray<std::string>({"#2", "B.Start", "A.FixedUpdate", "Z.FixedUpdate", "B.FixedUpdate", "sys.FixedStep",
-                                                       "A.Update", "Z.Update", "B.Update", "A.LateUpdate", "Z.LateUpdate", "B.LateUpdate",
+    EXPECT_THAT(frame2, ElementsAreArray<std::string>({"#2", "B.Start", "A.FixedUpdate", "Z.FixedUpdate",
+                                                       "B.FixedUpdate", "sys.FixedStep", "A.Update", "Z.Update",
+                                                       "B.Update", "A.LateUpdate", "Z.LateUpdate", "B.LateUpdate",
                                                        "sys.LateFrame", "sys.Render", "sys.EndFrame"}));
 }
 
@@ -140,12 +142,30 @@ TEST_F(FrameContract, DestroyTakesEffectAtOnceAndFreesAtFrameEnd) {
     // Disable and destroy once each, the child with its parent; nothing after
     // that: no Update, no sequence, no delayed call. Memory goes at frame end.
     EXPECT_THAT(rec.Take(), ElementsAreArray<std::string>({
-                                "#1", "A.FixedUpdate", "B.FixedUpdate", "C.FixedUpdate", "sys.FixedStep", //
-                                "A.Update", "B.OnDisable", "B.OnDestroy", "C.OnDisable", "C.OnDestroy",    //
-                                "A.LateUpdate", "sys.LateFrame", "sys.Render", "sys.EndFrame",            //
-                                "B.~", "C.~",                                                              //
-                                "#2", "A.FixedUpdate", "sys.FixedStep", "A.Update", "A.LateUpdate",       //
-                                "sys.LateFrame", "sys.Render", "sys.EndFrame",                            //
+                                "#1",
+                                "A.FixedUpdate",
+                                "B.FixedUpdate",
+                                "C.FixedUpdate",
+                                "sys.FixedStep", //
+                                "A.Update",
+                                "B.OnDisable",
+                                "B.OnDestroy",
+                                "C.OnDisable",
+                                "C.OnDestroy", //
+                                "A.LateUpdate",
+                                "sys.LateFrame",
+                                "sys.Render",
+                                "sys.EndFrame", //
+                                "B.~",
+                                "C.~", //
+                                "#2",
+                                "A.FixedUpdate",
+                                "sys.FixedStep",
+                                "A.Update",
+                                "A.LateUpdate", //
+                                "sys.LateFrame",
+                                "sys.Render",
+                                "sys.EndFrame", //
                             }));
     EXPECT_EQ(host->world().ObjectCount(), before - 2);
     EXPECT_EQ(host->world().scheduler().RunningSequenceCount(), 0u);
@@ -179,8 +199,9 @@ TEST_F(FrameContract, CallbacksLeftToTheBaseClassAreNotCalledAgain) {
     EXPECT_EQ(caller->updates, 4);
     rec.Take();
     Frames(1);
-    EXPECT_THAT(rec.Take(), ElementsAreArray<std::string>({"#4", "P.FixedUpdate", "sys.FixedStep", "P.Update", "P.LateUpdate",
-                                                           "sys.LateFrame", "sys.Render", "sys.EndFrame"}));
+    EXPECT_THAT(rec.Take(),
+                ElementsAreArray<std::string>({"#4", "P.FixedUpdate", "sys.FixedStep", "P.Update", "P.LateUpdate",
+                                               "sys.LateFrame", "sys.Render", "sys.EndFrame"}));
     EXPECT_EQ(caller->updates, 5);
 }
 
@@ -212,8 +233,8 @@ TEST_F(FrameContract, DestroyingItselfEndsItsOwnFrame) {
     };
     rec.Take();
     Frames(1);
-    EXPECT_THAT(rec.Take(), ElementsAre("#0", "A.Start", "A.Update", "A.OnDisable", "A.OnDestroy", "A.after-destroy", "sys.LateFrame",
-                                        "sys.Render", "sys.EndFrame", "A.~"));
+    EXPECT_THAT(rec.Take(), ElementsAre("#0", "A.Start", "A.Update", "A.OnDisable", "A.OnDestroy", "A.after-destroy",
+                                        "sys.LateFrame", "sys.Render", "sys.EndFrame", "A.~"));
 }
 
 TEST_F(FrameContract, ComponentAddedToADyingObjectNeverRuns) {
@@ -226,9 +247,10 @@ TEST_F(FrameContract, ComponentAddedToADyingObjectNeverRuns) {
     Frames(2);
     // Freed with its object; the world keeps no pointer to it (the sanitizer run
     // would catch a later Update through a stale one).
-    EXPECT_THAT(rec.Take(), ElementsAreArray<std::string>({"#0", "A.Start", "A.Update", "A.OnDisable", "A.OnDestroy", "sys.LateFrame",
-                                                           "sys.Render", "sys.EndFrame", "A.~", "late.~", "#1", "sys.FixedStep", "sys.LateFrame",
-                                                           "sys.Render", "sys.EndFrame"}));
+    EXPECT_THAT(rec.Take(),
+                ElementsAreArray<std::string>({"#0", "A.Start", "A.Update", "A.OnDisable", "A.OnDestroy",
+                                               "sys.LateFrame", "sys.Render", "sys.EndFrame", "A.~", "late.~", "#1",
+                                               "sys.FixedStep", "sys.LateFrame", "sys.Render", "sys.EndFrame"}));
     EXPECT_EQ(host->world().BehaviourCount(), 0u);
 }
 
@@ -251,11 +273,12 @@ TEST_F(FrameContract, SetActiveDisablesAndEnablesTheSubtree) {
     EXPECT_FALSE(a->IsSequenceRunning("loop"));
     // While inactive: no callbacks, no sequences; delayed calls still come due.
     Frames(5);
-    EXPECT_THAT(rec.Take(), ElementsAreArray<std::string>({"#2", "sys.FixedStep", "sys.LateFrame", "sys.Render", "sys.EndFrame", //
-                                                           "#3", "sys.FixedStep", "sys.LateFrame", "sys.Render", "sys.EndFrame", //
-                                                           "#4", "sys.FixedStep", "sys.LateFrame", "sys.Render", "sys.EndFrame", //
-                                                           "#5", "sys.FixedStep", "sys.LateFrame", "sys.Render", "sys.EndFrame", //
-                                                           "#6", "A.invoked", "sys.LateFrame", "sys.Render", "sys.EndFrame"}));
+    EXPECT_THAT(rec.Take(),
+                ElementsAreArray<std::string>({"#2", "sys.FixedStep", "sys.LateFrame", "sys.Render", "sys.EndFrame", //
+                                               "#3", "sys.FixedStep", "sys.LateFrame", "sys.Render", "sys.EndFrame", //
+                                               "#4", "sys.FixedStep", "sys.LateFrame", "sys.Render", "sys.EndFrame", //
+                                               "#5", "sys.FixedStep", "sys.LateFrame", "sys.Render", "sys.EndFrame", //
+                                               "#6", "A.invoked",     "sys.LateFrame", "sys.Render", "sys.EndFrame"}));
     // A sequence cannot start on an inactive object.
     EXPECT_FALSE(a->StartSequence(a->EveryFrame("refused")));
     EXPECT_EQ(log.OfType(LogType::Warning).size(), 1u);
@@ -264,8 +287,9 @@ TEST_F(FrameContract, SetActiveDisablesAndEnablesTheSubtree) {
     // OnEnable again, but no second Awake or Start; the stopped sequence stays stopped.
     EXPECT_THAT(rec.Take(), ElementsAre("A.OnEnable", "C.OnEnable"));
     Frames(1);
-    EXPECT_THAT(rec.Take(), ElementsAreArray<std::string>({"#7", "A.FixedUpdate", "C.FixedUpdate", "sys.FixedStep", "A.Update", "C.Update",
-                                                           "A.LateUpdate", "C.LateUpdate", "sys.LateFrame", "sys.Render", "sys.EndFrame"}));
+    EXPECT_THAT(rec.Take(), ElementsAreArray<std::string>({"#7", "A.FixedUpdate", "C.FixedUpdate", "sys.FixedStep",
+                                                           "A.Update", "C.Update", "A.LateUpdate", "C.LateUpdate",
+                                                           "sys.LateFrame", "sys.Render", "sys.EndFrame"}));
 }
 
 TEST_F(FrameContract, ComponentOnInactiveObjectWakesWhenActivated) {
@@ -276,8 +300,9 @@ TEST_F(FrameContract, ComponentOnInactiveObjectWakesWhenActivated) {
     EXPECT_THAT(rec.Take(), ElementsAre("#0", "sys.LateFrame", "sys.Render", "sys.EndFrame"));
     o->SetActive(true);
     Frames(1);
-    EXPECT_THAT(rec.Take(), ElementsAreArray<std::string>({"P.Awake", "P.OnEnable", "#1", "P.Start", "P.FixedUpdate", "sys.FixedStep",
-                                                           "P.Update", "P.LateUpdate", "sys.LateFrame", "sys.Render", "sys.EndFrame"}));
+    EXPECT_THAT(rec.Take(), ElementsAreArray<std::string>({"P.Awake", "P.OnEnable", "#1", "P.Start", "P.FixedUpdate",
+                                                           "sys.FixedStep", "P.Update", "P.LateUpdate", "sys.LateFrame",
+                                                           "sys.Render", "sys.EndFrame"}));
 }
 
 TEST_F(FrameContract, ExceptionInACallbackIsLoggedAndTheFrameGoesOn) {

@@ -58,7 +58,8 @@ TEST(FitWindowToDisplayTest, LargestNineBySixteenClientInsideTheUsableAreaCentre
              Row{"tiny", {0, 0, 10, 10}, {20, 20, 20, 20}, {20, 20, 1, 1}},
          }) {
         const DesktopRect got = FitWindowToDisplay(row.usable, row.frame, 9, 16);
-        EXPECT_EQ(got, row.expected) << row.name << ": got " << got.width << "x" << got.height << " at " << got.x << "," << got.y;
+        EXPECT_EQ(got, row.expected) << row.name << ": got " << got.width << "x" << got.height << " at " << got.x << ","
+                                     << got.y;
         if (got.width > 1) {
             EXPECT_LE(got.y + got.height + row.frame.bottom, row.usable.y + row.usable.height) << row.name;
             EXPECT_GE(got.y - row.frame.top, row.usable.y) << row.name;

@@ -15,8 +15,8 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sys/stat.h>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <thread>
 
 namespace Kestrune::Engine::Testing {
@@ -116,8 +116,9 @@ TEST_P(CorruptPrefs, AreKeptAsideAndStartEmpty) {
     EXPECT_EQ(Prefs::GetInt("BestPoint", -1), 5);
 }
 
-INSTANTIATE_TEST_SUITE_P(PrefsTest, CorruptPrefs, ::testing::Values(std::string("{\"BestPoint\": 4"), std::string("[1, 2, 3]"),
-                                                                    std::string(""), std::string("\x00\xff\x13", 3)));
+INSTANTIATE_TEST_SUITE_P(PrefsTest, CorruptPrefs,
+                         ::testing::Values(std::string("{\"BestPoint\": 4"), std::string("[1, 2, 3]"), std::string(""),
+                                           std::string("\x00\xff\x13", 3)));
 
 TEST_F(PrefsTest, ANewDataFolderGetsItsOwnPrefs) {
     Prefs::SetInt("BestPoint", 8); // not saved yet
@@ -222,7 +223,8 @@ TEST_F(ReplaceWithBackupTest, WhereNamesCannotBeSwappedTempFilesAreUsedFromThenO
     const std::string path = data.path() + "/profile", backup = path + ".bak";
     NoExchange ops;
     // "one" makes the file, "two" the backup, "three" tries the swap and is refused.
-    for (const std::string next : {"one", "two", "three"}) ASSERT_TRUE(ReplaceFileKeepingBackup(path, backup, next, ops));
+    for (const std::string next : {"one", "two", "three"})
+        ASSERT_TRUE(ReplaceFileKeepingBackup(path, backup, next, ops));
     EXPECT_EQ(ops.inPlace, 2);
     ASSERT_TRUE(ReplaceFileKeepingBackup(path, backup, "four", ops));
     EXPECT_EQ(ops.inPlace, 2); // not tried again
@@ -241,7 +243,7 @@ TEST_F(ReplaceWithBackupTest, ReadFileGivesTheWholeFileOrNothing) {
     EXPECT_EQ(ReadFile(data.path() + "/big"), big);
     EXPECT_EQ(ReadFile(data.path() + "/empty"), std::string());
     EXPECT_EQ(ReadFile(data.path() + "/missing"), std::nullopt);
-    EXPECT_EQ(ReadFile(data.path()), std::nullopt); // a folder
+    EXPECT_EQ(ReadFile(data.path()), std::nullopt);                          // a folder
     EXPECT_EQ(ReadFile("/proc/self/status").value_or("").find("Name:"), 0u); // reports no size
 }
 
@@ -266,7 +268,8 @@ TEST(RandomTest, FloatRangeIncludesBothEndsAndNothingOutside) {
         float a, b;
     };
     // Spans where a + (b - a) lands past b or short of it in float arithmetic.
-    const Bounds ranges[] = {{0.f, 1.f}, {-3.3f, 1.1f}, {-1.f, 0.3f}, {0.03f, 0.09f}, {1e7f, 1e7f + 1.f}, {2.f, -5.f}, {4.f, 4.f}};
+    const Bounds ranges[] = {{0.f, 1.f},         {-3.3f, 1.1f}, {-1.f, 0.3f}, {0.03f, 0.09f},
+                             {1e7f, 1e7f + 1.f}, {2.f, -5.f},   {4.f, 4.f}};
     for (auto [a, b] : ranges) {
         SCOPED_TRACE(testing::Message() << "Range(" << a << ", " << b << ")");
         Random::InitState(3);
@@ -378,8 +381,8 @@ TEST(ResourcesTest, FindsFilesWithoutExtensionAndNeverLeavesThePackage) {
     EXPECT_EQ(Resources::LoadText("text/statics/versions").value_or(""), "{\"v\":1}");
     EXPECT_EQ(Resources::LoadText("note").value_or(""), "hello"); // byte-order mark dropped
     EXPECT_EQ(Resources::LoadBytes("note").value_or("").size(), 8u);
-    for (const char* bad : {"text/statics/versions.json", "missing", "", "../secret", "text/../../secret", "../../outside", "/etc/passwd",
-                            "text/statics/.."}) {
+    for (const char* bad : {"text/statics/versions.json", "missing", "", "../secret", "text/../../secret",
+                            "../../outside", "/etc/passwd", "text/statics/.."}) {
         EXPECT_FALSE(Resources::LoadText(bad).has_value()) << bad;
     }
     EXPECT_FALSE(Resources::ReadAsset("../outside.json").has_value());
@@ -406,7 +409,8 @@ TEST(PathsTest, APackageIsFoundBesideTheExecutableElseInTheInstalledShareFolder)
         for (const auto& f : layout.folders) fs::create_directories(root.path() + "/" + f);
         const std::string expected = layout.found.empty() ? "" : root.path() + "/bin/" + layout.found;
         EXPECT_EQ(Paths::FindPackagedAssets(root.path() + "/bin/", "game"), expected) << layout.name;
-        EXPECT_EQ(Paths::FindPackagedAssets(root.path() + "/bin", "game"), expected) << layout.name << ", folder without '/'";
+        EXPECT_EQ(Paths::FindPackagedAssets(root.path() + "/bin", "game"), expected)
+            << layout.name << ", folder without '/'";
     }
     TempDir root;
     fs::create_directories(root.path() + "/share");
@@ -432,8 +436,10 @@ TEST(PathsTest, TheEnvironmentOverridesThePackageBesideTheTestProgram) {
     Paths::SetAssetsPath("");
     EXPECT_EQ(Paths::AssetsPath(), found) << "an empty value counts as unset";
 
-    if (previousEnv.empty()) ::unsetenv("KESTRUNE_ASSETS_DIR");
-    else ::setenv("KESTRUNE_ASSETS_DIR", previousEnv.c_str(), 1);
+    if (previousEnv.empty())
+        ::unsetenv("KESTRUNE_ASSETS_DIR");
+    else
+        ::setenv("KESTRUNE_ASSETS_DIR", previousEnv.c_str(), 1);
     Paths::SetAssetsPath(previous);
 }
 

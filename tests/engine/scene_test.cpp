@@ -14,7 +14,8 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 
-std::vector<std::string> Between(const std::vector<std::string>& lines, const std::string& from, const std::string& to) {
+std::vector<std::string> Between(const std::vector<std::string>& lines, const std::string& from,
+                                 const std::string& to) {
     auto a = std::find(lines.begin(), lines.end(), from);
     auto b = std::find(a, lines.end(), to);
     return {a, b};
@@ -42,12 +43,14 @@ TEST_F(Scenes, LoadHappensAtFrameEndAndKeepsKeptAliveObjects) {
     // The rest of the frame runs as usual; the old scene goes and the new one
     // comes after the frame's last step; the kept object's sequence goes on.
     EXPECT_THAT(Between(lines, "#1", "#2"),
-                ElementsAreArray<std::string>({"#1", "S0.FixedUpdate", "K.FixedUpdate", "sys.FixedStep", "S0.Update", "K.Update", "K.next",
-                                               "S0.LateUpdate", "K.LateUpdate", "sys.LateFrame", "sys.Render", "sys.EndFrame",
-                                               "sys.BeforeSceneUnload", "S0.OnDisable", "S0.OnDestroy", "S0.~", "S1.Awake", "S1.OnEnable"}));
+                ElementsAreArray<std::string>({"#1", "S0.FixedUpdate", "K.FixedUpdate", "sys.FixedStep", "S0.Update",
+                                               "K.Update", "K.next", "S0.LateUpdate", "K.LateUpdate", "sys.LateFrame",
+                                               "sys.Render", "sys.EndFrame", "sys.BeforeSceneUnload", "S0.OnDisable",
+                                               "S0.OnDestroy", "S0.~", "S1.Awake", "S1.OnEnable"}));
     EXPECT_THAT(Between(lines, "#2", "#3"),
-                ElementsAreArray<std::string>({"#2", "S1.Start", "K.FixedUpdate", "S1.FixedUpdate", "sys.FixedStep", "K.Update", "S1.Update",
-                                               "K.next", "K.LateUpdate", "S1.LateUpdate", "sys.LateFrame", "sys.Render", "sys.EndFrame"}));
+                ElementsAreArray<std::string>({"#2", "S1.Start", "K.FixedUpdate", "S1.FixedUpdate", "sys.FixedStep",
+                                               "K.Update", "S1.Update", "K.next", "K.LateUpdate", "S1.LateUpdate",
+                                               "sys.LateFrame", "sys.Render", "sys.EndFrame"}));
     EXPECT_FALSE(sceneObject);
     EXPECT_EQ(SceneManager::activeSceneBuildIndex(), 1);
     EXPECT_EQ(SceneManager::activeSceneName(), "Game");
@@ -83,9 +86,10 @@ TEST_F(Scenes, TeardownGivesEveryObjectItsOnDestroyBeforeFreeingIt) {
     host.reset();
     EXPECT_EQ(instance, nullptr);
     // As Destroy does it: object by object, parents first; then the memory.
-    EXPECT_THAT(rec.Take(), ElementsAreArray<std::string>({"S.OnDisable", "S.OnDestroy", "K.OnDisable", "K.OnDestroy", "Late.Awake",
-                                                           "Late.OnEnable", "KChild.OnDisable", "KChild.OnDestroy", "Late.OnDisable",
-                                                           "Late.OnDestroy", "S.~", "K.~", "KChild.~", "Late.~"}));
+    EXPECT_THAT(rec.Take(), ElementsAreArray<std::string>({"S.OnDisable", "S.OnDestroy", "K.OnDisable", "K.OnDestroy",
+                                                           "Late.Awake", "Late.OnEnable", "KChild.OnDisable",
+                                                           "KChild.OnDestroy", "Late.OnDisable", "Late.OnDestroy",
+                                                           "S.~", "K.~", "KChild.~", "Late.~"}));
     Prefs::Reload();
     EXPECT_EQ(Prefs::GetInt("SavedAtTeardown", 0), 7) << "what teardown callbacks write is saved with the rest";
 }
@@ -117,10 +121,13 @@ TEST_F(Scenes, LoadSceneNowFromACallbackWaitsForTheFrameEnd) {
     };
     rec.Take();
     Frames(1);
-    EXPECT_THAT(rec.Take(), ElementsAreArray<std::string>({"#0", "A.Start", "B.Start", "A.Update", "A.after-load", "B.Update", "A.LateUpdate",
-                                                           "B.LateUpdate", "sys.LateFrame", "sys.Render", "sys.EndFrame",
-                                                           "sys.BeforeSceneUnload", "A.OnDisable", "A.OnDestroy", "B.OnDisable",
-                                                           "B.OnDestroy", "A.~", "B.~", "S1.Awake", "S1.OnEnable"}));
+    EXPECT_THAT(
+        rec.Take(),
+        ElementsAreArray<std::string>(
+            {"#0",           "A.Start",      "B.Start",       "A.Update",    "A.after-load", "B.Update",
+             "A.LateUpdate", "B.LateUpdate", "sys.LateFrame", "sys.Render",  "sys.EndFrame", "sys.BeforeSceneUnload",
+             "A.OnDisable",  "A.OnDestroy",  "B.OnDisable",   "B.OnDestroy", "A.~",          "B.~",
+             "S1.Awake",     "S1.OnEnable"}));
 }
 
 using Prefabs = EngineTest;
@@ -153,7 +160,8 @@ TEST_F(Prefabs, AwakeRunsAfterTheWholeTreeIsBuiltAndPlaced) {
 
     GameObject* made = Instantiate(prefab, Vector3{3.f, 4.f, 0.f}, 30.f, parent);
     ASSERT_NE(made, nullptr);
-    EXPECT_THAT(rec.Take(), ElementsAre("built", "root.Awake", "root.OnEnable", "arm.Awake", "arm.OnEnable", "hand.Awake", "hand.OnEnable"));
+    EXPECT_THAT(rec.Take(), ElementsAre("built", "root.Awake", "root.OnEnable", "arm.Awake", "arm.OnEnable",
+                                        "hand.Awake", "hand.OnEnable"));
     EXPECT_EQ(seen.children, 1);
     EXPECT_TRUE(seen.grandchild);
     EXPECT_NEAR(seen.position.x, 3.f, 1e-4f);
@@ -179,8 +187,8 @@ TEST_F(Prefabs, InstantiateFromAwakeGivesAnAwakeObject) {
     Instantiate(outer);
     // The inner template's callbacks run inside the Instantiate that made it;
     // the outer tree's own OnEnable and its sibling's Awake come after, in order.
-    EXPECT_THAT(rec.Take(), ElementsAre("outer.Awake", "inner.Awake", "inner.OnEnable", "outer.made-inner", "outer.OnEnable",
-                                        "sibling.Awake", "sibling.OnEnable"));
+    EXPECT_THAT(rec.Take(), ElementsAre("outer.Awake", "inner.Awake", "inner.OnEnable", "outer.made-inner",
+                                        "outer.OnEnable", "sibling.Awake", "sibling.OnEnable"));
 }
 
 TEST_F(Prefabs, PlacedInWorldOrLocalSpaceUnderAScaledRotatedParent) {
@@ -207,7 +215,11 @@ TEST_F(Prefabs, PlacedInWorldOrLocalSpaceUnderAScaledRotatedParent) {
         {"local", Instantiate(prefab, parent), {10.f, 2.f}, 105.f, {1.f, 0.f}},
         // A world placement: (3,4) - (10,0) = (-7,4), halved, turned back 90 degrees.
         {"world", Instantiate(prefab, Vector3{3.f, 4.f, 0.f}, 30.f, parent), {3.f, 4.f}, 30.f, {2.f, 3.5f}},
-        {"world, template rotation", Instantiate(prefab, Vector3{3.f, 4.f, 0.f}, std::nullopt, parent), {3.f, 4.f}, 105.f, {2.f, 3.5f}},
+        {"world, template rotation",
+         Instantiate(prefab, Vector3{3.f, 4.f, 0.f}, std::nullopt, parent),
+         {3.f, 4.f},
+         105.f,
+         {2.f, 3.5f}},
         {"top level", Instantiate(prefab), {1.f, 0.f}, 15.f, {1.f, 0.f}},
     };
     for (const Case& c : cases) {
@@ -325,9 +337,9 @@ TEST_F(TransformMath, SetParentRefusesCyclesAndDestroyedObjects) {
     GameObject* gone = CreateGameObject("gone");
     Destroy(gone);
 
-    a->SetParent(b);                // its own descendant
-    b->SetParent(gone);             // a parent that is freed at frame end
-    gone->SetParent(a);             // a destroyed object into a live tree
+    a->SetParent(b);                  // its own descendant
+    b->SetParent(gone);               // a parent that is freed at frame end
+    gone->SetParent(a);               // a destroyed object into a live tree
     CreateGameObject("orphan", gone); // made under a destroyed parent: stays top level
     EXPECT_EQ(a->parent(), nullptr);
     EXPECT_EQ(b->parent(), a);
@@ -346,8 +358,10 @@ TEST_F(Lookups, FindAllByTypeOrTagSkipsWhatIsGoneAndByDefaultWhatIsOff) {
     auto names = [](const auto& list) {
         std::vector<std::string> out;
         for (auto* x : list) {
-            if constexpr (std::is_same_v<std::remove_pointer_t<std::decay_t<decltype(x)>>, GameObject>) out.push_back(x->name);
-            else out.push_back(x->gameObject()->name);
+            if constexpr (std::is_same_v<std::remove_pointer_t<std::decay_t<decltype(x)>>, GameObject>)
+                out.push_back(x->name);
+            else
+                out.push_back(x->gameObject()->name);
         }
         return out;
     };

@@ -62,7 +62,8 @@ TEST_F(Sequences, SecondsResumeOnTheFrameTheClockReachesTheTime) {
     // first frame whose game time is at least start + s: frame 5 + ceil(60 s).
     // The odd values are ones where float rounding of the frame time and of s
     // used to land a hair short of the target.
-    const std::vector<float> waits = {1.f / 60.f, 0.025f, 0.05f, 0.1f, 0.3f, 0.7f, 1.2f, 2.2f, 241.f / 60.f, 4.05f, 7.f, 10.f};
+    const std::vector<float> waits = {1.f / 60.f, 0.025f, 0.05f,        0.1f,  0.3f, 0.7f,
+                                      1.2f,       2.2f,   241.f / 60.f, 4.05f, 7.f,  10.f};
     Waiter* w = MakeWaiter();
     w->onUpdate = [&] {
         if (Time::frameCount() != 5) return;
@@ -127,7 +128,8 @@ TEST_F(Sequences, StartAndStopByName) {
     EXPECT_TRUE(w->IsSequenceRunning("other"));
     w->resumed.clear();
     Run(2);
-    EXPECT_THAT(w->resumed, ElementsAre(std::pair<std::string, long long>{"other", 2}, std::pair<std::string, long long>{"other", 3}));
+    EXPECT_THAT(w->resumed, ElementsAre(std::pair<std::string, long long>{"other", 2},
+                                        std::pair<std::string, long long>{"other", 3}));
     EXPECT_EQ(host->world().scheduler().RunningSequenceCount(), 1u);
 }
 
@@ -225,7 +227,9 @@ TEST_F(DelayedCalls, AThrowingCallIsLoggedAndOthersStillRun) {
 // had must never reach an object made later at the same address.
 struct QuietReporter : SchedulerReporter {
     int failures = 0;
-    void SequenceFailed(const void*, bool, const std::string&, const std::string&, const std::string&) override { ++failures; }
+    void SequenceFailed(const void*, bool, const std::string&, const std::string&, const std::string&) override {
+        ++failures;
+    }
     void CallFailed(const void*, const std::exception_ptr&) override { ++failures; }
 };
 

@@ -136,10 +136,10 @@ TEST(ParticleSystem, ParticlesAreDrawnInTheWorldCamera) {
     Renderer::Current()->ReadPixels(target.get(), RectInt{0, 0, 100, 100}, pixels);
     ASSERT_EQ(pixels.size(), 10000u);
     auto at = [&](int x, int yFromBottom) { return pixels[static_cast<std::size_t>(yFromBottom) * 100 + x]; };
-    EXPECT_GT(at(25, 75).r, 0.9f);  // the particle: 2 units = 20 pixels around (25, 75)
+    EXPECT_GT(at(25, 75).r, 0.9f); // the particle: 2 units = 20 pixels around (25, 75)
     EXPECT_LT(at(25, 75).b, 0.1f);
-    EXPECT_LT(at(75, 25).r, 0.1f);  // elsewhere: the background
-    EXPECT_LT(at(25, 90).r, 0.1f);  // just outside the particle
+    EXPECT_LT(at(75, 25).r, 0.1f); // elsewhere: the background
+    EXPECT_LT(at(25, 90).r, 0.1f); // just outside the particle
 }
 
 } // namespace

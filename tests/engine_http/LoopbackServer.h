@@ -35,9 +35,9 @@ struct ReceivedRequest {
     std::string method;
     std::string path;
     std::string contentType;
-    std::string body; ///< raw body of a non-multipart request
+    std::string body;                                      ///< raw body of a non-multipart request
     std::vector<std::pair<std::string, std::string>> form; ///< url-encoded fields, in order
-    std::vector<ReceivedPart> parts;                        ///< multipart parts, in order
+    std::vector<ReceivedPart> parts;                       ///< multipart parts, in order
     std::string Field(const std::string& name) const {
         for (auto& [k, v] : form)
             if (k == name) return v;
@@ -79,8 +79,10 @@ inline std::vector<std::pair<std::string, std::string>> ParseForm(const std::str
         if (end == std::string::npos) end = body.size();
         std::string pair = body.substr(start, end - start);
         std::size_t eq = pair.find('=');
-        if (eq == std::string::npos) out.emplace_back(FormDecode(pair), "");
-        else out.emplace_back(FormDecode(pair.substr(0, eq)), FormDecode(pair.substr(eq + 1)));
+        if (eq == std::string::npos)
+            out.emplace_back(FormDecode(pair), "");
+        else
+            out.emplace_back(FormDecode(pair.substr(0, eq)), FormDecode(pair.substr(eq + 1)));
         start = end + 1;
     }
     return out;
@@ -98,31 +100,33 @@ public:
             Record(std::move(r));
             Answer(req.path, res);
         });
-        _server.Post(".*", [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
-            ReceivedRequest r;
-            r.method = req.method;
-            r.path = req.path;
-            r.contentType = req.get_header_value("Content-Type");
-            if (req.is_multipart_form_data()) {
-                reader(
-                    [&](const httplib::MultipartFormData& f) {
-                        r.parts.push_back({f.name, f.filename, f.content_type, {}});
-                        return true;
-                    },
-                    [&](const char* data, std::size_t n) {
-                        r.parts.back().data.append(data, n);
-                        return true;
-                    });
-            } else {
-                reader([&](const char* data, std::size_t n) {
-                    r.body.append(data, n);
-                    return true;
-                });
-                if (r.contentType.find("application/x-www-form-urlencoded") != std::string::npos) r.form = ParseForm(r.body);
-            }
-            Record(std::move(r));
-            Answer(req.path, res);
-        });
+        _server.Post(".*",
+                     [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+                         ReceivedRequest r;
+                         r.method = req.method;
+                         r.path = req.path;
+                         r.contentType = req.get_header_value("Content-Type");
+                         if (req.is_multipart_form_data()) {
+                             reader(
+                                 [&](const httplib::MultipartFormData& f) {
+                                     r.parts.push_back({f.name, f.filename, f.content_type, {}});
+                                     return true;
+                                 },
+                                 [&](const char* data, std::size_t n) {
+                                     r.parts.back().data.append(data, n);
+                                     return true;
+                                 });
+                         } else {
+                             reader([&](const char* data, std::size_t n) {
+                                 r.body.append(data, n);
+                                 return true;
+                             });
+                             if (r.contentType.find("application/x-www-form-urlencoded") != std::string::npos)
+                                 r.form = ParseForm(r.body);
+                         }
+                         Record(std::move(r));
+                         Answer(req.path, res);
+                     });
         // One request per connection, so stop() need not wait out an idle keep-alive.
         _server.set_keep_alive_max_count(1);
         _port = _server.bind_to_any_port("127.0.0.1");

@@ -86,8 +86,9 @@ TEST_F(HttpTest, MultipartSendsTextFieldsInOrderThenTheFileByteForByte) {
         for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
     bytes += "\r\n--boundary\r\n\0tail"; // looks like a part boundary on purpose
     Engine::HttpFilePart file{"file", "screenshot.png", "image/png", bytes};
-    auto r = Http::PostMultipart(server.base() + "/api/files.upload",
-                                 {{"token", "tok"}, {"thread_ts", "1700000000.000100"}, {"channels", "C0123456789"}}, file);
+    auto r =
+        Http::PostMultipart(server.base() + "/api/files.upload",
+                            {{"token", "tok"}, {"thread_ts", "1700000000.000100"}, {"channels", "C0123456789"}}, file);
     Drive(r);
     ASSERT_TRUE(r->Succeeded()) << r->Error();
     auto got = server.Requests();

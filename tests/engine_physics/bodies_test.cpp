@@ -132,20 +132,36 @@ TEST_F(BodiesTest, ShapesTakeTheWorldScale) {
         float dropFrom = 6.f;
     };
     const Case cases[] = {
-        {"box", [](GameObject* o) { o->AddComponent<BoxCollider2D>()->SetSize({2.f, 1.f}); }, 0.25f + 0.25f},
-        {"turned box", [](GameObject* o) {
+        {"box",
+         [](GameObject* o) {
+             o->AddComponent<BoxCollider2D>()->SetSize({2.f, 1.f});
+         },
+         0.25f + 0.25f},
+        {"turned box",
+         [](GameObject* o) {
              auto* b = o->AddComponent<BoxCollider2D>();
              b->SetSize({4.f, 1.f});
              b->SetAngle(90.f);
-         }, 1.f + 0.25f},
-        {"circle takes the larger factor", [](GameObject* o) { o->AddComponent<CircleCollider2D>()->SetRadius(1.f); }, 2.f + 0.25f},
-        {"concave polygon keeps its notch", [](GameObject* o) {
-             o->AddComponent<PolygonCollider2D>()->SetPoints({{-2, 0}, {2, 0}, {2, 2}, {1, 2}, {1, 1}, {-1, 1}, {-1, 2}, {-2, 2}});
-         }, 0.5f + 0.25f},
-        {"open edge", [](GameObject* o) { o->AddComponent<EdgeCollider2D>()->SetPoints({{-3, 1}, {3, 1}}); }, 0.5f + 0.25f},
-        {"loop holds from inside", [](GameObject* o) {
+         },
+         1.f + 0.25f},
+        {"circle takes the larger factor", [](GameObject* o) { o->AddComponent<CircleCollider2D>()->SetRadius(1.f); },
+         2.f + 0.25f},
+        {"concave polygon keeps its notch",
+         [](GameObject* o) {
+             o->AddComponent<PolygonCollider2D>()->SetPoints(
+                 {{-2, 0}, {2, 0}, {2, 2}, {1, 2}, {1, 1}, {-1, 1}, {-1, 2}, {-2, 2}});
+         },
+         0.5f + 0.25f},
+        {"open edge",
+         [](GameObject* o) {
+             o->AddComponent<EdgeCollider2D>()->SetPoints({{-3, 1}, {3, 1}});
+         },
+         0.5f + 0.25f},
+        {"loop holds from inside",
+         [](GameObject* o) {
              o->AddComponent<EdgeCollider2D>()->SetPoints({{-2, -2}, {2, -2}, {2, 2}, {-2, 2}}, true);
-         }, -1.f + 0.25f, 0.f},
+         },
+         -1.f + 0.25f, 0.f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

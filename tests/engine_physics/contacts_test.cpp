@@ -38,8 +38,9 @@ TEST_F(ContactsTest, TriggerEntersOnceStaysEveryStepAndExitsOnce) {
         if (leave != Leave::Destroyed) zoneSees.push_back(at("TriggerExit:ball", 6));
         EXPECT_EQ(Seen("zone"), zoneSees);
         if (leave == Leave::Moved) {
-            EXPECT_EQ(Seen("ball"), (Strings{at("TriggerEnter:zone", 1), at("TriggerStay:zone", 2), at("TriggerStay:zone", 3),
-                                             at("TriggerStay:zone", 4), at("TriggerStay:zone", 5), at("TriggerExit:zone", 6)}));
+            EXPECT_EQ(Seen("ball"),
+                      (Strings{at("TriggerEnter:zone", 1), at("TriggerStay:zone", 2), at("TriggerStay:zone", 3),
+                               at("TriggerStay:zone", 4), at("TriggerStay:zone", 5), at("TriggerExit:zone", 6)}));
         } else {
             EXPECT_EQ(Seen("ball").size(), 5u) << "an inactive or destroyed ball hears no exit";
         }

@@ -20,7 +20,8 @@ TEST(PairIndex, AgreesWithAReferenceMapThroughInsertsAndErases) {
     std::uniform_int_distribution<std::uint32_t> id(1, 300);
     for (int round = 0; round < 20000; ++round) {
         std::uint32_t a = id(rng), b = id(rng);
-        std::uint64_t key = (std::uint64_t{std::min(a, b)} << 32) | std::max(a, b) | (rng() % 2 ? std::uint64_t{1} << 63 : 0);
+        std::uint64_t key =
+            (std::uint64_t{std::min(a, b)} << 32) | std::max(a, b) | (rng() % 2 ? std::uint64_t{1} << 63 : 0);
         if (reference.count(key)) {
             index.Erase(key);
             reference.erase(key);

@@ -54,7 +54,8 @@ TEST_F(QueryTest, PointsAndAreasFindTheShapesThatCoverThem) {
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {"inside the wall's upper box: the collider, once over every world", physics.OverlapPointAll({0.f, 1.8f}),
+        {"inside the wall's upper box: the collider, once over every world",
+         physics.OverlapPointAll({0.f, 1.8f}),
          {"wall"}},
         {"inside the target's box but outside its circle", physics.OverlapPointAll({3.45f, 0.45f}), {}},
         {"inside a trigger", physics.OverlapPointAll({-3.f, 0.f}), {"zone"}},
@@ -97,7 +98,8 @@ TEST_F(QueryTest, RaysFindTheNearestShapeAndEveryShapeInOrder) {
     EXPECT_FALSE(physics.Raycast({-10.f, 0.f}, {1.f, 0.f}, 5.f)) << "too short to reach the zone (edge at -4)";
     EXPECT_FALSE(physics.Raycast({-10.f, 0.f}, {0.f, 0.f})) << "no direction";
     EXPECT_FALSE(physics.Raycast({-10.f, 0.f}, {1.f, 0.f}, -1.f));
-    EXPECT_EQ(physics.Raycast({0.f, 0.f}, {1.f, 0.f}).collider->gameObject(), target) << "a ray from inside the wall leaves it";
+    EXPECT_EQ(physics.Raycast({0.f, 0.f}, {1.f, 0.f}).collider->gameObject(), target)
+        << "a ray from inside the wall leaves it";
     // Along a row of bodies spread over the split worlds: each one once.
     EXPECT_EQ(physics.RaycastAll({5.f, 5.f}, {1.f, 0.f}).size(), 5u);
 }
@@ -108,7 +110,8 @@ TEST_F(QueryTest, QueriesSeeWhereTheLastStepLeftTheBodiesAndNothingDestroyed) {
     EXPECT_EQ(physics.OverlapPoint({3.f, 0.f}), nullptr);
     EXPECT_EQ(physics.OverlapPoint({3.f, 2.f}), target->GetComponent<Collider2D>());
     GameObject* late = Block("late", {20.f, 0.f}, {1.f, 1.f});
-    EXPECT_THAT(Names(physics.OverlapPointAll({20.f, 0.f})), ElementsAre("late")) << "a body made this frame is there at once";
+    EXPECT_THAT(Names(physics.OverlapPointAll({20.f, 0.f})), ElementsAre("late"))
+        << "a body made this frame is there at once";
     Destroy(late);
     EXPECT_THAT(physics.OverlapPointAll({20.f, 0.f}), IsEmpty()) << "a destroyed one is gone at once";
 }

@@ -63,7 +63,8 @@ CrowdRun RunCrowd(bool split) {
     for (int i = 0; i < 24; ++i) {
         GameObject* o = CreateGameObject("b" + std::to_string(i));
         // Two overlapping rows: the balls start inside each other.
-        o->transform.localPosition = {-3.f + 0.25f * static_cast<float>(i % 12), 2.f + 0.3f * static_cast<float>(i / 12), 0.f};
+        o->transform.localPosition = {-3.f + 0.25f * static_cast<float>(i % 12),
+                                      2.f + 0.3f * static_cast<float>(i / 12), 0.f};
         o->AddComponent<RigidBody2D>();
         o->AddComponent<CircleCollider2D>()->SetRadius(0.25f);
         o->GetComponent<Collider2D>()->SetCollisionLayers(kBall, kBallMask);

@@ -57,7 +57,8 @@ protected:
 
     /// A UI element with one anchor point, `size` reference pixels, its pivot
     /// `position` away from the anchor.
-    static GameObject* Element(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 size, Vector2 position = {}) {
+    static GameObject* Element(const std::string& name, GameObject* parent, Vector2 anchor, Vector2 size,
+                               Vector2 position = {}) {
         GameObject* o = CreateGameObject(name, parent);
         RectTransform::Of(o)->Place(anchor, size, position);
         return o;
@@ -81,10 +82,11 @@ protected:
 
 /// Colours equal within `tolerance` per channel (8-bit rounding, filtering).
 inline ::testing::AssertionResult Near(Color a, Color b, float tolerance = 2.5f / 255.f) {
-    if (std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance && std::abs(a.a - b.a) <= tolerance)
+    if (std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance &&
+        std::abs(a.a - b.a) <= tolerance)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.r << ", " << a.g << ", " << a.b << ", " << a.a << ") vs (" << b.r << ", " << b.g << ", " << b.b
-                                         << ", " << b.a << ")";
+    return ::testing::AssertionFailure() << "(" << a.r << ", " << a.g << ", " << a.b << ", " << a.a << ") vs (" << b.r
+                                         << ", " << b.g << ", " << b.b << ", " << b.a << ")";
 }
 
 } // namespace Kestrune::Engine::Testing

@@ -12,7 +12,6 @@
 #include "engine/ui/Image.h"
 #include "support/PngFile.h"
 
-
 #include <limits>
 #include <stdexcept>
 
@@ -26,7 +25,8 @@ constexpr Color kRed{1.f, 0.f, 0.f, 1.f};
 constexpr Color kGreen{0.f, 1.f, 0.f, 1.f};
 constexpr Color kBlue{0.f, 0.f, 1.f, 1.f};
 
-SpriteRenderer* Square(Vector2 at, float size, Color color, int order = 0, GameObject* parent = nullptr, float rotation = 0.f) {
+SpriteRenderer* Square(Vector2 at, float size, Color color, int order = 0, GameObject* parent = nullptr,
+                       float rotation = 0.f) {
     GameObject* o = CreateGameObject("Square", parent);
     o->transform.localPosition = at;
     o->transform.localScale = {size, size, 1.f};
@@ -49,19 +49,20 @@ protected:
 };
 
 TEST_P(KnownScene, CameraSpritesAndUiLandOnTheExpectedPixels) {
-    Square({-2.f, 3.f}, 2.f, kRed);                            // pixels x 15..35, y 40..60
-    Square({-1.f, 3.f}, 2.f, Color{0.f, 1.f, 0.f, 0.5f}, 1);   // half green over its right half
-    Square({-2.f, 3.f}, 2.f, kBlue, -1);                       // made later, but ordered below
-    Square({-2.f, -1.f}, 2.f, kRed);                           // equal orders: the later one on top
+    Square({-2.f, 3.f}, 2.f, kRed);                          // pixels x 15..35, y 40..60
+    Square({-1.f, 3.f}, 2.f, Color{0.f, 1.f, 0.f, 0.5f}, 1); // half green over its right half
+    Square({-2.f, 3.f}, 2.f, kBlue, -1);                     // made later, but ordered below
+    Square({-2.f, -1.f}, 2.f, kRed);                         // equal orders: the later one on top
     Square({-2.f, -1.f}, 1.f, kBlue);
-    Square({2.f, -2.f}, 2.f, kGreen, 0, nullptr, 45.f);        // a diamond around pixel (65, 100)
-    GameObject* world = CreateGameObject("Front");             // a parent scaled like a world canvas
+    Square({2.f, -2.f}, 2.f, kGreen, 0, nullptr, 45.f); // a diamond around pixel (65, 100)
+    GameObject* world = CreateGameObject("Front");      // a parent scaled like a world canvas
     world->transform.localScale = {0.01f, 0.01f, 1.f};
-    Square({300.f, -500.f}, 200.f, kBlue, 0, world);           // 2 units at (3, -5): pixels 65..85, 120..140
-    Square({1.f, 6.f}, 2.f, kRed, 100);                        // under the UI image despite its order
+    Square({300.f, -500.f}, 200.f, kBlue, 0, world); // 2 units at (3, -5): pixels 65..85, 120..140
+    Square({1.f, 6.f}, 2.f, kRed, 100);              // under the UI image despite its order
     GameObject* canvas = CreateGameObject("Canvas");
     canvas->AddComponent<Canvas>();
-    GameObject* panel = Element("Panel", canvas, {1.f, 1.f}, {480.f, 480.f}, {-240.f, -240.f}); // top right, 40 x 40 pixels
+    GameObject* panel =
+        Element("Panel", canvas, {1.f, 1.f}, {480.f, 480.f}, {-240.f, -240.f}); // top right, 40 x 40 pixels
     panel->AddComponent<Image>()->SetColor(Color::White());
     host->RunFrame();
 
@@ -85,11 +86,15 @@ TEST_P(KnownScene, CameraSpritesAndUiLandOnTheExpectedPixels) {
         {70, 20, Color::White(), "UI image over a high-ordered sprite"},
         {45, 20, kRed, "the sprite beside the image"},
     };
-    for (const Probe& p : probes) EXPECT_TRUE(Near(ScreenPixel(p.x, p.y), p.expected, 3.f / 255.f)) << p.what << " at " << p.x << "," << p.y;
+    for (const Probe& p : probes)
+        EXPECT_TRUE(Near(ScreenPixel(p.x, p.y), p.expected, 3.f / 255.f)) << p.what << " at " << p.x << "," << p.y;
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, KnownScene, ::testing::Values(HeadlessBackend::Raster, HeadlessBackend::SdlSoftware),
-                         [](const auto& info) { return info.param == HeadlessBackend::Raster ? std::string("Raster") : std::string("SdlSoftware"); });
+                         [](const auto& info) {
+                             return info.param == HeadlessBackend::Raster ? std::string("Raster")
+                                                                          : std::string("SdlSoftware");
+                         });
 
 class RenderTest : public RenderFixture {
 protected:
@@ -138,8 +143,8 @@ TEST_F(RenderTest, ScreenshotDecodesToTheScreenPixels) {
 
 TEST_F(RenderTest, TexturePngKeepsAlphaOrientationAndTheRgbLayout) {
     Texture2D rgba(3, 2, TextureFormat::RGBA32);
-    rgba.SetPixel(0, 0, Color{1.f, 0.f, 0.f, 1.f});    // bottom left
-    rgba.SetPixel(2, 1, Color{0.f, 0.f, 1.f, 0.5f});   // top right, half transparent
+    rgba.SetPixel(0, 0, Color{1.f, 0.f, 0.f, 1.f});  // bottom left
+    rgba.SetPixel(2, 1, Color{0.f, 0.f, 1.f, 0.5f}); // top right, half transparent
     const std::string path = (dir / "rgba.png").string();
     auto png = rgba.EncodeToPNG();
     ASSERT_FALSE(png.empty());
@@ -181,8 +186,8 @@ TEST_F(RenderTest, TextureRefusesBadInputAndKeepsItsContent) {
 
 TEST_F(RenderTest, CameraRendersIntoItsTargetAndReadPixelsReadsTheActiveTarget) {
     Camera* cam = MakeCamera(1.f, kBackground);
-    Square({0.f, 0.5f}, 1.f, kRed);    // upper half of the view
-    Square({0.f, -0.5f}, 1.f, kBlue);  // lower half
+    Square({0.f, 0.5f}, 1.f, kRed);   // upper half of the view
+    Square({0.f, -0.5f}, 1.f, kBlue); // lower half
     auto rt = std::make_shared<RenderTexture>(16, 16, 0);
     ASSERT_TRUE(rt->Create());
     cam->SetTargetTexture(rt);
@@ -260,19 +265,25 @@ TEST_F(RenderTest, OverlaysDrawLastInOrderAndMayRemoveThemselves) {
     Element("Full", canvas, {0.5f, 0.5f}, {1080.f, 1920.f})->AddComponent<Image>()->SetColor(kBlue);
     std::vector<int> order;
     int self = 0;
-    render->AddOverlay([&](Renderer& r) {
-        order.push_back(2);
-        r.FillRect({0.f, 0.f, 10.f, 10.f}, kGreen);
-    }, 5);
-    self = render->AddOverlay([&](Renderer& r) {
-        order.push_back(1);
-        r.FillRect({0.f, 0.f, 20.f, 20.f}, kRed);
-        render->RemoveOverlay(self);
-    }, 1, true);
-    render->AddOverlay([&](Renderer&) {
-        order.push_back(3);
-        throw std::runtime_error("broken overlay");
-    }, 9);
+    render->AddOverlay(
+        [&](Renderer& r) {
+            order.push_back(2);
+            r.FillRect({0.f, 0.f, 10.f, 10.f}, kGreen);
+        },
+        5);
+    self = render->AddOverlay(
+        [&](Renderer& r) {
+            order.push_back(1);
+            r.FillRect({0.f, 0.f, 20.f, 20.f}, kRed);
+            render->RemoveOverlay(self);
+        },
+        1, true);
+    render->AddOverlay(
+        [&](Renderer&) {
+            order.push_back(3);
+            throw std::runtime_error("broken overlay");
+        },
+        9);
     EXPECT_TRUE(render->InputBlocked());
     host->RunFrame();
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
@@ -290,9 +301,9 @@ TEST_P(KnownScene, BrokenOrFarAwayTransformsDrawNothingAndDoNotCrash) {
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
     const Vector2 places[] = {{nan, 0.f}, {0.f, inf}, {1e30f, 1e30f}, {-1e9f, 3.f}};
     for (Vector2 p : places) Square(p, 2.f, kRed);
-    Square({0.f, 0.f}, 0.f, kRed);                  // scaled to nothing
+    Square({0.f, 0.f}, 0.f, kRed);                     // scaled to nothing
     Square({0.f, 0.f}, 1e-7f, kRed, 0, nullptr, 30.f); // a turned speck
-    Square({0.f, 0.f}, 1e12f, kGreen, -5);          // covers everything, far beyond the target
+    Square({0.f, 0.f}, 1e12f, kGreen, -5);             // covers everything, far beyond the target
     host->RunFrame();
     EXPECT_TRUE(Near(ScreenPixel(45, 80), kGreen));
     EXPECT_TRUE(Near(ScreenPixel(1, 1), kGreen));
@@ -303,7 +314,8 @@ TEST_F(RenderTest, TexturedSpritesLookTheSameThroughTheRasterAndTheSdlRenderer) 
     // Quarters: red bottom left, green bottom right, blue top left, white top right.
     auto quads = std::make_shared<Texture2D>(32, 32);
     for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x) quads->SetPixel(x, y, y < 16 ? (x < 16 ? kRed : kGreen) : (x < 16 ? kBlue : Color::White()));
+        for (int x = 0; x < 32; ++x)
+            quads->SetPixel(x, y, y < 16 ? (x < 16 ? kRed : kGreen) : (x < 16 ? kBlue : Color::White()));
     quads->filterMode = FilterMode::Point;
     auto quadSprite = Sprite::Create(quads, 32.f); // 1 unit across
     auto place = [&](Vector2 at, float size, float turn, bool flip) {
@@ -315,8 +327,8 @@ TEST_F(RenderTest, TexturedSpritesLookTheSameThroughTheRasterAndTheSdlRenderer) 
         sr->SetSprite(quadSprite);
         sr->SetFlipX(flip);
     };
-    place({-2.f, 4.f}, 4.f, 0.f, false);  // pixels 5..45 by 20..60
-    place({2.5f, 4.f}, 3.f, 0.f, true);   // mirrored
+    place({-2.f, 4.f}, 4.f, 0.f, false); // pixels 5..45 by 20..60
+    place({2.5f, 4.f}, 3.f, 0.f, true);  // mirrored
     place({-2.f, -3.f}, 3.f, 90.f, false);
     for (int i = 0; i < 6; ++i) {
         GameObject* o = CreateGameObject("Ball");
@@ -340,11 +352,19 @@ TEST_F(RenderTest, TexturedSpritesLookTheSameThroughTheRasterAndTheSdlRenderer) 
         Color expected;
     };
     const Probe probes[] = {
-        {15, 50, kRed}, {35, 50, kGreen}, {15, 30, kBlue}, {35, 30, Color::White()}, // upright
-        {60, 52, kGreen}, {80, 52, kRed},                                           // mirrored
-        {15, 100, Color::White()}, {35, 100, kGreen}, {15, 120, kBlue}, {35, 120, kRed}, // a quarter turn left
+        {15, 50, kRed},
+        {35, 50, kGreen},
+        {15, 30, kBlue},
+        {35, 30, Color::White()}, // upright
+        {60, 52, kGreen},
+        {80, 52, kRed}, // mirrored
+        {15, 100, Color::White()},
+        {35, 100, kGreen},
+        {15, 120, kBlue},
+        {35, 120, kRed}, // a quarter turn left
     };
-    for (const Probe& p : probes) EXPECT_TRUE(Near(ScreenPixel(p.x, p.y), p.expected)) << "raster at " << p.x << "," << p.y;
+    for (const Probe& p : probes)
+        EXPECT_TRUE(Near(ScreenPixel(p.x, p.y), p.expected)) << "raster at " << p.x << "," << p.y;
 
     render.reset();
     RenderConfig rc;
@@ -354,7 +374,8 @@ TEST_F(RenderTest, TexturedSpritesLookTheSameThroughTheRasterAndTheSdlRenderer) 
     render = std::make_unique<RenderSystem>(rc);
     host->AddSystem(render.get());
     host->RunFrame();
-    for (const Probe& p : probes) EXPECT_TRUE(Near(ScreenPixel(p.x, p.y), p.expected)) << "SDL at " << p.x << "," << p.y;
+    for (const Probe& p : probes)
+        EXPECT_TRUE(Near(ScreenPixel(p.x, p.y), p.expected)) << "SDL at " << p.x << "," << p.y;
     const std::vector<Color> sdl = render->CaptureScreen()->GetPixels();
     ASSERT_EQ(sdl.size(), raster.size());
     // Edges may fall on different pixels (each samples its own way); the pictures
@@ -387,11 +408,10 @@ TEST(Letterbox, FitAspectCentresTheLargestRectangle) {
         RectInt expected;
     };
     const Case cases[] = {
-        {540, 960, {0, 0, 540, 960}},     // exact
-        {1080, 960, {270, 0, 540, 960}},  // wide window: bars left and right
-        {540, 1200, {0, 120, 540, 960}},  // tall window: bars above and below
-        {100, 100, {22, 0, 56, 100}},
-        {0, 100, {0, 0, 0, 100}},
+        {540, 960, {0, 0, 540, 960}},    // exact
+        {1080, 960, {270, 0, 540, 960}}, // wide window: bars left and right
+        {540, 1200, {0, 120, 540, 960}}, // tall window: bars above and below
+        {100, 100, {22, 0, 56, 100}},    {0, 100, {0, 0, 0, 100}},
     };
     for (const Case& c : cases) EXPECT_EQ(FitAspect(c.w, c.h, 9, 16), c.expected) << c.w << "x" << c.h;
 }

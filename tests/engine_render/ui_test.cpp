@@ -28,7 +28,8 @@ protected:
     /// 40-pixel handle, as scenes build them.
     Slider* MakeSlider(SliderDirection direction = SliderDirection::LeftToRight) {
         const bool vertical = direction == SliderDirection::BottomToTop || direction == SliderDirection::TopToBottom;
-        GameObject* o = Element("Gauge", canvasObject, {0.5f, 0.5f}, vertical ? Vector2{80.f, 800.f} : Vector2{800.f, 80.f});
+        GameObject* o =
+            Element("Gauge", canvasObject, {0.5f, 0.5f}, vertical ? Vector2{80.f, 800.f} : Vector2{800.f, 80.f});
         o->AddComponent<Image>()->SetColor(Color{0.2f, 0.2f, 0.2f, 1.f});
         auto* slider = o->AddComponent<Slider>();
         slider->direction = direction;
@@ -76,11 +77,39 @@ TEST_F(UiTest, ElementsLayOutByAnchorsPivotAndSizeScaledToTheScreen) {
         Vector2 bottomLeft, topRight; // screen pixels
     };
     const Case cases[] = {
-        {"centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {200.f, 100.f}, {0.5f, 0.5f}, {0.f, 0.f}, {220.f, 505.f}, {320.f, 455.f}},
-        {"top-left corner", {0.f, 1.f}, {0.f, 1.f}, {100.f, 100.f}, {0.f, 1.f}, {10.f, -10.f}, {5.f, 55.f}, {55.f, 5.f}},
-        {"stretched with an inset", {0.f, 0.f}, {1.f, 1.f}, {-80.f, -80.f}, {0.5f, 0.5f}, {0.f, 0.f}, {20.f, 940.f}, {520.f, 20.f}},
+        {"centred",
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {200.f, 100.f},
+         {0.5f, 0.5f},
+         {0.f, 0.f},
+         {220.f, 505.f},
+         {320.f, 455.f}},
+        {"top-left corner",
+         {0.f, 1.f},
+         {0.f, 1.f},
+         {100.f, 100.f},
+         {0.f, 1.f},
+         {10.f, -10.f},
+         {5.f, 55.f},
+         {55.f, 5.f}},
+        {"stretched with an inset",
+         {0.f, 0.f},
+         {1.f, 1.f},
+         {-80.f, -80.f},
+         {0.5f, 0.5f},
+         {0.f, 0.f},
+         {20.f, 940.f},
+         {520.f, 20.f}},
         {"bottom half", {0.f, 0.f}, {1.f, 0.5f}, {0.f, 0.f}, {0.5f, 0.5f}, {0.f, 0.f}, {0.f, 960.f}, {540.f, 480.f}},
-        {"pivot at its bottom right", {0.5f, 0.5f}, {0.5f, 0.5f}, {100.f, 50.f}, {1.f, 0.f}, {0.f, 0.f}, {220.f, 480.f}, {270.f, 455.f}},
+        {"pivot at its bottom right",
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {100.f, 50.f},
+         {1.f, 0.f},
+         {0.f, 0.f},
+         {220.f, 480.f},
+         {270.f, 455.f}},
     };
     for (const Case& c : cases) {
         GameObject* o = CreateGameObject(c.what, canvasObject);
@@ -204,7 +233,8 @@ TEST_F(UiTest, SliderIgnoresThePointerWhenNotInteractableButTakesCode) {
 
 TEST_F(UiTest, PointerOverUiCountsOnlyActiveRaycastTargetsAndBlockingOverlays) {
     Slider* s = MakeSlider();
-    GameObject* label = Element("Label", canvasObject, {0.5f, 1.f}, {600.f, 100.f}, {0.f, -100.f}); // y 25..75 on screen
+    GameObject* label =
+        Element("Label", canvasObject, {0.5f, 1.f}, {600.f, 100.f}, {0.f, -100.f}); // y 25..75 on screen
     label->AddComponent<Text>()->SetText("Score");
     label->GetComponent<Text>()->raycastTarget = false;
     auto overAt = [&](Vector2 p) {
@@ -279,7 +309,8 @@ TEST_F(UiTest, ABuiltButtonTakesThePressThroughItsLabel) {
     int clicks = 0;
     GameObject* panel = Ui::Node("Panel", canvasObject, {0.5f, 0.5f}, {900.f, 600.f});
     Ui::AddImage(panel, Color{0.1f, 0.1f, 0.2f, 1.f});
-    Button* b = Ui::AddButton(panel, "Go", "GO", {0.5f, 0.f}, {400.f, 120.f}, {0.f, 90.f}, Color{0.2f, 0.8f, 0.4f, 1.f}, 48);
+    Button* b =
+        Ui::AddButton(panel, "Go", "GO", {0.5f, 0.f}, {400.f, 120.f}, {0.f, 90.f}, Color{0.2f, 0.8f, 0.4f, 1.f}, 48);
     b->onClick.AddListener([&clicks] { ++clicks; });
     // The panel's bottom edge is 300 reference pixels below the centre; the button
     // sits 90 above it: screen centre (270, 480 + 105).

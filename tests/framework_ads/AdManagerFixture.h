@@ -121,12 +121,14 @@ protected:
         return [this, who](bool shown) { answers.push_back({who, shown ? "true" : "false", Now(), _inCall}); };
     }
 
-    void RequestRewarded(const std::string& who, bool wait, float timeOut = 5.f, const std::string& placement = "levelend") {
+    void RequestRewarded(const std::string& who, bool wait, float timeOut = 5.f,
+                         const std::string& placement = "levelend") {
         _inCall = true;
         AdManager::ShowRewardedVideo(Rewarded(who), placement, wait, timeOut);
         _inCall = false;
     }
-    void RequestInterstitial(const std::string& who, bool wait, float timeOut = 5.f, const std::string& placement = "levelend") {
+    void RequestInterstitial(const std::string& who, bool wait, float timeOut = 5.f,
+                             const std::string& placement = "levelend") {
         _inCall = true;
         AdManager::ShowInterstitial(Interstitial(who), placement, wait, timeOut);
         _inCall = false;

@@ -13,15 +13,28 @@ namespace Kestrune::Ads::Testing {
 
 namespace {
 std::size_t HandlersOnEveryEvent(Sdk::IAdMediation& s, std::size_t expected) {
-    const std::size_t counts[] = {
-        s.rewardedVideoOpened.HandlerCount(),   s.rewardedVideoClosed.HandlerCount(),  s.rewardedVideoAvailabilityChanged.HandlerCount(),
-        s.rewardedVideoStarted.HandlerCount(),  s.rewardedVideoEnded.HandlerCount(),   s.rewardedVideoRewarded.HandlerCount(),
-        s.rewardedVideoShowFailed.HandlerCount(), s.rewardedVideoClicked.HandlerCount(), s.interstitialReady.HandlerCount(),
-        s.interstitialLoadFailed.HandlerCount(), s.interstitialShowSucceeded.HandlerCount(), s.interstitialShowFailed.HandlerCount(),
-        s.interstitialClicked.HandlerCount(),   s.interstitialOpened.HandlerCount(),   s.interstitialClosed.HandlerCount(),
-        s.bannerLoaded.HandlerCount(),          s.bannerLoadFailed.HandlerCount(),     s.bannerClicked.HandlerCount(),
-        s.bannerScreenPresented.HandlerCount(), s.bannerScreenDismissed.HandlerCount(), s.bannerLeftApplication.HandlerCount(),
-        s.impressionSucceeded.HandlerCount()};
+    const std::size_t counts[] = {s.rewardedVideoOpened.HandlerCount(),
+                                  s.rewardedVideoClosed.HandlerCount(),
+                                  s.rewardedVideoAvailabilityChanged.HandlerCount(),
+                                  s.rewardedVideoStarted.HandlerCount(),
+                                  s.rewardedVideoEnded.HandlerCount(),
+                                  s.rewardedVideoRewarded.HandlerCount(),
+                                  s.rewardedVideoShowFailed.HandlerCount(),
+                                  s.rewardedVideoClicked.HandlerCount(),
+                                  s.interstitialReady.HandlerCount(),
+                                  s.interstitialLoadFailed.HandlerCount(),
+                                  s.interstitialShowSucceeded.HandlerCount(),
+                                  s.interstitialShowFailed.HandlerCount(),
+                                  s.interstitialClicked.HandlerCount(),
+                                  s.interstitialOpened.HandlerCount(),
+                                  s.interstitialClosed.HandlerCount(),
+                                  s.bannerLoaded.HandlerCount(),
+                                  s.bannerLoadFailed.HandlerCount(),
+                                  s.bannerClicked.HandlerCount(),
+                                  s.bannerScreenPresented.HandlerCount(),
+                                  s.bannerScreenDismissed.HandlerCount(),
+                                  s.bannerLeftApplication.HandlerCount(),
+                                  s.impressionSucceeded.HandlerCount()};
     std::size_t matching = 0;
     for (std::size_t c : counts) matching += c == expected ? 1 : 0;
     return matching;
@@ -158,21 +171,23 @@ TEST_F(AdManagerTest, EveryEventLeavesItsTraceLine) {
     sdk.bannerScreenPresented.Raise();
     sdk.bannerScreenDismissed.Raise();
     sdk.bannerLeftApplication.Raise();
-    EXPECT_THAT(logs, ElementsAre("ShowRewardedVideoButtonClicked", "AdMediation.IsRewardedVideoAvailable() - False",
-                                  "I got RewardedVideoAvailabilityChangedEvent, value = True", "ShowRewardedVideoButtonClicked",
-                                  "I got RewardedVideoAdOpenedEvent", "I got RewardedVideoAdStartedEvent",
-                                  "I got RewardedVideoAdClickedEvent, name = Coins", "I got RewardedVideoAdEndedEvent",
-                                  "I got RewardedVideoAdRewardedEvent, amount = 3 name = Coins", "I got RewardedVideoAdClosedEvent",
-                                  "DispatchRewardedVideo _isRewarded: True",
-                                  "I got RewardedVideoAdShowFailedEvent, code :  509, description : No ads to show",
-                                  "I got InterstitialAdReadyEvent",
-                                  "I got InterstitialAdLoadFailedEvent, code: 520, description : No internet connection",
-                                  "I got InterstitialAdShowFailedEvent, code :  1036, description : busy",
-                                  "I got InterstitialAdShowSucceededEvent", "I got InterstitialAdOpenedEvent",
-                                  "I got InterstitialAdClickedEvent", "I got InterstitialAdClosedEvent", "I got BannerAdLoadedEvent",
-                                  "I got BannerAdLoadFailedEvent, code: 509, description : No ads to show", "I got BannerAdClickedEvent",
-                                  "I got BannerAdScreenPresentedEvent", "I got BannerAdScreenDismissedEvent",
-                                  "I got BannerAdLeftApplicationEvent"));
+    EXPECT_THAT(
+        logs,
+        ElementsAre("ShowRewardedVideoButtonClicked", "AdMediation.IsRewardedVideoAvailable() - False",
+                    "I got RewardedVideoAvailabilityChangedEvent, value = True", "ShowRewardedVideoButtonClicked",
+                    "I got RewardedVideoAdOpenedEvent", "I got RewardedVideoAdStartedEvent",
+                    "I got RewardedVideoAdClickedEvent, name = Coins", "I got RewardedVideoAdEndedEvent",
+                    "I got RewardedVideoAdRewardedEvent, amount = 3 name = Coins", "I got RewardedVideoAdClosedEvent",
+                    "DispatchRewardedVideo _isRewarded: True",
+                    "I got RewardedVideoAdShowFailedEvent, code :  509, description : No ads to show",
+                    "I got InterstitialAdReadyEvent",
+                    "I got InterstitialAdLoadFailedEvent, code: 520, description : No internet connection",
+                    "I got InterstitialAdShowFailedEvent, code :  1036, description : busy",
+                    "I got InterstitialAdShowSucceededEvent", "I got InterstitialAdOpenedEvent",
+                    "I got InterstitialAdClickedEvent", "I got InterstitialAdClosedEvent", "I got BannerAdLoadedEvent",
+                    "I got BannerAdLoadFailedEvent, code: 509, description : No ads to show",
+                    "I got BannerAdClickedEvent", "I got BannerAdScreenPresentedEvent",
+                    "I got BannerAdScreenDismissedEvent", "I got BannerAdLeftApplicationEvent"));
 }
 
 // Each failure is reported with the reason of its own code, even when the other
@@ -186,12 +201,13 @@ TEST_F(AdManagerTest, AdAnalyticsCarryTheirPlacementAndTheirOwnReason) {
     sdk.interstitialClicked.Raise();
     sdk.bannerClicked.Raise();
     sdk.FireInterstitialShowFailed(1023, "no ad");
-    EXPECT_THAT(AdAnalytics(), ElementsAre("game: ad FailedShow Interstitial ironsource \"retry\" reason=Offline",
-                                           "game: ad FailedShow RewardedVideo ironsource \"levelend\" reason=Unknown",
-                                           "game: ad Show Interstitial ironsource \"retry\"",
-                                           "game: ad Clicked Interstitial ironsource \"retry\"",
-                                           "game: ad Clicked Banner ironsource \"\"",
-                                           "game: ad FailedShow Interstitial ironsource \"retry\" reason=InvalidRequest"));
+    EXPECT_THAT(AdAnalytics(),
+                ElementsAre("game: ad FailedShow Interstitial ironsource \"retry\" reason=Offline",
+                            "game: ad FailedShow RewardedVideo ironsource \"levelend\" reason=Unknown",
+                            "game: ad Show Interstitial ironsource \"retry\"",
+                            "game: ad Clicked Interstitial ironsource \"retry\"",
+                            "game: ad Clicked Banner ironsource \"\"",
+                            "game: ad FailedShow Interstitial ironsource \"retry\" reason=InvalidRequest"));
 }
 
 TEST_F(AdManagerTest, ImpressionsOfEveryFormatReachAnalytics) {

@@ -69,29 +69,39 @@ std::vector<std::string> WithExtras(std::vector<std::string> lines, const std::s
 
 const std::vector<CatalogueRow>& Catalogue() {
     static const std::vector<CatalogueRow> rows = {
-        {"start", [] { Analytics::Event_Start(Analytics::PROGRESSION_EVENT, 7); },
+        {"start",
+         [] { Analytics::Event_Start(Analytics::PROGRESSION_EVENT, 7); },
          {"game: progression Start level_7", "app: level_start [level_name:int=7]"}},
-        {"complete, stage 1", [] { Analytics::Event_Complete("level", 1, 12, 30.5f); },
-         {"game: progression Complete level_1 score=12", "app: level_end [level_name:int=1, success:int=12, timespent:double=30.5]",
-          "app: tutorial_complete []"}},
-        {"complete, stage 2", [] { Analytics::Event_Complete("level", 2, 12, 30.5f); },
-         {"game: progression Complete level_2 score=12", "app: level_end [level_name:int=2, success:int=12, timespent:double=30.5]"}},
+        {"complete, stage 1",
+         [] { Analytics::Event_Complete("level", 1, 12, 30.5f); },
+         {"game: progression Complete level_1 score=12",
+          "app: level_end [level_name:int=1, success:int=12, timespent:double=30.5]", "app: tutorial_complete []"}},
+        {"complete, stage 2",
+         [] { Analytics::Event_Complete("level", 2, 12, 30.5f); },
+         {"game: progression Complete level_2 score=12",
+          "app: level_end [level_name:int=2, success:int=12, timespent:double=30.5]"}},
         {"fail", [] { Analytics::Event_Fail("level", 3, 5); }, {"game: progression Fail level_3 score=5"}},
-        {"upgrade", [] { Analytics::Event_Upgrade("power", 4); },
+        {"upgrade",
+         [] { Analytics::Event_Upgrade("power", 4); },
          {"app: skill_upgrade [skill_name:text=\"power\", skill_level:int=4{X}]"}},
-        {"get coin", [] { Analytics::Event_GetCoin("coin", 50, "reward", "LevelEnd"); },
+        {"get coin",
+         [] { Analytics::Event_GetCoin("coin", 50, "reward", "LevelEnd"); },
          {"game: resource Source coin 50 reward LevelEnd",
           "app: earn_virtual_currency [placement:text=\"LevelEnd\", Virtual_currency_name:text=\"coin\", "
           "item_name:text=\"coin\", value:int=50{X}]"}},
-        {"use coin", [] { Analytics::Event_UseCoin("coin", 30, "buy", "Shop"); },
+        {"use coin",
+         [] { Analytics::Event_UseCoin("coin", 30, "buy", "Shop"); },
          {"game: resource Sink coin 30 buy Shop",
           "app: spend_virtual_currency [placement:text=\"Shop\", Virtual_currency_name:text=\"coin\", "
           "item_name:text=\"coin\", value:int=30{X}]"}},
-        {"interstitial", [] { Analytics::EVENT_AdInterstitial(Action::dismissed, "levelend"); },
+        {"interstitial",
+         [] { Analytics::EVENT_AdInterstitial(Action::dismissed, "levelend"); },
          {"app: ad_interstitial [placement:text=\"levelend\", action:text=\"dismissed\"{X}]"}},
-        {"reward, first", [] { Analytics::EVENT_AdReward(Action::prompt, "levelend", true); },
+        {"reward, first",
+         [] { Analytics::EVENT_AdReward(Action::prompt, "levelend", true); },
          {"app: ad_rewarded [placement:text=\"levelend\", action:text=\"prompt\", is_first:int=1{X}]"}},
-        {"reward, not first", [] { Analytics::EVENT_AdReward(Action::rewarded, "levelend", false); },
+        {"reward, not first",
+         [] { Analytics::EVENT_AdReward(Action::rewarded, "levelend", false); },
          {"app: ad_rewarded [placement:text=\"levelend\", action:text=\"rewarded\", is_first:int=0{X}]"}},
         {"log event", [] { Analytics::LogFirebase("visit_shop"); }, {"app: visit_shop []"}},
         {"rewarded load failure alone", [] { Analytics::HandleRewardedAdFailedToLoad(509); }, {}},
@@ -102,7 +112,8 @@ const std::vector<CatalogueRow>& Catalogue() {
              Analytics::HandleRewardedAdFailedToShow("levelend");
          },
          {"game: ad FailedShow RewardedVideo ironsource \"levelend\" reason=NoFill"}},
-        {"rewarded time-out", [] {
+        {"rewarded time-out",
+         [] {
              Analytics::HandleRewardedAdFailedToLoad(-1);
              Analytics::HandleRewardedAdFailedToShow("levelend");
          },
@@ -130,19 +141,22 @@ const std::vector<CatalogueRow>& Catalogue() {
              Analytics::HandleInterstitialOpened("levelend");
              Analytics::HandleInterstitialLeftApplication("levelend");
          },
-         {"game: ad Show Interstitial ironsource \"levelend\"", "game: ad Clicked Interstitial ironsource \"levelend\""}},
+         {"game: ad Show Interstitial ironsource \"levelend\"",
+          "game: ad Clicked Interstitial ironsource \"levelend\""}},
         {"banner failure and click",
          [] {
              Analytics::HandleBannerFailedToLoad(1022);
              Analytics::HandleBannerOpened();
          },
-         {"game: ad FailedShow Banner ironsource \"\" reason=InvalidRequest", "game: ad Clicked Banner ironsource \"\""}},
+         {"game: ad FailedShow Banner ironsource \"\" reason=InvalidRequest",
+          "game: ad Clicked Banner ironsource \"\""}},
         {"impression",
          [] {
              Sdk::ImpressionData d{"unityads", "rewarded_video", "Bidding", 0.0125};
              Analytics::HandleImpressionSuccessEvent(d);
          },
-         {"app: ad_impression [ad_platform:text=\"ironSource\", ad_source:text=\"unityads\", ad_unit_name:text=\"rewarded_video\", "
+         {"app: ad_impression [ad_platform:text=\"ironSource\", ad_source:text=\"unityads\", "
+          "ad_unit_name:text=\"rewarded_video\", "
           "ad_format:text=\"Bidding\", currency:text=\"USD\", value:text=\"0.0125\"]"}},
         {"impression without revenue",
          [] {
@@ -203,10 +217,12 @@ TEST_F(AnalyticsTest, ExtrasKeepTheirFirstRegistrationOrderAndAreReadAtSendTime)
 
     auto events = app->events();
     ASSERT_EQ(events.size(), 3u);
-    EXPECT_EQ(events[0].Describe(), "app: ad_rewarded [placement:text=\"levelend\", action:text=\"prompt\", is_first:int=1, "
-                                    "level_name:text=\"f\", best_score:text=\"10\"]");
-    EXPECT_EQ(events[1].Describe(), "app: ad_rewarded [placement:text=\"levelend\", action:text=\"prompt\", is_first:int=1, "
-                                    "level_name:text=\"h\", best_score:text=\"25\"]");
+    EXPECT_EQ(events[0].Describe(),
+              "app: ad_rewarded [placement:text=\"levelend\", action:text=\"prompt\", is_first:int=1, "
+              "level_name:text=\"f\", best_score:text=\"10\"]");
+    EXPECT_EQ(events[1].Describe(),
+              "app: ad_rewarded [placement:text=\"levelend\", action:text=\"prompt\", is_first:int=1, "
+              "level_name:text=\"h\", best_score:text=\"25\"]");
     EXPECT_EQ(events[2].Describe(), "app: ad_interstitial [placement:text=\"levelend\", action:text=\"start\", "
                                     "level_name:text=\"h\", best_score:text=\"25\", empty:text=null]");
 }
@@ -236,10 +252,10 @@ TEST_F(AnalyticsTest, AnExtraThatRegistersAnotherDoesNotUpsetTheEventBeingSent) 
 TEST_F(AnalyticsTest, AdNetworkErrorCodesMapToNoAdReasons) {
     using R = Sdk::NoAdReason;
     const std::vector<std::pair<int, R>> table = {
-        {508, R::InternalError}, {509, R::NoFill},         {510, R::InternalError},  {520, R::Offline},
+        {508, R::InternalError},    {509, R::NoFill},           {510, R::InternalError},   {520, R::Offline},
         {524, R::UnableToPrecache}, {526, R::UnableToPrecache}, {1022, R::InvalidRequest}, {1023, R::InvalidRequest},
-        {1036, R::InvalidRequest}, {1037, R::InvalidRequest}, {511, R::Unknown},       {521, R::Unknown},
-        {1024, R::Unknown},       {-1, R::Unknown},          {0, R::Unknown},
+        {1036, R::InvalidRequest},  {1037, R::InvalidRequest},  {511, R::Unknown},         {521, R::Unknown},
+        {1024, R::Unknown},         {-1, R::Unknown},           {0, R::Unknown},
     };
     for (const auto& [code, reason] : table) {
         game->Clear();
@@ -251,9 +267,18 @@ TEST_F(AnalyticsTest, AdNetworkErrorCodesMapToNoAdReasons) {
 
 TEST(AnalyticsNumberText, RevenueIsWrittenAsThePlatformsDefaultNumberText) {
     const std::vector<std::pair<double, const char*>> table = {
-        {0.0125, "0.0125"}, {1.0, "1"},       {0.0, "0"},         {-2.5, "-2.5"},       {123.456, "123.456"},
-        {0.0001, "0.0001"}, {0.00001, "1E-05"}, {1.5e-7, "1.5E-07"}, {1e14, "100000000000000"}, {1e15, "1E+15"},
-        {0.1 + 0.2, "0.30000000000000004"}, {1.5e20, "1.5E+20"},
+        {0.0125, "0.0125"},
+        {1.0, "1"},
+        {0.0, "0"},
+        {-2.5, "-2.5"},
+        {123.456, "123.456"},
+        {0.0001, "0.0001"},
+        {0.00001, "1E-05"},
+        {1.5e-7, "1.5E-07"},
+        {1e14, "100000000000000"},
+        {1e15, "1E+15"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {1.5e20, "1.5E+20"},
     };
     for (const auto& [value, text] : table) EXPECT_EQ(Core::DefaultNumberText(value), text) << value;
 }
@@ -273,10 +298,11 @@ std::string Members() {
 // These texts are what the services receive; a renamed member would silently
 // start a new event or parameter there.
 TEST(AnalyticsVocabulary, MembersGoOutUnderTheirOwnNames) {
-    EXPECT_EQ(Members<Analytics::FB_PARAM>(),
-              "NONE=0 level_name=1 success=2 timespent=3 Virtual_currency_name=4 value=5 item_name=6 is_first=7 placement=8 "
-              "action=9 ad_format=10 ad_platform=11 ad_source=12 ad_unit_name=13 currency=14 skill_name=15 skill_level=16 "
-              "best_score=17");
+    EXPECT_EQ(
+        Members<Analytics::FB_PARAM>(),
+        "NONE=0 level_name=1 success=2 timespent=3 Virtual_currency_name=4 value=5 item_name=6 is_first=7 placement=8 "
+        "action=9 ad_format=10 ad_platform=11 ad_source=12 ad_unit_name=13 currency=14 skill_name=15 skill_level=16 "
+        "best_score=17");
     EXPECT_EQ(Members<Analytics::FB_EVENT>(),
               "NONE=0 level_end=1 level_start=2 tutorial_complete=3 spend_virtual_currency=4 earn_virtual_currency=5 "
               "ad_rewarded=6 ad_interstitial=7 visit_shop=8 ad_impression=9 skill_upgrade=10");
@@ -344,7 +370,8 @@ TEST(AnalyticsWithLocalServices, TheGamesEventsAreAllAcceptedButTheEmptyBannerPl
 
     for (const auto& r : app->rejections()) ADD_FAILURE() << r.message;
     ASSERT_EQ(game->rejections().size(), 2u);
-    for (const auto& r : game->rejections()) EXPECT_THAT(r.message, testing::HasSubstr("placement is required")) << r.message;
+    for (const auto& r : game->rejections())
+        EXPECT_THAT(r.message, testing::HasSubstr("placement is required")) << r.message;
     EXPECT_EQ(app->acceptedEvents(), 10u);
     EXPECT_EQ(game->acceptedEvents(), 11u);
 

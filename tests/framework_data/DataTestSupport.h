@@ -32,7 +32,9 @@ private:
     Engine::DateTime _now;
 };
 
-inline std::string ReadAll(const std::string& path) { return Engine::ReadFile(path).value_or(std::string("<missing>")); }
+inline std::string ReadAll(const std::string& path) {
+    return Engine::ReadFile(path).value_or(std::string("<missing>"));
+}
 
 inline void WriteAll(const std::string& path, const std::string& bytes) {
     std::FILE* f = std::fopen(path.c_str(), "wb");

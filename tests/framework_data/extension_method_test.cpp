@@ -26,7 +26,7 @@ TEST(TextTools, ColourTagsWrapOnlyNonEmptyTexts) {
     EXPECT_EQ(EM::Color("", "#123456"), "");
     EXPECT_EQ(EM::Color("hi", "#123456"), "<color=#123456>hi</color>");
     const std::pair<std::string (*)(std::string_view), const char*> shorthands[] = {
-        {EM::Red, "#ff0000"},    {EM::Green, "#00ff00"}, {EM::Blue, "#0000ff"},   {EM::Yellow, "#ffff00"},
+        {EM::Red, "#ff0000"},     {EM::Green, "#00ff00"}, {EM::Blue, "#0000ff"},   {EM::Yellow, "#ffff00"},
         {EM::Magenta, "#ff00ff"}, {EM::Cyan, "#00ffff"},  {EM::Orange, "#ffa500"},
     };
     for (auto [fn, colour] : shorthands) {
@@ -44,7 +44,8 @@ TEST(TextTools, Md5MatchesTheReferenceVectors) {
         {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
         {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
         {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f"},
-        {"12345678901234567890123456789012345678901234567890123456789012345678901234567890", "57edf4a22be3c955ac49da2e2107b67a"},
+        {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+         "57edf4a22be3c955ac49da2e2107b67a"},
         {"é漢🎈", "92aa26a17a858589d41c97c228f56d42"},
     };
     for (auto [text, digest] : cases) EXPECT_EQ(EM::Md5Sum(text), digest) << text;
@@ -59,7 +60,7 @@ TEST(TextTools, Base64PairOverUtf16LittleEndian) {
         {"\u6F66\u626F", "Zm9vYg=="},
         {"\u6F66\u626F\u7261", "Zm9vYmFy"},
         {"UserData", "VQBzAGUAcgBEAGEAdABhAA=="},
-        {"🎈", "PNiI3w=="},                   // a surrogate pair (python's utf-16-le)
+        {"🎈", "PNiI3w=="}, // a surrogate pair (python's utf-16-le)
         {"Zoë 漢🎈", "WgBvAOsAIAAibzzYiN8="},
     };
     for (auto [text, base64] : cases) {
@@ -93,8 +94,13 @@ TEST(TextTools, Base64DecodingRejectsWhatIsNotUtf16Text) {
 
 TEST(TextTools, IntegerTexts) {
     const std::pair<const char*, int> ints[] = {
-        {"12", 12}, {" -7 ", -7}, {"+3", 3}, {"\t42\n", 42}, {"12a", 0}, {"1.0", 0}, {"1 2", 0}, {"", 0}, {"-", 0},
-        {"2147483647", 2147483647}, {"2147483648", 0}, {"-2147483648", std::numeric_limits<int>::min()}, {"1,000", 0},
+        {"12", 12},        {" -7 ", -7},
+        {"+3", 3},         {"\t42\n", 42},
+        {"12a", 0},        {"1.0", 0},
+        {"1 2", 0},        {"", 0},
+        {"-", 0},          {"2147483647", 2147483647},
+        {"2147483648", 0}, {"-2147483648", std::numeric_limits<int>::min()},
+        {"1,000", 0},
     };
     for (auto [text, value] : ints) EXPECT_EQ(EM::IntValue(text), value) << text;
     EXPECT_EQ(EM::LongValue("9223372036854775807"), std::numeric_limits<std::int64_t>::max());
@@ -112,8 +118,9 @@ struct DecimalComma : std::numpunct<char> {
 
 TEST(TextTools, FloatTextsFollowTheCurrentLocale) {
     const std::pair<const char*, double> invariant[] = {
-        {"1.5", 1.5}, {" -2.5e3 ", -2500}, {"1,234.5", 1234.5}, {".5", 0.5}, {"5.", 5}, {"+1E-2", 0.01},
-        {"1,5", 15}, {".", 0}, {"e5", 0}, {"1e", 0}, {"--1", 0}, {"1.5x", 0}, {"", 0}, {"inf", 0}, {"nan", 0}, {",1", 0},
+        {"1.5", 1.5}, {" -2.5e3 ", -2500}, {"1,234.5", 1234.5}, {".5", 0.5}, {"5.", 5},   {"+1E-2", 0.01}, {"1,5", 15},
+        {".", 0},     {"e5", 0},           {"1e", 0},           {"--1", 0},  {"1.5x", 0}, {"", 0},         {"inf", 0},
+        {"nan", 0},   {",1", 0},
     };
     for (auto [text, value] : invariant) {
         EXPECT_DOUBLE_EQ(EM::DoubleValue(text), value) << text;
@@ -124,7 +131,8 @@ TEST(TextTools, FloatTextsFollowTheCurrentLocale) {
     EXPECT_EQ(EM::FloatValue("1e-60"), 0.f);
 
     std::locale previous = std::locale::global(std::locale(std::locale::classic(), new DecimalComma));
-    const std::pair<const char*, double> comma[] = {{"1,5", 1.5}, {"1.234,5", 1234.5}, {"1.5", 15}, {"-1,5e2", -150}, {"1,2,3", 0}};
+    const std::pair<const char*, double> comma[] = {
+        {"1,5", 1.5}, {"1.234,5", 1234.5}, {"1.5", 15}, {"-1,5e2", -150}, {"1,2,3", 0}};
     for (auto [text, value] : comma) EXPECT_DOUBLE_EQ(EM::DoubleValue(text), value) << text;
     EXPECT_FLOAT_EQ(EM::FloatValue("0,25"), 0.25f);
     std::locale::global(previous);
@@ -159,7 +167,10 @@ TEST(TextTools, Utf8EscapesEveryUnitOutsidePrintableAscii) {
 
 TEST(TextTools, UnicodeKeepsValidTextAndReplacesBrokenBytes) {
     EXPECT_EQ(EM::Unicode("héllo 🎈"), "héllo 🎈");
-    EXPECT_EQ(EM::Unicode("a\xff" "b"), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(EM::Unicode("a\xff"
+                          "b"),
+              "a\xEF\xBF\xBD"
+              "b");
 }
 
 TEST(TextTools, Join) {

@@ -31,7 +31,8 @@ protected:
 TEST_F(ProfileTool, ShowPrintsTheDecodedJsonAndEncodeMakesTheSameFile) {
     ASSERT_EQ(RunTool(kTool + " show '" + kFixture + "' > " + dir / "shown.json"), 0);
     const std::string shown = ReadAll(dir / "shown.json");
-    EXPECT_THAT(shown, ::testing::StartsWith(R"({"color":2,"skin":5,"item":-1,"coin":1234,"key":3,"stage":7,"nick_name":"Zoë 漢🎈")"));
+    EXPECT_THAT(shown, ::testing::StartsWith(
+                           R"({"color":2,"skin":5,"item":-1,"coin":1234,"key":3,"stage":7,"nick_name":"Zoë 漢🎈")"));
     ASSERT_EQ(RunTool(kTool + " encode < " + dir / "shown.json" + " > " + dir / "encoded"), 0);
     EXPECT_EQ(ReadAll(dir / "encoded"), ReadAll(kFixture));
     // Any JSON layout comes out as the compact text the file holds.
@@ -58,7 +59,9 @@ TEST_F(ProfileTool, MalformedInputGivesAMessageAndAFailingExit) {
         {" frobnicate", "usage"},
     };
     for (const auto& [args, message] : cases) {
-        EXPECT_EQ(RunTool(kTool + args + " > /dev/null 2> " + dir / "err"), args.find("frob") != std::string::npos ? 2 : 1) << args;
+        EXPECT_EQ(RunTool(kTool + args + " > /dev/null 2> " + dir / "err"),
+                  args.find("frob") != std::string::npos ? 2 : 1)
+            << args;
         EXPECT_THAT(ReadAll(dir / "err"), ::testing::HasSubstr(message)) << args;
     }
 }

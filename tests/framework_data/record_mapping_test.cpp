@@ -154,11 +154,11 @@ TEST(RecordMapping, DecodeToAssignsUnmatchedFieldsAndIgnoresUnknownMembers) {
     ASSERT_TRUE(EM::DecodeTo(JsonNode::Parse(R"({"id":7,"text":"A","unknown":1})"), p));
     EXPECT_EQ(p.id, 7);
     EXPECT_EQ(p.text, "A");
-    EXPECT_FALSE(p.flag);           // was true
-    EXPECT_EQ(p.ratio, 0.f);        // was 1.5
+    EXPECT_FALSE(p.flag);    // was true
+    EXPECT_EQ(p.ratio, 0.f); // was 1.5
     EXPECT_EQ(p.mood, RecordFixtures::Mood{0});
-    EXPECT_EQ(p.exact, 2.5);        // doubles are not decoded
-    EXPECT_EQ(Probe::counter, 42);  // nor statics
+    EXPECT_EQ(p.exact, 2.5);       // doubles are not decoded
+    EXPECT_EQ(Probe::counter, 42); // nor statics
 }
 
 TEST(RecordMapping, DecodeToOnAnAbsentNodeLogsAndTouchesNothing) {
@@ -221,7 +221,9 @@ TEST(RecordMapping, Obj2StringListsEveryPublicFieldWithStatics) {
 
 TEST(RecordMapping, ConvertClassString) {
     const std::pair<const char*, const char*> cases[] = {
-        {"zh_simp", "ZhSimp"}, {"remote_config", "RemoteConfig"}, {"a__b", "AB"}, {"_x", "_X"}, {"abc_", "Abc"}, {"", ""},
+        {"zh_simp", "ZhSimp"}, {"remote_config", "RemoteConfig"},
+        {"a__b", "AB"},        {"_x", "_X"},
+        {"abc_", "Abc"},       {"", ""},
     };
     for (auto [in, out] : cases) EXPECT_EQ(EM::ConvertClassString(in), out) << in;
 }
@@ -243,7 +245,8 @@ TEST(JsonNode, KeepsDocumentOrderAndGivesAbsentPlaceholders) {
 }
 
 TEST(JsonNode, TextThatIsNotJsonGivesTheAbsentNode) {
-    for (const char* text : {"", "{", "[1,]", "{\"a\":1}x", "nul", "\"\xff\""}) EXPECT_TRUE(JsonNode::Parse(text).IsAbsent()) << text;
+    for (const char* text : {"", "{", "[1,]", "{\"a\":1}x", "nul", "\"\xff\""})
+        EXPECT_TRUE(JsonNode::Parse(text).IsAbsent()) << text;
     const std::string deep = std::string(600, '[') + std::string(600, ']');
     EXPECT_TRUE(JsonNode::Parse(deep).IsAbsent());
     const std::string fine = std::string(100, '[') + std::string(100, ']');

@@ -47,7 +47,8 @@ const char* Name(Fault f) {
 class FaultOps : public Engine::FileOps {
 public:
     /// `canExchange` false: the file system refuses to swap two names, as some do.
-    FaultOps(int faultAt, Fault fault, bool canExchange = true) : _faultAt(faultAt), _fault(fault), _canExchange(canExchange) {}
+    FaultOps(int faultAt, Fault fault, bool canExchange = true)
+        : _faultAt(faultAt), _fault(fault), _canExchange(canExchange) {}
 
     /// True once the faulted step was reached.
     bool fired = false;
@@ -250,10 +251,10 @@ protected:
 // The paths a save can take, each faulted at every one of its steps.
 struct SavePath {
     const char* name;
-    bool hasBackup;    // a backup from an earlier save exists
-    bool canExchange;  // the file system can swap two names at once
+    bool hasBackup;   // a backup from an earlier save exists
+    bool canExchange; // the file system can swap two names at once
     int steps;
-    bool mainIntact;   // the profile file is whole at every step, crash or not
+    bool mainIntact; // the profile file is whole at every step, crash or not
 };
 
 const SavePath kSavePaths[] = {
@@ -282,8 +283,8 @@ TEST_F(ProfileCrashTest, EveryFaultAtEveryStepLeavesTheOldOrTheNewProfile) {
                 if (powerCut && !crashes) continue;
                 int steps = 0;
                 for (int faultAt = 1; faultAt < 50; ++faultAt) {
-                    SCOPED_TRACE(std::string(path.name) + ": " + Name(fault) + (powerCut ? " + power cut" : "") + " at step " +
-                                 std::to_string(faultAt));
+                    SCOPED_TRACE(std::string(path.name) + ": " + Name(fault) + (powerCut ? " + power cut" : "") +
+                                 " at step " + std::to_string(faultAt));
                     const std::string oldJson = PrepareOld(dir / ("run" + std::to_string(run++)));
                     if (!path.hasBackup) std::filesystem::remove(ProfilePath() + ".bak");
                     FaultOps ops(faultAt, fault, path.canExchange);

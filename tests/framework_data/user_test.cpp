@@ -31,9 +31,10 @@ std::string Repeat(const std::string& item, int n) {
 
 // The exact text a new record made at `stamp` decodes to.
 std::string NewRecordJson(const std::string& stamp) {
-    return R"({"color":-1,"skin":-1,"item":-1,"coin":0,"key":0,"stage":1,"nick_name":"","country":"US","createTime":")" + stamp +
-           R"(","updateTime":")" + stamp + R"(","skin_piece_cnt":[)" + Repeat("0", 101) + R"(],"skin_unlock":[)" +
-           Repeat("false", 101) + R"(],"skin_find":[)" + Repeat("false", 101) + R"(],"is_country_unlocked":false,"is_reward_shown":false})";
+    return R"({"color":-1,"skin":-1,"item":-1,"coin":0,"key":0,"stage":1,"nick_name":"","country":"US","createTime":")" +
+           stamp + R"(","updateTime":")" + stamp + R"(","skin_piece_cnt":[)" + Repeat("0", 101) +
+           R"(],"skin_unlock":[)" + Repeat("false", 101) + R"(],"skin_find":[)" + Repeat("false", 101) +
+           R"(],"is_country_unlocked":false,"is_reward_shown":false})";
 }
 
 class UserTest : public ::testing::Test {
@@ -67,7 +68,8 @@ TEST_F(UserTest, FirstStartWritesANewRecordUnderTheEncodedName) {
     User::Init();
     EXPECT_TRUE(User::IsInitialize());
     const std::string file = ReadAll(ProfilePath());
-    EXPECT_EQ(file.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="), std::string::npos);
+    EXPECT_EQ(file.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="),
+              std::string::npos);
     EXPECT_EQ(StoredJson(), NewRecordJson("3/7/2021 4:05:09 PM"));
     EXPECT_EQ(User::Stage(), 1);
     EXPECT_EQ(User::Country(), "US");
@@ -290,7 +292,8 @@ TEST_F(UserTest, StoredMembersAreReadByTheirLastValueAndOnlyWhenTheirTypeFits) {
              EXPECT_EQ(d.stage, 4);
              EXPECT_EQ(d.coin, 0);
          }},
-        {R"({"coin":2147483647,"key":2147483648,"stage":-2147483648,"color":-2147483649,"skin":1e2})", "color, skin, key",
+        {R"({"coin":2147483647,"key":2147483648,"stage":-2147483648,"color":-2147483649,"skin":1e2})",
+         "color, skin, key",
          [](auto& d) {
              EXPECT_EQ(d.coin, 2147483647);
              EXPECT_EQ(d.key, 0);
@@ -298,7 +301,8 @@ TEST_F(UserTest, StoredMembersAreReadByTheirLastValueAndOnlyWhenTheirTypeFits) {
              EXPECT_EQ(d.color, -1);
              EXPECT_EQ(d.skin, -1);
          }},
-        {R"({"skin_piece_cnt":[1,2.5],"skin_unlock":[true,1],"skin_find":[true,[false]]})", "skin_piece_cnt, skin_unlock, skin_find",
+        {R"({"skin_piece_cnt":[1,2.5],"skin_unlock":[true,1],"skin_find":[true,[false]]})",
+         "skin_piece_cnt, skin_unlock, skin_find",
          [](auto& d) {
              EXPECT_EQ(d.skin_piece_cnt, std::vector<int>(101, 0));
              EXPECT_EQ(d.skin_unlock.size(), 101u);
@@ -336,7 +340,10 @@ TEST_F(UserTest, TheRecordIsWrittenAsTheCompactTextOfItsJsonDocument) {
     auto record = User::UserData::FromFileText(EM::EncodeToBase64(R"({"coin":-5,"skin_find":[true]})"));
     ASSERT_TRUE(record);
     const std::string names[] = {
-        "quote\" back\\ ctl\x01\x1f\x7f tab\t nl\n/", "", "bad \xff\xfe byte", "Zoë 漢🎈",
+        "quote\" back\\ ctl\x01\x1f\x7f tab\t nl\n/",
+        "",
+        "bad \xff\xfe byte",
+        "Zoë 漢🎈",
         // the ends of each UTF-8 length and of the plane that UTF-16 holds without a pair
         "\xC2\x80 \xDF\xBF \xE0\xA0\x80 \xED\x9F\xBF \xEE\x80\x80 \xEF\xBF\xBF \xF0\x90\x80\x80 \xF4\x8F\xBF\xBF",
     };
@@ -435,7 +442,8 @@ TEST_F(UserTest, ADamagedFileIsKeptAsideAndTheBackupLoads) {
         EXPECT_EQ(User::Stage(), 3); // the backup: the file before the last save
         EXPECT_EQ(ReadAll(ProfilePath() + ".corrupt"), bytes);
         EXPECT_EQ(Stored()["stage"], 3);
-        EXPECT_TRUE(log.Mentions(std::string("[User.LoadFromLocal] 프로필 파일이 손상되었습니다 (") + why + ")", Engine::LogType::Error));
+        EXPECT_TRUE(log.Mentions(std::string("[User.LoadFromLocal] 프로필 파일이 손상되었습니다 (") + why + ")",
+                                 Engine::LogType::Error));
     }
 }
 
@@ -495,7 +503,8 @@ TEST_F(UserTest, AProfileOrBackupThatIsNotAPlainFileIsKeptAsideAndNothingOutside
     const std::vector<Trap> traps = {
         {"a link to a file outside", [&](const std::string& at) { std::filesystem::create_symlink(outside, at); }},
         {"a pipe", [](const std::string& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0); }},
-        {"a link to an endless device", [](const std::string& at) { std::filesystem::create_symlink("/dev/zero", at); }},
+        {"a link to an endless device",
+         [](const std::string& at) { std::filesystem::create_symlink("/dev/zero", at); }},
     };
     int n = 0;
     for (const char* name : {"", ".bak"}) {

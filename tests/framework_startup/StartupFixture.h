@@ -71,7 +71,6 @@ public:
     }
 };
 
-
 /// Polls HTTP once a frame, waiting briefly for socket activity so that a loopback
 /// exchange does not need thousands of instant fixed-clock frames.
 struct HttpPump : Engine::HostSystem {

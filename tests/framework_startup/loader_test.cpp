@@ -44,7 +44,8 @@ TEST_F(LoaderTest, ReleaseWithoutPackagedVersionsCallsBackFalseAtOnce) {
 }
 
 TEST_F(LoaderTest, ReleaseReadsVersionsThenEachTableFromCacheOrPackage) {
-    Package("text/statics/versions", R"({"Cached": 2, "Str": "3", "Num": 3, "Bad": "x3", "Missing": 1, "../evil": 1, "a/b": 1})");
+    Package("text/statics/versions",
+            R"({"Cached": 2, "Str": "3", "Num": 3, "Bad": "x3", "Missing": 1, "../evil": 1, "a/b": 1})");
     Package("text/statics/Cached_2", "[pkg-cached]");
     Cache("Cached", 2, Table("from-cache"));
     Package("text/statics/Str_3", "[str3]");
@@ -225,8 +226,8 @@ TEST_F(ServerLoaderTest, AHeadlessRunWaitsForASlowServerAndLoadsTheSameFrame) {
         std::filesystem::remove_all(dataDir / "Static");
         server.Set("/kestrune/versions.json", Testing::Route{200, R"({"Packaged": 1, "Fresh": 2})", "application/json",
                                                              std::chrono::milliseconds(delayMs)});
-        server.Set("/kestrune/Fresh/data.json", Testing::Route{200, Table("fresh"), "application/json",
-                                                               std::chrono::milliseconds(delayMs)});
+        server.Set("/kestrune/Fresh/data.json",
+                   Testing::Route{200, Table("fresh"), "application/json", std::chrono::milliseconds(delayMs)});
         server.ClearRequests();
         RecordingParser::calls().clear();
         callbacks = 0;
@@ -270,7 +271,8 @@ TEST_F(LoaderTest, ACachedFileThatIsNoTableIsKeptAsideAndThePackageServes) {
         {"an object", [](const std::string& p) { Engine::WriteFileAtomic(p, R"({"a": 1})"); }},
         {"null", [](const std::string& p) { Engine::WriteFileAtomic(p, "null"); }},
         {"a folder", [](const std::string& p) { std::filesystem::create_directories(p); }},
-        {"a link to a table outside", [this](const std::string& p) {
+        {"a link to a table outside",
+         [this](const std::string& p) {
              Engine::WriteFileAtomic((root / "outside-table.txt").string(), Table("outside"));
              std::filesystem::create_symlink((root / "outside-table.txt").string(), p);
          }},

@@ -29,7 +29,8 @@ protected:
         render = std::make_unique<Engine::RenderSystem>(Engine::RenderConfig{});
         host->AddSystem(render.get());
         Engine::CreateGameObject("App")->AddComponent<Core::App>(); // release build: the host of the reports
-        server.Set("/api/chat.postMessage", 200, R"({"ok": true, "channel": "C0TESTCHAN1", "ts": "1700000000.000100"})");
+        server.Set("/api/chat.postMessage", 200,
+                   R"({"ok": true, "channel": "C0TESTCHAN1", "ts": "1700000000.000100"})");
         server.Set("/api/files.upload", 200, R"({"ok": true})");
     }
     void TearDown() override {
@@ -92,7 +93,8 @@ TEST_F(ReporterTest, PostsTheMessageThenUploadsTheScreenIntoItsThread) {
     EXPECT_EQ(post.Field("username"), "Kestrune");
     auto attachments = nlohmann::ordered_json::parse(post.Field("attachments"));
     ASSERT_EQ(attachments.size(), 5u);
-    EXPECT_EQ(attachments[0].dump(), R"({"color":"ff5040","title":"Exception type","text":"NullReferenceException: x"})");
+    EXPECT_EQ(attachments[0].dump(),
+              R"({"color":"ff5040","title":"Exception type","text":"NullReferenceException: x"})");
     EXPECT_EQ(attachments[1].dump(), R"({"color":"50ff40","title":"Callstack","text":"at Game.Update()\n"})");
     EXPECT_EQ(attachments[2]["title"], "Device Name");
     EXPECT_EQ(attachments[3]["title"], "Device Model");
@@ -149,7 +151,8 @@ TEST_F(ReporterTest, AnErrorReplyEndsTheReportWithoutAFile) {
         std::string logged;
     };
     // The server echoes the secrets back; the logged reply must not.
-    std::string echo = std::string(R"({"ok": false, "error": "invalid_auth", "token": ")") + kToken + R"(", "channel": ")" + kChannel + "\"}";
+    std::string echo = std::string(R"({"ok": false, "error": "invalid_auth", "token": ")") + kToken +
+                       R"(", "channel": ")" + kChannel + "\"}";
     std::vector<Case> cases = {
         {"500", 500, echo, "invalid_auth"},
         {"ok false", 200, echo, "invalid_auth"},
@@ -223,8 +226,9 @@ TEST_F(ReporterTest, ExternalUploadAsksForAUrlSendsTheBytesAndCompletesIntoTheTh
 }
 
 TEST_F(ReporterTest, SettingsComeFromTheDataDirectoryAndTheEnvironment) {
-    Engine::WriteFileAtomic(dataDir.string() + "/reporter.json",
-                            R"({"token": "file-token", "channel": "CFILE", "host": "https://chat.invalid/", "upload": "external"})");
+    Engine::WriteFileAtomic(
+        dataDir.string() + "/reporter.json",
+        R"({"token": "file-token", "channel": "CFILE", "host": "https://chat.invalid/", "upload": "external"})");
     ReporterSettings s = ReporterSettings::Load();
     EXPECT_EQ(s.token, "file-token");
     EXPECT_EQ(s.channel, "CFILE");
@@ -240,7 +244,8 @@ TEST_F(ReporterTest, SettingsComeFromTheDataDirectoryAndTheEnvironment) {
     EXPECT_EQ(s.token, "env-token");
     EXPECT_EQ(s.channel, "CFILE");
     EXPECT_EQ(s.upload, ReporterSettings::Upload::Form);
-    EXPECT_EQ(s.Scrub("env-token at https://chat.invalid/x (chat.invalid) in CFILE"), "[token] at [host]/x ([host]) in [channel]");
+    EXPECT_EQ(s.Scrub("env-token at https://chat.invalid/x (chat.invalid) in CFILE"),
+              "[token] at [host]/x ([host]) in [channel]");
 
     // Without complete settings nothing goes out, and the hash is still kept.
     Engine::WriteFileAtomic(dataDir.string() + "/reporter.json", R"({"token": "t", "channel": "C"})");

@@ -93,7 +93,8 @@ TEST_F(Reuse, ALoaderSetByTheGameOpensItsSceneAfterItsTimeWithItsParser) {
 TEST_F(Reuse, ASecondSessionInTheProcessFindsNothingOfTheFirst) {
     Statics::RegisterTypes();
     Package("text/statics/versions", R"({"RemoteConfig": 1})");
-    Package("text/statics/RemoteConfig_1", R"([{"id":0,"key":"","value":""},{"id":1,"key":"INTERSTIAL_INTERVAL","value":"60"}])");
+    Package("text/statics/RemoteConfig_1",
+            R"([{"id":0,"key":"","value":""},{"id":1,"key":"INTERSTIAL_INTERVAL","value":"60"}])");
     SceneManager::Register(0, "Loading", [] {
         Engine::CreateGameObject("App")->AddComponent<App>();
         Engine::CreateGameObject("Loader")->AddComponent<Core::Loader>();

@@ -148,7 +148,8 @@ TEST_F(StartUp, ErrorAndExceptionLinesReachTheCrashLogAndInDevTheReporter) {
         Engine::Log::Exception("thrown", "at Thrower()\n");
         std::string errorTrace = LinesOf(LogType::Error).at(0).stackTrace;
         EXPECT_FALSE(errorTrace.empty());
-        EXPECT_EQ(appAnalytics->crashLines(), (std::vector<std::string>{"failed" + errorTrace, "thrownat Thrower()\n"}));
+        EXPECT_EQ(appAnalytics->crashLines(),
+                  (std::vector<std::string>{"failed" + errorTrace, "thrownat Thrower()\n"}));
 
         RunUntil([&] { return chat.Requests().size() >= 2; }, dev ? 500 : 30);
         std::vector<std::string> reported;

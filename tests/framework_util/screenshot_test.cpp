@@ -1,6 +1,5 @@
 #include "framework/util/ScreenShotUtil.h"
 
-#include "support/LogCapture.h"
 #include "UtilTestSupport.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
@@ -9,6 +8,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "framework/util/TextureScaleUtil.h"
+#include "support/LogCapture.h"
 #include "support/PngFile.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +55,8 @@ TEST(ScreenShotUtilWithoutRenderer, SavesNothingAndSaysSo) {
     Camera* camera = CreateGameObject("Camera")->AddComponent<Camera>();
     LogCapture log;
     ScreenShotUtil::SaveScene(dir.path(), "blank", camera, 8);
-    EXPECT_EQ(log.Errors(), std::vector<std::string>{"[ScreenShotUtil.SaveScene] 렌더러가 없어 화면을 저장할 수 없습니다."});
+    EXPECT_EQ(log.Errors(),
+              std::vector<std::string>{"[ScreenShotUtil.SaveScene] 렌더러가 없어 화면을 저장할 수 없습니다."});
     EXPECT_TRUE(log.Infos().empty());
     EXPECT_FALSE(std::filesystem::exists(dir.path() + "/blank.png"));
 }
@@ -91,15 +92,17 @@ protected:
 
     /// Compares a decoded PNG with an expected picture (bottom row first).
     ::testing::AssertionResult Matches(const Decoded& png, const std::vector<Color>& expected, int size) {
-        if (png.width != size || png.height != size) return ::testing::AssertionFailure() << "size " << png.width << "x" << png.height;
+        if (png.width != size || png.height != size)
+            return ::testing::AssertionFailure() << "size " << png.width << "x" << png.height;
         for (int y = 0; y < size; ++y)
             for (int x = 0; x < size; ++x) {
                 const auto want = Bytes(expected[static_cast<std::size_t>(size - 1 - y) * size + x]);
                 const auto got = png.At(x, y);
                 if (!Near(want, got))
-                    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << " from the top): " << got[0] << "," << got[1] << ","
-                                                         << got[2] << "," << got[3] << " expected " << want[0] << "," << want[1] << ","
-                                                         << want[2] << "," << want[3];
+                    return ::testing::AssertionFailure()
+                           << "pixel (" << x << ", " << y << " from the top): " << got[0] << "," << got[1] << ","
+                           << got[2] << "," << got[3] << " expected " << want[0] << "," << want[1] << "," << want[2]
+                           << "," << want[3];
             }
         return ::testing::AssertionSuccess();
     }
@@ -164,14 +167,14 @@ TEST_F(ScreenShotTest, ASmallerOwnTargetFillsOnlyItsCorner) {
     const auto png = Kestrune::Testing::ReadPng(dir.path() + "/corner.png");
     ASSERT_TRUE(png);
     EXPECT_EQ(png->width, 1024);
-    EXPECT_EQ(png->At(1000, 10), (std::array<int, 4>{0, 0, 0, 0}));   // outside the target: transparent
-    EXPECT_TRUE(Near(png->At(12, 1012), Bytes(kBackground)));           // inside, bottom-right of the view
+    EXPECT_EQ(png->At(1000, 10), (std::array<int, 4>{0, 0, 0, 0})); // outside the target: transparent
+    EXPECT_TRUE(Near(png->At(12, 1012), Bytes(kBackground)));       // inside, bottom-right of the view
     EXPECT_TRUE(log.Has(kSaved + dir.path() + "/corner.png"));
 }
 
 TEST_F(ScreenShotTest, FileNamesGetPngAppendedOnlyWhenNoLowerCasePngIsInThem) {
     const std::pair<const char*, const char*> names[] = {
-        {"plain", "plain.png"},      {"done.png", "done.png"},         {"done.png.bak", "done.png.bak"},
+        {"plain", "plain.png"},         {"done.png", "done.png"}, {"done.png.bak", "done.png.bak"},
         {"upper.PNG", "upper.PNG.png"}, {"mid.pngx", "mid.pngx"},
     };
     for (auto [given, written] : names) {

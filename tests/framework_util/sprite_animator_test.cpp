@@ -1,6 +1,5 @@
 #include "framework/util/SpriteAnimator.h"
 
-#include "support/LogCapture.h"
 #include "UtilTestSupport.h"
 #include "engine/core/World.h"
 #include "engine/render/Sprite.h"
@@ -8,6 +7,7 @@
 #include "engine/render/Texture2D.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -127,7 +127,9 @@ protected:
         return out;
     }
 
-    static std::vector<std::string> Repeat(const std::string& s, int n) { return std::vector<std::string>(static_cast<std::size_t>(n), s); }
+    static std::vector<std::string> Repeat(const std::string& s, int n) {
+        return std::vector<std::string>(static_cast<std::size_t>(n), s);
+    }
     static std::vector<std::string> Concat(std::initializer_list<std::vector<std::string>> parts) {
         std::vector<std::string> out;
         for (auto& p : parts) out.insert(out.end(), p.begin(), p.end());

@@ -1,7 +1,7 @@
 #include "framework/util/TextureScaleUtil.h"
 
-#include "support/LogCapture.h"
 #include "engine/render/Texture2D.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -91,7 +91,8 @@ std::vector<Color> ReferencePoint(const std::vector<Color>& src, int sw, int sh,
         const float av[4] = {a.r, a.g, a.b, a.a};
         for (int k = 0; k < 4; ++k)
             if (std::bit_cast<std::uint32_t>(ev[k]) != std::bit_cast<std::uint32_t>(av[k]))
-                return ::testing::AssertionFailure() << "pixel " << i << " channel " << k << ": " << av[k] << ", expected " << ev[k];
+                return ::testing::AssertionFailure()
+                       << "pixel " << i << " channel " << k << ": " << av[k] << ", expected " << ev[k];
     }
     return ::testing::AssertionSuccess();
 }
@@ -111,14 +112,15 @@ struct Size {
 TEST_F(TextureScaleTest, BothRulesMatchTheFormulasBitForBitOnAnyThreadCount) {
     LogCapture log;
     // The last one is large enough (about 17 MB out) for the output to be written past the caches.
-    const Size sizes[] = {{100, 100, 100, 100}, {64, 64, 17, 9}, {37, 23, 64, 50}, {5, 7, 3, 11},
+    const Size sizes[] = {{100, 100, 100, 100}, {64, 64, 17, 9},  {37, 23, 64, 50},        {5, 7, 3, 11},
                           {2, 2, 9, 9},         {300, 4, 120, 3}, {1500, 1100, 1100, 1000}};
     for (const Size& s : sizes) {
         const auto src = Pattern(s.sw, s.sh, static_cast<std::uint32_t>(s.sw * 31 + s.sh));
         const auto bilinear = ReferenceBilinear(src, s.sw, s.sh, s.w, s.h);
         const auto point = ReferencePoint(src, s.sw, s.sh, s.w, s.h);
         for (int threads : {1, 2, 4, 15}) {
-            SCOPED_TRACE(::testing::Message() << s.sw << "x" << s.sh << " -> " << s.w << "x" << s.h << " on " << threads << " threads");
+            SCOPED_TRACE(::testing::Message()
+                         << s.sw << "x" << s.sh << " -> " << s.w << "x" << s.h << " on " << threads << " threads");
             TextureScaleUtil::SetProcessorCountForTests(threads);
             EXPECT_TRUE(SameBits(bilinear, TextureScaleUtil::ScalePixels(src, s.sw, s.sh, s.w, s.h, true)));
             EXPECT_TRUE(SameBits(point, TextureScaleUtil::ScalePixels(src, s.sw, s.sh, s.w, s.h, false)));
@@ -171,16 +173,19 @@ TEST_F(TextureScaleTest, BandsFollowTheProcessorsAndTheLastOneStaysOnTheCallingT
         TextureScaleUtil::SetProcessorCountForTests(c.processors);
         LogCapture log;
         const auto src = Pattern(8, 8, 1);
-        EXPECT_EQ(TextureScaleUtil::ScalePixels(src, 8, 8, 5, c.height, true).size(), static_cast<std::size_t>(5 * c.height));
+        EXPECT_EQ(TextureScaleUtil::ScalePixels(src, 8, 8, 5, c.height, true).size(),
+                  static_cast<std::size_t>(5 * c.height));
 
         std::vector<std::pair<int, int>> workers;
         std::vector<std::pair<int, int>> caller;
-        for (auto& [start, end, id] : seen) (id == std::this_thread::get_id() ? caller : workers).emplace_back(start, end);
+        for (auto& [start, end, id] : seen)
+            (id == std::this_thread::get_id() ? caller : workers).emplace_back(start, end);
         std::sort(workers.begin(), workers.end());
         EXPECT_EQ(workers, c.workerBands);
         EXPECT_EQ(caller, (std::vector<std::pair<int, int>>{c.callerBand}));
-        const std::vector<std::string> progress = c.progressLines ? std::vector<std::string>{"Scaleing Process Begin.", "Scaleing Process End."}
-                                                                  : std::vector<std::string>{};
+        const std::vector<std::string> progress =
+            c.progressLines ? std::vector<std::string>{"Scaleing Process Begin.", "Scaleing Process End."}
+                            : std::vector<std::string>{};
         EXPECT_EQ(log.Infos(), progress);
     }
 }
@@ -194,7 +199,8 @@ TEST_F(TextureScaleTest, ChangeScaleResizesTheTextureInPlace) {
         TextureScaleUtil::ChangeScale(&texture, 12, 40, bilinear);
         EXPECT_EQ(texture.width(), 12);
         EXPECT_EQ(texture.height(), 40);
-        EXPECT_TRUE(SameBits(bilinear ? ReferenceBilinear(src, 33, 21, 12, 40) : ReferencePoint(src, 33, 21, 12, 40), texture.pixels()));
+        EXPECT_TRUE(SameBits(bilinear ? ReferenceBilinear(src, 33, 21, 12, 40) : ReferencePoint(src, 33, 21, 12, 40),
+                             texture.pixels()));
     }
 }
 
@@ -212,7 +218,8 @@ TEST_F(TextureScaleTest, ResizesInARowReuseOldPixelBuffersWithoutLeakingTheirCon
         const std::vector<Color> before = texture.pixels();
         const int sw = texture.width(), sh = texture.height();
         TextureScaleUtil::ChangeScale(&texture, w, h, bilinear);
-        EXPECT_TRUE(SameBits(bilinear ? ReferenceBilinear(before, sw, sh, w, h) : ReferencePoint(before, sw, sh, w, h), texture.pixels()));
+        EXPECT_TRUE(SameBits(bilinear ? ReferenceBilinear(before, sw, sh, w, h) : ReferencePoint(before, sw, sh, w, h),
+                             texture.pixels()));
         // Another texture in between takes its turn with the kept buffer.
         TextureScaleUtil::ChangeScale(&other, 16, 16, false);
         bilinear = !bilinear;
@@ -245,7 +252,8 @@ TEST_F(TextureScaleTest, MisuseLogsOneLineAndLeavesTheTextureAlone) {
     LogCapture log;
     TextureScaleUtil::ChangeScale(nullptr, 2, 2, true);
     EXPECT_TRUE(TextureScaleUtil::ScalePixels(src, 3, 4, 2, 2, true).empty()); // buffer does not match its size
-    EXPECT_EQ(log.Errors(), std::vector<std::string>(2, "[TextureScaleUtil.ChangeScale] 텍스쳐가 정상적이지 않습니다."));
+    EXPECT_EQ(log.Errors(),
+              std::vector<std::string>(2, "[TextureScaleUtil.ChangeScale] 텍스쳐가 정상적이지 않습니다."));
 }
 
 TEST_F(TextureScaleTest, BilinearOnASourceThinnerThanTwoPixelsStaysInsideAndSaysSoOnce) {

@@ -1,7 +1,7 @@
 #pragma once
+#include "engine/core/Prefab.h"
 #include "engine/core/World.h"
 #include "engine/loop/Host.h"
-#include "engine/core/Prefab.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Paths.h"

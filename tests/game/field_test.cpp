@@ -84,9 +84,11 @@ TEST_F(GameFixture, LaunchPowerMovesTheLandingPointSteadily) {
     gm().playball = 1;
     std::vector<float> xs;
     for (int g = 0; g <= 10; ++g) {
-        GameObject* ball = Instantiate(GameAssets::Get().ball, spawner().transform().position(), 0.f, spawner().gameObject());
+        GameObject* ball =
+            Instantiate(GameAssets::Get().ball, spawner().transform().position(), 0.f, spawner().gameObject());
         auto* body = ball->GetComponent<RigidBody2D>();
-        body->AddForce(Vector2{0.f, spawner().basicPower + 0.35f * static_cast<float>(g) + 0.06f}, ForceMode2D::Impulse);
+        body->AddForce(Vector2{0.f, spawner().basicPower + 0.35f * static_cast<float>(g) + 0.06f},
+                       ForceMode2D::Impulse);
         // Where it comes down past the height just over the turnstiles.
         const float y = Field::GateY + 0.6f;
         float x = 99.f;
@@ -120,20 +122,31 @@ TEST_F(GameFixture, FieldWatchCountsOnlyBallsThatLeaveTheField) {
         int escaped;
     };
     const std::vector<Case> cases = {
-        {"through a floor", {{floorX, floor.top + 0.3f}, {floorX, floor.top - 0.1f}, {floorX, floor.bottom - r - 0.05f}}, 1},
-        {"into a floor and back out", {{floorX, floor.top + 0.3f}, {floorX, floor.top - 0.1f}, {floorX, floor.top + r}}, 0},
+        {"through a floor",
+         {{floorX, floor.top + 0.3f}, {floorX, floor.top - 0.1f}, {floorX, floor.bottom - r - 0.05f}},
+         1},
+        {"into a floor and back out",
+         {{floorX, floor.top + 0.3f}, {floorX, floor.top - 0.1f}, {floorX, floor.top + r}},
+         0},
         {"down the cup and on under the floor beside it",
-         {{cupX, Field::FloorY + 0.3f}, {cupX, Field::FloorY - 0.5f}, {underRight, Field::FloorY - 0.5f}}, 0},
+         {{cupX, Field::FloorY + 0.3f}, {cupX, Field::FloorY - 0.5f}, {underRight, Field::FloorY - 0.5f}},
+         0},
         {"into the right wall", {{Field::WallInner - 0.5f, 0.f}, {Field::WallInner + r + 0.05f, 0.f}}, 1},
-        {"beside the wall below its end", {{Field::WallInner - 0.2f, Field::WallBottom - 0.1f}, {Field::WallInner + 0.3f, Field::WallBottom - 0.2f}}, 0},
-        {"over the dome", {{0.f, Field::DomeCenter.y + Field::DomeRadius - 0.5f}, {0.f, Field::DomeCenter.y + Field::DomeRadius + r + 0.05f}}, 1},
+        {"beside the wall below its end",
+         {{Field::WallInner - 0.2f, Field::WallBottom - 0.1f}, {Field::WallInner + 0.3f, Field::WallBottom - 0.2f}},
+         0},
+        {"over the dome",
+         {{0.f, Field::DomeCenter.y + Field::DomeRadius - 0.5f},
+          {0.f, Field::DomeCenter.y + Field::DomeRadius + r + 0.05f}},
+         1},
     };
     gm().ClickToStart();
     for (const Case& c : cases) {
         gm().curBall = 0; // no launches; the ball below keeps the game from ending
         gm().playball = 1;
         const int before = runtime->Result().field.escaped;
-        GameObject* ball = Instantiate(GameAssets::Get().ball, Vector3{c.path[0].x, c.path[0].y, 0.f}, 0.f, spawner().gameObject());
+        GameObject* ball =
+            Instantiate(GameAssets::Get().ball, Vector3{c.path[0].x, c.path[0].y, 0.f}, 0.f, spawner().gameObject());
         // Not solid, so that the path is the one given, and out of gravity's way.
         ball->GetComponent<CircleCollider2D>()->SetTrigger(true);
         auto* body = ball->GetComponent<RigidBody2D>();
@@ -200,7 +213,8 @@ std::vector<Obstacle> ObstaclesOf(const PinGroupLayout& l, Vector2 slot) {
         const float half = 0.5f * std::hypot(m.w, m.h) * px;
         out.push_back({at(-430.f, m.y), at(300.f, m.y), half, true, l.name + " sweeping bar"});
     }
-    for (const auto& w : l.wheels) out.push_back({at(w.x, w.y), at(w.x, w.y), (w.radius + 10.f) * px, true, l.name + " wheel"});
+    for (const auto& w : l.wheels)
+        out.push_back({at(w.x, w.y), at(w.x, w.y), (w.radius + 10.f) * px, true, l.name + " wheel"});
     return out;
 }
 

@@ -2,11 +2,11 @@
 
 #include "engine/core/Prefab.h"
 #include "engine/core/SceneManager.h"
+#include "engine/loop/Time.h"
+#include "engine/physics/RigidBody2D.h"
 #include "engine/platform/Input.h"
 #include "engine/ui/Slider.h"
 #include "game/Bot.h"
-#include "engine/loop/Time.h"
-#include "engine/physics/RigidBody2D.h"
 #include "game/Effects.h"
 #include "game/GameAssets.h"
 
@@ -41,7 +41,8 @@ TEST_F(GameFixture, LauncherFiresEvery73FramesAt1_2AndEvery43At0_7) {
         spawner().waitTime = 0.f;
         auto frames = LaunchFrames(*this, 4);
         long long expected = interval > 1.f ? 73 : 43;
-        for (std::size_t i = 1; i < frames.size(); ++i) EXPECT_EQ(frames[i] - frames[i - 1], expected) << "interval " << interval;
+        for (std::size_t i = 1; i < frames.size(); ++i)
+            EXPECT_EQ(frames[i] - frames[i - 1], expected) << "interval " << interval;
     }
 }
 
@@ -120,7 +121,8 @@ TEST_F(GameFixture, ABallFallingIntoEitherExitIsLostAndRemoved) {
         ASSERT_TRUE(RunUntil([&] {
             if (gm().playball == 1) lastY = ball->transform.position().y;
             return gm().playball == 0;
-        })) << "the ball fell past " << exit << " unseen";
+        })) << "the ball fell past "
+            << exit << " unseen";
         EXPECT_GT(lastY, PlaceOf(exit).y - 0.5f) << exit;
         EXPECT_EQ(BallBasic::CountLive(), 0) << exit;
         EXPECT_EQ(gm().point, 0) << exit;
@@ -159,7 +161,8 @@ TEST_F(GameFixture, LayoutChangesAtEveryMultipleOfThirtyBeforeTheIntervalDrop) {
     Drop(Over("Cup"));
     ASSERT_TRUE(RunUntil([&] { return gm().point == 60; }));
     EXPECT_LT(spawner().maxTime, before);
-    for (const std::string& name : firstLayout) EXPECT_EQ(World::Current().FindByName(name), nullptr) << "the old layout is destroyed";
+    for (const std::string& name : firstLayout)
+        EXPECT_EQ(World::Current().FindByName(name), nullptr) << "the old layout is destroyed";
     EXPECT_EQ(BuffManager::instance->buffZones1.size(), BuffManager::instance->pinGroupPref.size());
 }
 

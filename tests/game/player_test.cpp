@@ -9,10 +9,10 @@
 #include "engine/platform/Input.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
+#include "framework/ads/AdManager.h"
 #include "game/GameAssets.h"
 #include "game/GameAudio.h"
 #include "game/PauseMenu.h"
-#include "framework/ads/AdManager.h"
 #include "sdk/Services.h"
 
 namespace Kestrune::Game::Testing {
@@ -51,7 +51,8 @@ struct PlayerFixture : GameFixture {
     Collider2D* LitZoneTrigger() {
         for (GameObject* group : BuffManager::instance->buffZones1)
             for (GameObject* child : group->children())
-                if (child->GetComponent<BuffBasic>() && child->activeSelf()) return child->GetChild(0)->GetComponent<Collider2D>();
+                if (child->GetComponent<BuffBasic>() && child->activeSelf())
+                    return child->GetChild(0)->GetComponent<Collider2D>();
         return nullptr;
     }
 };
@@ -60,9 +61,9 @@ TEST_F(PlayerFixture, AScriptedGamePlaysItsSoundsInOrder) {
     EXPECT_EQ(audio->loadedSounds.size(), 12u) << "every sound of the package was read";
     EXPECT_EQ(audio->musicCalls, (std::vector<std::string>{"play music"}));
 
-    Tap(gm().startPanel->GetChild(1)); // button
+    Tap(gm().startPanel->GetChild(1));    // button
     while (gm().curBall == 20) Frames(1); // launch
-    gm().isGameStart = false;          // no more launches: the rest is scripted
+    gm().isGameStart = false;             // no more launches: the rest is scripted
     for (GameObject* b : spawner().gameObject()->children()) Engine::Destroy(b);
     gm().playball = 0;
 
@@ -113,8 +114,8 @@ TEST_F(PlayerFixture, AScriptedGamePlaysItsSoundsInOrder) {
     std::vector<std::string> names = audio->names();
     for (std::string& n : names)
         if (n.rfind("pin", 0) == 0) n = "pin"; // the pin's take varies
-    EXPECT_EQ(names, (std::vector<std::string>{"button", "launch", "pin", "cup", "exit", "buff", "layout", "cup", "gameover", "button",
-                                               "reward"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"button", "launch", "pin", "cup", "exit", "buff", "layout", "cup",
+                                               "gameover", "button", "reward"}));
     EXPECT_GT(audio->played[2].volume, 0.2f) << "a hard hit is not at the quietest";
 
     // Sound off: nothing more is played, and the music stops.

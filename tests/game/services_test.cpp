@@ -4,10 +4,10 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "framework/ads/AdManager.h"
-#include "game/GameFeedback.h"
 #include "framework/core/User.h"
 #include "framework/statics/DataBase.h"
 #include "framework/statics/RemoteConfig.h"
+#include "game/GameFeedback.h"
 #include "sdk/Services.h"
 #include "sdk/ads/AdMediation.h"
 #include "sdk/ads/RecordingAdMediation.h"
@@ -55,7 +55,8 @@ struct ServicesFixture : GameFixture {
         Sdk::Services::SetReview(std::move(reviewDouble));
         User::ResetForTests();
         Statics::DataBase::ResetForTests();
-        listener = Log::AddListener([this](const std::string& c, const std::string&, LogType) { logLines.push_back(c); });
+        listener =
+            Log::AddListener([this](const std::string& c, const std::string&, LogType) { logLines.push_back(c); });
         GameFixture::SetUp();
         Ads::AdManager::Init();
     }
@@ -181,27 +182,31 @@ TEST_P(PacingTest, RetryConsultsTheRemoteConfiguration) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, PacingTest,
-    ::testing::Values(
-        PacingRow{"below the start level", "4", "0", "300;5", 2, 999, 1, 0, "CheckInterstitial - false : User.Stage 2"},
-        PacingRow{"too soon after an ad", "1", "60", "300;5", 2, 10.5, 1, 0, "CheckInterstitial - false : interval 10.5"},
-        PacingRow{"the window lets one more through", "1", "0", "300;1", 2, 999, 3, 2, "CheckInterstitial - false : N_SEC_N 2 < 1"},
-        PacingRow{"a count of zero allows only the opening check", "1", "0", "300;0", 2, 999, 2, 1, "CheckInterstitial - false : N_SEC_N 1 < 0"},
-        PacingRow{"missing records count as zero", "<missing>", "<missing>", "<missing>", 2, 999, 2, 1, ""},
-        PacingRow{"a window without a count", "1", "0", "300", 2, 999, 2, 1, ""},
-        PacingRow{"fields that are not integers", "x", "1.5", "a;b", 2, 999, 1, 1, ""}),
-    [](const ::testing::TestParamInfo<PacingRow>& info) {
-        std::string n = info.param.name;
-        for (char& c : n)
-            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-        return n;
-    });
+INSTANTIATE_TEST_SUITE_P(Table, PacingTest,
+                         ::testing::Values(PacingRow{"below the start level", "4", "0", "300;5", 2, 999, 1, 0,
+                                                     "CheckInterstitial - false : User.Stage 2"},
+                                           PacingRow{"too soon after an ad", "1", "60", "300;5", 2, 10.5, 1, 0,
+                                                     "CheckInterstitial - false : interval 10.5"},
+                                           PacingRow{"the window lets one more through", "1", "0", "300;1", 2, 999, 3,
+                                                     2, "CheckInterstitial - false : N_SEC_N 2 < 1"},
+                                           PacingRow{"a count of zero allows only the opening check", "1", "0", "300;0",
+                                                     2, 999, 2, 1, "CheckInterstitial - false : N_SEC_N 1 < 0"},
+                                           PacingRow{"missing records count as zero", "<missing>", "<missing>",
+                                                     "<missing>", 2, 999, 2, 1, ""},
+                                           PacingRow{"a window without a count", "1", "0", "300", 2, 999, 2, 1, ""},
+                                           PacingRow{"fields that are not integers", "x", "1.5", "a;b", 2, 999, 1, 1,
+                                                     ""}),
+                         [](const ::testing::TestParamInfo<PacingRow>& info) {
+                             std::string n = info.param.name;
+                             for (char& c : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return n;
+                         });
 
 TEST_F(ServicesFixture, StageThreeAsksForTheReviewInsteadOfAnInterstitial) {
     Statics::DataBase::Parse<Statics::RemoteConfig>(RemoteConfigTable("0", "0", "0;5"));
     User::SetStage(3);
-    GameOver(); // the stage advances to 4 at this game over...
+    GameOver();        // the stage advances to 4 at this game over...
     User::SetStage(3); // ...so put it back to the value the retry press sees
     gm().ClickToRetry();
     EXPECT_EQ(review->requests, 1);

@@ -83,13 +83,21 @@ TEST_F(AppAnalyticsTest, EventsBreakingTheLimitsAreDroppedOrTrimmedWithAWarning)
         {"reserved firebase_", "firebase_x", {}, false, {}, {Reason::BadEventName}},
         {"reserved google_", "google_x", {}, false, {}, {Reason::BadEventName}},
         {"reserved ga_", "ga_x", {}, false, {}, {Reason::BadEventName}},
-        {"bad parameter name", "e1", {Parameter::Integer("ok", 1), Parameter::Integer("not ok", 2)}, true, {"ok"},
+        {"bad parameter name",
+         "e1",
+         {Parameter::Integer("ok", 1), Parameter::Integer("not ok", 2)},
+         true,
+         {"ok"},
          {Reason::BadParameterName}},
         {"reserved parameter name", "e2", {Parameter::Text("ga_source", "x")}, true, {}, {Reason::BadParameterName}},
         {"25 parameters", "e3", Many(25), true, ManyNames(25), {}},
         {"27 parameters", "e4", Many(27), true, ManyNames(25), {Reason::TooManyParameters}},
         {"100-character text", "e5", {Parameter::Text("t", std::string(100, 'x'))}, true, {"t"}, {}},
-        {"101-character text", "e6", {Parameter::Text("t", std::string(101, 'x')), Parameter::Integer("n", 1)}, true, {"n"},
+        {"101-character text",
+         "e6",
+         {Parameter::Text("t", std::string(101, 'x')), Parameter::Integer("n", 1)},
+         true,
+         {"n"},
          {Reason::TextTooLong}},
         {"100 two-byte characters", "e7", {Parameter::Text("t", Repeat("\xC3\xA9", 100))}, true, {"t"}, {}},
         {"null text", "e8", {Parameter::NoText("t")}, true, {"t"}, {}},
@@ -103,7 +111,8 @@ TEST_F(AppAnalyticsTest, EventsBreakingTheLimitsAreDroppedOrTrimmedWithAWarning)
         {"predefined ad_impression", "ad_impression", {Parameter::Text("ad_platform", "x")}, true, {"ad_platform"}, {}},
         // 25 unique parameters per event type over all its calls, not only per call
         {"20 parameters", "e9", Many(20), true, ManyNames(20), {}},
-        {"then 10 more names", "e9",
+        {"then 10 more names",
+         "e9",
          [] {
              std::vector<Parameter> out;
              for (int i = 15; i < 30; ++i) out.push_back(Parameter::Integer("p" + std::to_string(i), i));
@@ -174,7 +183,8 @@ TEST_F(AppAnalyticsTest, AcceptedEventsAreJsonLinesInOrderWithTypedParameters) {
     EXPECT_EQ(lines[0]["params"], nlohmann::json::parse(R"([{"name":"level_name","type":"int","value":7}])"));
     const auto& p = lines[1]["params"];
     ASSERT_EQ(p.size(), 6u);
-    EXPECT_EQ(ParamNames(lines[1]), (std::vector<std::string>{"level_name", "success", "timespent", "quote", "bytes", "missing"}));
+    EXPECT_EQ(ParamNames(lines[1]),
+              (std::vector<std::string>{"level_name", "success", "timespent", "quote", "bytes", "missing"}));
     EXPECT_EQ(p[2]["type"], "double");
     EXPECT_EQ(p[2]["value"], 30.5);
     EXPECT_EQ(p[3]["type"], "text");
@@ -205,9 +215,10 @@ TEST_F(AppAnalyticsTest, FailingWritesLoseEventsWithOneWarningAndRecover) {
     std::ofstream(dir.path() + "/analytics") << "a file where the folder should be";
     std::filesystem::create_directory(dir.path() + "/crash.log");
     LocalAppAnalytics app;
-    const std::size_t forwarder = Engine::Log::AddListener([&app](const std::string& c, const std::string& s, Engine::LogType t) {
-        if (t == Engine::LogType::Error || t == Engine::LogType::Exception) app.CrashLog(c + s);
-    });
+    const std::size_t forwarder =
+        Engine::Log::AddListener([&app](const std::string& c, const std::string& s, Engine::LogType t) {
+            if (t == Engine::LogType::Error || t == Engine::LogType::Exception) app.CrashLog(c + s);
+        });
     for (int round = 0; round < 3; ++round) {
         app.LogEvent("level_start", "level_name", round);
         app.CrashLog("crash " + std::to_string(round));
@@ -219,7 +230,8 @@ TEST_F(AppAnalyticsTest, FailingWritesLoseEventsWithOneWarningAndRecover) {
     EXPECT_EQ(app.eventFile().failedWrites(), 3u);
     EXPECT_EQ(app.crashFile().lostLines(), 3u);
     auto warnings = log.Texts(Engine::LogType::Warning);
-    EXPECT_THAT(warnings, testing::UnorderedElementsAre(testing::HasSubstr("analytics/app.jsonl"), testing::HasSubstr("crash.log")))
+    EXPECT_THAT(warnings, testing::UnorderedElementsAre(testing::HasSubstr("analytics/app.jsonl"),
+                                                        testing::HasSubstr("crash.log")))
         << "one warning per file for the whole run of failures";
     EXPECT_TRUE(log.Texts(Engine::LogType::Error).empty());
 
@@ -241,7 +253,8 @@ TEST_F(AppAnalyticsTest, FullDiskLosesTheBatchAndLeavesNoHalfLine) {
     const auto before = std::filesystem::file_size(eventsFile());
     for (int i = 0; i < 20; ++i) app.LogEvent("level_start", "level_name", i);
     {
-        struct sigaction ignore {}, previous {};
+        struct sigaction ignore {
+        }, previous{};
         ignore.sa_handler = SIG_IGN;
         ::sigaction(SIGXFSZ, &ignore, &previous);
         rlimit old{};
@@ -293,7 +306,8 @@ TEST_F(AppAnalyticsTest, CrashLinesAreOnDiskAtOnceAndAFatalSignalLeavesALine) {
         const auto lines = Sdk::Testing::ReadLines(dir.path() + "/crash.log");
         ASSERT_GE(lines.size(), 3u);
         EXPECT_EQ(lines[0], "[Exception] last words");
-        EXPECT_EQ(lines[2], std::string("[Fatal] ") + (sig == SIGSEGV ? "SIGSEGV" : "SIGABRT") + ": the process is ending");
+        EXPECT_EQ(lines[2],
+                  std::string("[Fatal] ") + (sig == SIGSEGV ? "SIGSEGV" : "SIGABRT") + ": the process is ending");
     }
 }
 
@@ -311,7 +325,8 @@ TEST_F(AppAnalyticsTest, RepeatedCrashLinesAreCountedSharedTracesNamedAndTheFile
         EXPECT_EQ(lines[4], "  (the entry above repeated 999 more time(s))");
         EXPECT_EQ(lines[5], "[Error] something else");
         EXPECT_EQ(lines[6], "  (the same stack trace as an earlier entry)");
-        for (int i = 0; i < 20000; ++i) app.CrashLog("[Error] duplicate id " + std::to_string(i) + " in RemoteConfig\n" + trace);
+        for (int i = 0; i < 20000; ++i)
+            app.CrashLog("[Error] duplicate id " + std::to_string(i) + " in RemoteConfig\n" + trace);
     }
     const auto size = std::filesystem::file_size(dir.path() + "/crash.log");
     EXPECT_LE(size, LocalAppAnalytics::CrashLogBytes);

@@ -81,7 +81,8 @@ TEST_F(LocalServicesTest, HeadlessReviewFlowCompletesByItself) {
     review.LaunchReviewFlow(*info, [&](ReviewErrorCode code) { launches.push_back(code); }); // information is good once
     review.LaunchReviewFlow(ReviewInfo{999}, [&](ReviewErrorCode code) { launches.push_back(code); });
     Engine::MainThread::Drain();
-    EXPECT_THAT(launches, testing::ElementsAre(ReviewErrorCode::NoError, ReviewErrorCode::InvalidRequest, ReviewErrorCode::InvalidRequest));
+    EXPECT_THAT(launches, testing::ElementsAre(ReviewErrorCode::NoError, ReviewErrorCode::InvalidRequest,
+                                               ReviewErrorCode::InvalidRequest));
     EXPECT_EQ(ReviewPrompt::RequestCount(), 1);
     EXPECT_FALSE(ReviewPrompt::Visible());
     EXPECT_EQ(log.Texts(Engine::LogType::Warning).size(), 2u);
@@ -149,9 +150,10 @@ TEST_F(LocalServicesTest, AReplacedServiceWhoseLastWriteFailsWarnsIntoItsSuccess
     Services::Reset();
     std::ofstream(dir.path() + "/analytics") << "a file where the folder should be";
     Services::AppAnalytics().LogEvent("level_start", "level_name", 1);
-    const std::size_t forwarder = Engine::Log::AddListener([](const std::string& text, const std::string&, Engine::LogType type) {
-        if (type != Engine::LogType::Log) Services::AppAnalytics().CrashLog(text);
-    });
+    const std::size_t forwarder =
+        Engine::Log::AddListener([](const std::string& text, const std::string&, Engine::LogType type) {
+            if (type != Engine::LogType::Log) Services::AppAnalytics().CrashLog(text);
+        });
     auto recording = std::make_unique<RecordingAppAnalytics>();
     auto* successor = recording.get();
     Services::SetAppAnalytics(std::move(recording));
@@ -206,7 +208,10 @@ TEST_F(LocalServicesTest, ReviewOverlayShowsThePromptUntilAStarIsTapped) {
     // The card is on the picture: the middle of the screen is the prompt's light card.
     std::vector<Engine::Color> px;
     const Engine::Rect card = ReviewPromptOverlay::CardRect(render->renderer().width(), render->renderer().height());
-    render->renderer().ReadPixels(nullptr, Engine::RectInt{static_cast<int>(card.center().x), render->renderer().height() - static_cast<int>(card.y) - 20, 1, 1}, px);
+    render->renderer().ReadPixels(nullptr,
+                                  Engine::RectInt{static_cast<int>(card.center().x),
+                                                  render->renderer().height() - static_cast<int>(card.y) - 20, 1, 1},
+                                  px);
     ASSERT_EQ(px.size(), 1u);
     EXPECT_GT(px[0].r, 0.9f);
 

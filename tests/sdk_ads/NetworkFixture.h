@@ -44,8 +44,13 @@ protected:
     }
 
     void Record(IAdMediation& n) {
-        auto add = [this](std::string s) { journal.push_back(std::move(s)); times.push_back(Engine::Time::realtimeSinceStartup()); };
-        auto err = [](const char* what, const AdError& e) { return std::string(what) + "(" + std::to_string(e.code) + ")"; };
+        auto add = [this](std::string s) {
+            journal.push_back(std::move(s));
+            times.push_back(Engine::Time::realtimeSinceStartup());
+        };
+        auto err = [](const char* what, const AdError& e) {
+            return std::string(what) + "(" + std::to_string(e.code) + ")";
+        };
         n.rewardedVideoOpened += [add] { add("rewardedOpened"); };
         n.rewardedVideoClosed += [add] { add("rewardedClosed"); };
         n.rewardedVideoAvailabilityChanged += [add](bool a) { add(a ? "available(true)" : "available(false)"); };

@@ -70,13 +70,15 @@ INSTANTIATE_TEST_SUITE_P(
                     EXPECT_DOUBLE_EQ(c.loadLatencySeconds, 1.0);
                     EXPECT_DOUBLE_EQ(c.rewardedSeconds, 10.0);
                 }},
-        BadCase{R"({"placementCaps": {"levelend": 2, "flag": "x", "shop": -1}, "reward": {"amount": 1.5, "name": "Coins"}})", 3,
-                [](const AdNetworkConfig& c) {
-                    ASSERT_EQ(c.placementCaps.size(), 1u);
-                    EXPECT_EQ(c.placementCaps.at("levelend"), 2);
-                    EXPECT_EQ(c.rewardAmount, 1);
-                    EXPECT_EQ(c.rewardName, "Coins");
-                }},
+        BadCase{
+            R"({"placementCaps": {"levelend": 2, "flag": "x", "shop": -1}, "reward": {"amount": 1.5, "name": "Coins"}})",
+            3,
+            [](const AdNetworkConfig& c) {
+                ASSERT_EQ(c.placementCaps.size(), 1u);
+                EXPECT_EQ(c.placementCaps.at("levelend"), 2);
+                EXPECT_EQ(c.rewardAmount, 1);
+                EXPECT_EQ(c.rewardName, "Coins");
+            }},
         BadCase{R"({"impression": {"revenue": {"banner": null, "rewarded": "lots", "interstitial": 0.5}}})", 1,
                 [](const AdNetworkConfig& c) {
                     EXPECT_FALSE(c.bannerRevenue.has_value());

@@ -42,16 +42,20 @@ TEST_P(NetworkFailures, EachFormatFailsWithItsDocumentedCode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, NetworkFailures,
-    ::testing::Values(
-        FailureCase{"NoFill", [](AdNetworkConfig& c) { c.rewardedFillRate = c.interstitialFillRate = c.bannerFillRate = 0.0; },
-                    {"available(false)", "interstitialLoadFailed(509)", "bannerLoadFailed(509)", "rewardedShowFailed(1023)",
-                     "interstitialShowFailed(509)"}},
-        FailureCase{"Offline", [](AdNetworkConfig& c) { c.offline = true; },
-                    {"available(false)", "interstitialLoadFailed(520)", "bannerLoadFailed(520)", "rewardedShowFailed(520)",
-                     "interstitialShowFailed(520)"}},
-        FailureCase{"ServerError", [](AdNetworkConfig& c) { c.internalErrorRate = 1.0; },
-                    {"available(false)", "interstitialLoadFailed(510)", "bannerLoadFailed(510)", "rewardedShowFailed(1023)",
-                     "interstitialShowFailed(509)"}}),
+    ::testing::Values(FailureCase{"NoFill",
+                                  [](AdNetworkConfig& c) {
+                                      c.rewardedFillRate = c.interstitialFillRate = c.bannerFillRate = 0.0;
+                                  },
+                                  {"available(false)", "interstitialLoadFailed(509)", "bannerLoadFailed(509)",
+                                   "rewardedShowFailed(1023)", "interstitialShowFailed(509)"}},
+                      FailureCase{"Offline",
+                                  [](AdNetworkConfig& c) { c.offline = true; },
+                                  {"available(false)", "interstitialLoadFailed(520)", "bannerLoadFailed(520)",
+                                   "rewardedShowFailed(520)", "interstitialShowFailed(520)"}},
+                      FailureCase{"ServerError",
+                                  [](AdNetworkConfig& c) { c.internalErrorRate = 1.0; },
+                                  {"available(false)", "interstitialLoadFailed(510)", "bannerLoadFailed(510)",
+                                   "rewardedShowFailed(1023)", "interstitialShowFailed(509)"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NetworkTest, ResultsArriveAtALaterFrameNeverInsideTheCall) {
@@ -86,7 +90,8 @@ TEST_P(RewardedFlow, LoadsByItselfShowsOnceAndPaysOnce) {
     const double shownAt = Engine::Time::realtimeSinceStartup();
     EXPECT_FALSE(net->IsRewardedVideoAvailable()); // the one ad is in use
     RunFor(0.05);
-    EXPECT_THAT(Take(), ElementsAre("rewardedOpened", "rewardedStarted", "available(false)", "impression(rewarded,0.012)"));
+    EXPECT_THAT(Take(),
+                ElementsAre("rewardedOpened", "rewardedStarted", "available(false)", "impression(rewarded,0.012)"));
 
     RunFor(9.9);
     EXPECT_TRUE(journal.empty()) << "closed before the video's length";
@@ -100,10 +105,13 @@ TEST_P(RewardedFlow, LoadsByItselfShowsOnceAndPaysOnce) {
     EXPECT_THAT(Take(), ElementsAre("available(true)"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Order, RewardedFlow,
-                         ::testing::Values(RewardOrderCase{false, {"rewardedEnded", "rewarded(Virtual Item,1,levelend)", "rewardedClosed"}},
-                                           RewardOrderCase{true, {"rewardedEnded", "rewardedClosed", "rewarded(Virtual Item,1,levelend)"}}),
-                         [](const auto& info) { return info.param.rewardAfterClose ? std::string("AfterClose") : std::string("BeforeClose"); });
+INSTANTIATE_TEST_SUITE_P(
+    Order, RewardedFlow,
+    ::testing::Values(RewardOrderCase{false, {"rewardedEnded", "rewarded(Virtual Item,1,levelend)", "rewardedClosed"}},
+                      RewardOrderCase{true, {"rewardedEnded", "rewardedClosed", "rewarded(Virtual Item,1,levelend)"}}),
+    [](const auto& info) {
+        return info.param.rewardAfterClose ? std::string("AfterClose") : std::string("BeforeClose");
+    });
 
 TEST_F(NetworkTest, AnInterstitialLoadsOnlyWhenAskedAndShowsOnce) {
     Start(Quick());
@@ -120,7 +128,7 @@ TEST_F(NetworkTest, AnInterstitialLoadsOnlyWhenAskedAndShowsOnce) {
 
     net->ShowInterstitial("levelend");
     EXPECT_FALSE(net->IsInterstitialReady());
-    net->ShowInterstitial("levelend");   // one is on screen
+    net->ShowInterstitial("levelend");  // one is on screen
     net->ShowRewardedVideo("levelend"); // so is any full-screen ad
     RunFor(0.05);
     EXPECT_THAT(Take(), ElementsAre("interstitialOpened", "interstitialShowSucceeded", "impression(interstitial,0.006)",
@@ -171,8 +179,9 @@ TEST_F(NetworkTest, InAWindowTheAdWaitsForItsCloseControlAndPaysOnlyWhenWatched)
     EXPECT_NEAR(net->fullScreen().secondsLeft, 5.0, 0.05);
     RunFor(6.0);
     EXPECT_TRUE(net->fullScreen().closable);
-    EXPECT_THAT(Take(), ElementsAre("rewardedOpened", "rewardedStarted", "available(false)", "impression(rewarded,0.012)",
-                                    "rewardedEnded", "rewarded(Virtual Item,1,levelend)"));
+    EXPECT_THAT(Take(),
+                ElementsAre("rewardedOpened", "rewardedStarted", "available(false)", "impression(rewarded,0.012)",
+                            "rewardedEnded", "rewarded(Virtual Item,1,levelend)"));
     RunFor(30.0);
     EXPECT_TRUE(net->fullScreen().showing) << "it does not close by itself";
     EXPECT_TRUE(net->CloseFullScreen());
@@ -186,8 +195,8 @@ TEST_F(NetworkTest, InAWindowTheAdWaitsForItsCloseControlAndPaysOnlyWhenWatched)
     RunFor(3.0);
     EXPECT_TRUE(net->SkipFullScreen());
     RunFor(0.05);
-    EXPECT_THAT(Take(), ElementsAre("rewardedOpened", "rewardedStarted", "available(false)", "impression(rewarded,0.012)",
-                                    "rewardedClosed"));
+    EXPECT_THAT(Take(), ElementsAre("rewardedOpened", "rewardedStarted", "available(false)",
+                                    "impression(rewarded,0.012)", "rewardedClosed"));
 }
 
 TEST_F(NetworkTest, NothingCountsDownWhileTheAppIsPaused) {
@@ -219,7 +228,7 @@ TEST_F(NetworkTest, ABannerGoesUpWhenItArrivesAtItsEdge) {
 
     net->DisplayBanner(); // already up: nothing
     net->HideBanner();
-    net->HideBanner(); // already down: nothing
+    net->HideBanner();  // already down: nothing
     net->ClickBanner(); // not on screen: nothing
     net->DisplayBanner();
     net->ClickBanner();
@@ -293,7 +302,8 @@ TEST_F(NetworkTest, ANewHostStartsANewRunWithNothingOfTheOldOne) {
     EXPECT_THAT(Take(), ElementsAre("available(true)"));
     net->ShowRewardedVideo("levelend");
     RunFor(0.05);
-    EXPECT_THAT(Take(), ElementsAre("rewardedOpened", "rewardedStarted", "available(false)", "impression(rewarded,0.012)"));
+    EXPECT_THAT(Take(),
+                ElementsAre("rewardedOpened", "rewardedStarted", "available(false)", "impression(rewarded,0.012)"));
 }
 
 TEST_F(NetworkTest, DeliveriesOfADestroyedNetworkAreDropped) {

@@ -7,10 +7,11 @@ namespace Kestrune::Testing {
 LogCapture::LogCapture() {
     _wasMuted = Engine::Log::IsMuted();
     Engine::Log::SetMuted(true);
-    _id = Engine::Log::AddListener([this](const std::string& text, const std::string& stackTrace, Engine::LogType type) {
-        std::lock_guard lock(_mutex);
-        _lines.push_back({text, stackTrace, type});
-    });
+    _id =
+        Engine::Log::AddListener([this](const std::string& text, const std::string& stackTrace, Engine::LogType type) {
+            std::lock_guard lock(_mutex);
+            _lines.push_back({text, stackTrace, type});
+        });
 }
 
 LogCapture::~LogCapture() {
@@ -44,17 +45,20 @@ bool LogCapture::Has(const std::string& text) const {
 
 bool LogCapture::Mentions(const std::string& part, Engine::LogType type) const {
     auto lines = Lines();
-    return std::any_of(lines.begin(), lines.end(), [&](const LogLine& l) { return l.type == type && l.text.find(part) != std::string::npos; });
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const LogLine& l) { return l.type == type && l.text.find(part) != std::string::npos; });
 }
 
 int LogCapture::Count(Engine::LogType type) const {
     auto lines = Lines();
-    return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const LogLine& l) { return l.type == type; }));
+    return static_cast<int>(
+        std::count_if(lines.begin(), lines.end(), [&](const LogLine& l) { return l.type == type; }));
 }
 
 int LogCapture::Count(const std::string& text, Engine::LogType type) const {
     auto lines = Lines();
-    return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const LogLine& l) { return l.type == type && l.text == text; }));
+    return static_cast<int>(
+        std::count_if(lines.begin(), lines.end(), [&](const LogLine& l) { return l.type == type && l.text == text; }));
 }
 
 void LogCapture::Clear() {

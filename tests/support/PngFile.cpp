@@ -9,14 +9,15 @@
 namespace Kestrune::Testing {
 
 std::array<int, 4> DecodedPng::At(int x, int yFromTop) const {
-    const std::size_t i = (static_cast<std::size_t>(yFromTop) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
+    const std::size_t i =
+        (static_cast<std::size_t>(yFromTop) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
     return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
 }
 
 std::uint32_t DecodedPng::Argb(int x, int yFromTop) const {
     const auto p = At(x, yFromTop);
-    return (static_cast<std::uint32_t>(p[3]) << 24) | (static_cast<std::uint32_t>(p[0]) << 16) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           static_cast<std::uint32_t>(p[2]);
+    return (static_cast<std::uint32_t>(p[3]) << 24) | (static_cast<std::uint32_t>(p[0]) << 16) |
+           (static_cast<std::uint32_t>(p[1]) << 8) | static_cast<std::uint32_t>(p[2]);
 }
 
 namespace {
@@ -35,7 +36,8 @@ void Quiet(png_structp, png_const_charp) {}
 
 // The calls that may jump. No object with a destructor is alive in this frame while
 // libpng runs, and what they fill lives in the caller's.
-[[gnu::noinline]] void ReadInto(png_structp png, png_infop info, std::FILE* file, DecodedPng& out, std::vector<png_bytep>& rows) {
+[[gnu::noinline]] void ReadInto(png_structp png, png_infop info, std::FILE* file, DecodedPng& out,
+                                std::vector<png_bytep>& rows) {
     png_init_io(png, file);
     png_read_info(png, info);
     png_set_expand(png);

@@ -36,7 +36,8 @@ TEST(BalanceGauges, ListsAndStepsAreReadAndBadListsRefused) {
         }
         ASSERT_TRUE(got) << row.text;
         ASSERT_EQ(got->size(), row.want.size()) << row.text;
-        for (std::size_t i = 0; i < row.want.size(); ++i) EXPECT_NEAR((*got)[i], row.want[i], 1e-5f) << row.text << " #" << i;
+        for (std::size_t i = 0; i < row.want.size(); ++i)
+            EXPECT_NEAR((*got)[i], row.want[i], 1e-5f) << row.text << " #" << i;
     }
 }
 

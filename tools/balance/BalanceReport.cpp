@@ -36,8 +36,8 @@ GameSample SampleOf(const Game::RunResult& result) { return {result.point, resul
 std::string Encode(const GameSample& s) {
     std::ostringstream out;
     const Game::FieldReport& f = s.field;
-    out << s.points << ' ' << s.seconds << ' ' << f.timedOut << ' ' << f.escaped << ' ' << f.maxStill << ' ' << f.peakBalls << ' '
-        << f.peakSpeed << ' ' << f.byTemplate.size();
+    out << s.points << ' ' << s.seconds << ' ' << f.timedOut << ' ' << f.escaped << ' ' << f.maxStill << ' '
+        << f.peakBalls << ' ' << f.peakSpeed << ' ' << f.byTemplate.size();
     for (const auto& t : f.byTemplate) out << ' ' << t.points << ' ' << t.launches << ' ' << t.seconds;
     out << '\n';
     return out.str();
@@ -49,7 +49,9 @@ bool Decode(std::istream& in, GameSample& s) {
     std::istringstream row(line);
     Game::FieldReport& f = s.field;
     std::size_t templates = 0;
-    if (!(row >> s.points >> s.seconds >> f.timedOut >> f.escaped >> f.maxStill >> f.peakBalls >> f.peakSpeed >> templates)) return false;
+    if (!(row >> s.points >> s.seconds >> f.timedOut >> f.escaped >> f.maxStill >> f.peakBalls >> f.peakSpeed >>
+          templates))
+        return false;
     if (templates > 64) return false;
     f.byTemplate.assign(templates, {});
     for (auto& t : f.byTemplate)
@@ -85,7 +87,8 @@ std::optional<std::vector<float>> ParseGauges(const std::string& text) {
 }
 
 void PrintHeader() {
-    std::printf("| gauge | games | median points | p90 points | reach 30 | mean length (s) | 15 s removals / 100 games | escaped balls "
+    std::printf("| gauge | games | median points | p90 points | reach 30 | mean length (s) | 15 s removals / 100 games "
+                "| escaped balls "
                 "| longest still (s) | peak balls | peak speed (m/s) |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
 }
@@ -106,8 +109,9 @@ void PrintRow(float gauge, const std::vector<GameSample>& games) {
         peakSpeed = std::max(peakSpeed, s.field.peakSpeed);
     }
     const double n = games.empty() ? 1.0 : static_cast<double>(games.size());
-    std::printf("| %.2f | %zu | %.1f | %.1f | %.1f%% | %.1f | %.1f | %d | %.2f | %d | %.1f |\n", gauge, games.size(), Percentile(pts, 0.5),
-                Percentile(pts, 0.9), 100.0 * reach / n, secs / n, 100.0 * timedOut / n, escaped, still, peakBalls, peakSpeed);
+    std::printf("| %.2f | %zu | %.1f | %.1f | %.1f%% | %.1f | %.1f | %d | %.2f | %d | %.1f |\n", gauge, games.size(),
+                Percentile(pts, 0.5), Percentile(pts, 0.9), 100.0 * reach / n, secs / n, 100.0 * timedOut / n, escaped,
+                still, peakBalls, peakSpeed);
     std::fflush(stdout);
 }
 
@@ -117,8 +121,11 @@ void PrintByTemplate(const std::vector<float>& gauges, const std::vector<std::ve
     for (const auto& g : games)
         for (const auto& s : g) templates = std::max(templates, s.field.byTemplate.size());
     if (templates == 0) return;
-    auto name = [&](std::size_t t) { return t < templateNames.size() ? templateNames[t] : "template " + std::to_string(t); };
-    std::printf("\nPoints per 100 launches by the template in the top slot when they were scored (share of all points):\n\n| gauge |");
+    auto name = [&](std::size_t t) {
+        return t < templateNames.size() ? templateNames[t] : "template " + std::to_string(t);
+    };
+    std::printf("\nPoints per 100 launches by the template in the top slot when they were scored (share of all "
+                "points):\n\n| gauge |");
     for (std::size_t t = 0; t < templates; ++t) std::printf(" %s |", name(t).c_str());
     std::printf("\n|---|");
     for (std::size_t t = 0; t < templates; ++t) std::printf("---|");
@@ -136,7 +143,8 @@ void PrintByTemplate(const std::vector<float>& gauges, const std::vector<std::ve
             }
         std::printf("| %.2f |", gauges[i]);
         for (std::size_t t = 0; t < templates; ++t) {
-            const double yield = launches[t] > 0 ? 100.0 * static_cast<double>(points[t]) / static_cast<double>(launches[t]) : 0.0;
+            const double yield =
+                launches[t] > 0 ? 100.0 * static_cast<double>(points[t]) / static_cast<double>(launches[t]) : 0.0;
             const double share = total > 0 ? 100.0 * static_cast<double>(points[t]) / static_cast<double>(total) : 0.0;
             std::printf(" %.1f (%.0f%%) |", yield, share);
             if (launches[t] > 0 && yield > best[t]) {

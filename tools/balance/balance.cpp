@@ -8,8 +8,8 @@
 #include "engine/platform/HostContext.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Paths.h"
-#include "game/GameRuntime.h"
 #include "game/GameAssets.h"
+#include "game/GameRuntime.h"
 #include "game/GameScene.h"
 #include "tools/balance/BalanceReport.h"
 
@@ -36,7 +36,8 @@ namespace {
 
 // ---- the command line ----
 
-constexpr const char* kUsage = "usage: kestrune-balance [--games N] [--jobs J] [--gauges 0,0.1,...,1] [--seed-base S]\n";
+constexpr const char* kUsage =
+    "usage: kestrune-balance [--games N] [--jobs J] [--gauges 0,0.1,...,1] [--seed-base S]\n";
 
 [[noreturn]] void Usage(const std::string& why) {
     std::fprintf(stderr, "kestrune-balance: %s\n%s", why.c_str(), kUsage);
@@ -47,13 +48,16 @@ long long IntegerArg(const std::string& flag, const std::string& text, long long
     long long v = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
     if (text.empty() || ec != std::errc() || end != text.data() + text.size() || v < low || v > high)
-        Usage(flag + " takes a whole number from " + std::to_string(low) + " to " + std::to_string(high) + ", not \"" + text + "\"");
+        Usage(flag + " takes a whole number from " + std::to_string(low) + " to " + std::to_string(high) + ", not \"" +
+              text + "\"");
     return v;
 }
 
 std::vector<float> GaugesArg(const std::string& text) {
     auto gauges = Balance::ParseGauges(text);
-    if (!gauges) Usage("--gauges takes values from 0 to 1, comma separated, and \"...\" to go on by the last step; \"" + text + "\" is not such a list");
+    if (!gauges)
+        Usage("--gauges takes values from 0 to 1, comma separated, and \"...\" to go on by the last step; \"" + text +
+              "\" is not such a list");
     for (float v : *gauges)
         if (v < 0.f || v > 1.f) Usage("--gauges takes values from 0 to 1; " + std::to_string(v) + " is not one");
     return *gauges;
@@ -169,11 +173,16 @@ int main(int argc, char** argv) {
         }
         if (i + 1 >= argc) Usage("missing value for " + a);
         std::string v = argv[i + 1];
-        if (a == "--games") games = static_cast<int>(IntegerArg(a, v, 1, 10'000'000));
-        else if (a == "--jobs") jobs = static_cast<int>(IntegerArg(a, v, 1, 1024));
-        else if (a == "--seed-base") seedBase = static_cast<unsigned>(IntegerArg(a, v, 0, std::numeric_limits<unsigned>::max()));
-        else if (a == "--gauges") gauges = GaugesArg(v);
-        else Usage("unknown option " + a);
+        if (a == "--games")
+            games = static_cast<int>(IntegerArg(a, v, 1, 10'000'000));
+        else if (a == "--jobs")
+            jobs = static_cast<int>(IntegerArg(a, v, 1, 1024));
+        else if (a == "--seed-base")
+            seedBase = static_cast<unsigned>(IntegerArg(a, v, 0, std::numeric_limits<unsigned>::max()));
+        else if (a == "--gauges")
+            gauges = GaugesArg(v);
+        else
+            Usage("unknown option " + a);
     }
     if (seedBase > std::numeric_limits<unsigned>::max() - static_cast<unsigned>(games))
         Usage("--seed-base plus --games runs past the largest seed");

@@ -56,7 +56,8 @@ int Encode() {
         return 1;
     }
     // The file holds compact JSON, whatever layout the input had.
-    std::cout << Kestrune::Core::ExtensionMethod::EncodeToBase64(parsed.dump(-1, ' ', false, Json::error_handler_t::replace));
+    std::cout << Kestrune::Core::ExtensionMethod::EncodeToBase64(
+        parsed.dump(-1, ' ', false, Json::error_handler_t::replace));
     std::cout.flush();
     return std::cout ? 0 : 1;
 }

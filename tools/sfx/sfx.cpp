@@ -21,7 +21,8 @@ constexpr double kPi = 3.14159265358979323846;
 struct Buffer {
     int rate = 44100;
     std::vector<double> samples;
-    explicit Buffer(double seconds, int sampleRate = 44100) : rate(sampleRate), samples(static_cast<std::size_t>(seconds * sampleRate), 0.0) {}
+    explicit Buffer(double seconds, int sampleRate = 44100)
+        : rate(sampleRate), samples(static_cast<std::size_t>(seconds * sampleRate), 0.0) {}
     double duration() const { return static_cast<double>(samples.size()) / rate; }
     /// Adds `voice(t)` for t from `start` on, for `length` seconds; with `wrap`,
     /// what runs past the end comes in again at the start (a seamless loop).
@@ -31,8 +32,10 @@ struct Buffer {
         const long long count = static_cast<long long>(length * rate);
         for (long long i = 0; i < count; ++i) {
             long long at = first + i;
-            if (wrap) at = ((at % n) + n) % n;
-            else if (at < 0 || at >= n) continue;
+            if (wrap)
+                at = ((at % n) + n) % n;
+            else if (at < 0 || at >= n)
+                continue;
             samples[static_cast<std::size_t>(at)] += voice(static_cast<double>(i) / rate);
         }
     }
@@ -121,8 +124,12 @@ bool WriteWav(const std::filesystem::path& path, const Buffer& b) {
     for (double v : b.samples) pcm.push_back(static_cast<std::int16_t>(std::lround(std::clamp(v, -1.0, 1.0) * 32767)));
     const std::uint32_t dataBytes = static_cast<std::uint32_t>(pcm.size() * 2);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    auto u32 = [&out](std::uint32_t v) { for (int i = 0; i < 4; ++i) out.put(static_cast<char>((v >> (8 * i)) & 0xFF)); };
-    auto u16 = [&out](std::uint16_t v) { for (int i = 0; i < 2; ++i) out.put(static_cast<char>((v >> (8 * i)) & 0xFF)); };
+    auto u32 = [&out](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.put(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    auto u16 = [&out](std::uint16_t v) {
+        for (int i = 0; i < 2; ++i) out.put(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
     out.write("RIFF", 4);
     u32(36 + dataBytes);
     out.write("WAVEfmt ", 8);
@@ -202,11 +209,16 @@ Buffer Buff() {
     Buffer b(0.6);
     const int notes[] = {84, 88, 91, 96, 100};
     for (int i = 0; i < 5; ++i)
-        b.Add(0.045 * i, 0.6 - 0.045 * i, [f = Note(notes[i])](double t) { return Bell(t, f, 0.14, {{1.0, 1.0}, {2.0, 0.25}, {4.1, 0.1}}); });
+        b.Add(0.045 * i, 0.6 - 0.045 * i, [f = Note(notes[i])](double t) {
+            return Bell(t, f, 0.14, {{1.0, 1.0}, {2.0, 0.25}, {4.1, 0.1}});
+        });
     Noise noise;
     Buffer shimmer(0.6);
-    shimmer.Add(0, 0.5, [&noise](double t) { return 0.12 * noise.Next() * Env(t, 0.05, 0.12) * (0.5 + 0.5 * std::sin(2 * kPi * 23 * t)); });
-    for (std::size_t i = 1; i < shimmer.samples.size(); ++i) shimmer.samples[i - 1] = shimmer.samples[i] - shimmer.samples[i - 1]; // high-passed
+    shimmer.Add(0, 0.5, [&noise](double t) {
+        return 0.12 * noise.Next() * Env(t, 0.05, 0.12) * (0.5 + 0.5 * std::sin(2 * kPi * 23 * t));
+    });
+    for (std::size_t i = 1; i < shimmer.samples.size(); ++i)
+        shimmer.samples[i - 1] = shimmer.samples[i] - shimmer.samples[i - 1]; // high-passed
     for (std::size_t i = 0; i < b.samples.size(); ++i) b.samples[i] += shimmer.samples[i];
     Normalise(b, 0.42);
     return b;
@@ -217,7 +229,8 @@ Buffer Layout() {
     Noise noise;
     Buffer whoosh(0.8);
     whoosh.Add(0, 0.8, [&noise](double t) { return noise.Next() * std::sin(kPi * std::min(t / 0.75, 1.0)); });
-    LowPass(whoosh.samples, whoosh.rate, [](double t) { return 300.0 + 3500.0 * std::sin(kPi * std::min(t / 0.8, 1.0)); });
+    LowPass(whoosh.samples, whoosh.rate,
+            [](double t) { return 300.0 + 3500.0 * std::sin(kPi * std::min(t / 0.8, 1.0)); });
     for (std::size_t i = 0; i < b.samples.size(); ++i) b.samples[i] += 0.8 * whoosh.samples[i];
     b.Add(0.05, 0.75, [](double t) { return 0.35 * std::sin(GlidePhase(t, 220, 880, 0.55)) * Env(t, 0.15, 0.25); });
     b.Add(0.45, 0.35, [](double t) { return 0.25 * Bell(t, Note(93), 0.12, {{1.0, 1.0}, {2.0, 0.3}}); });
@@ -246,7 +259,8 @@ Buffer Reward() {
     Buffer b(1.0);
     const int run[] = {72, 76, 79};
     for (int i = 0; i < 3; ++i)
-        b.Add(0.09 * i, 0.14, [f = Note(run[i])](double t) { return Tone(2 * kPi * f * t, 6, false) * Env(t, 0.005, 0.08); });
+        b.Add(0.09 * i, 0.14,
+              [f = Note(run[i])](double t) { return Tone(2 * kPi * f * t, 6, false) * Env(t, 0.005, 0.08); });
     for (int midi : {72, 76, 79, 84})
         b.Add(0.27, 0.73, [f = Note(midi)](double t) {
             const double release = std::clamp((0.73 - t) / 0.2, 0.0, 1.0);
@@ -270,20 +284,35 @@ Buffer Music() {
         const double start = c * 8 * beat, len = 8 * beat;
         for (int v = 0; v < 3; ++v) {
             const double f = Note(chords[c][v]);
-            b.Add(start - 0.4, len + 0.8, [f, len](double t) {
-                const double fade = std::clamp(t / 0.8, 0.0, 1.0) * std::clamp((len + 0.8 - t) / 0.8, 0.0, 1.0);
-                return 0.16 * fade * (std::sin(2 * kPi * f * t) + 0.5 * std::sin(2 * kPi * f * 1.003 * t) + 0.15 * std::sin(4 * kPi * f * t));
-            }, true);
+            b.Add(
+                start - 0.4, len + 0.8,
+                [f, len](double t) {
+                    const double fade = std::clamp(t / 0.8, 0.0, 1.0) * std::clamp((len + 0.8 - t) / 0.8, 0.0, 1.0);
+                    return 0.16 * fade *
+                           (std::sin(2 * kPi * f * t) + 0.5 * std::sin(2 * kPi * f * 1.003 * t) +
+                            0.15 * std::sin(4 * kPi * f * t));
+                },
+                true);
         }
         // The bass note on each bar's first beat.
         for (int bar = 0; bar < 2; ++bar)
-            b.Add(start + bar * 4 * beat, 2.0, [f = Note(chords[c][0] - 12)](double t) { return 0.35 * std::sin(2 * kPi * f * t) * Env(t, 0.01, 0.6); }, true);
+            b.Add(
+                start + bar * 4 * beat, 2.0,
+                [f = Note(chords[c][0] - 12)](double t) {
+                    return 0.35 * std::sin(2 * kPi * f * t) * Env(t, 0.01, 0.6);
+                },
+                true);
         // The arpeggio, in eighths, an octave up, with a pattern that turns back.
         const int pattern[8] = {0, 1, 2, 1, 0, 2, 1, 2};
         for (int step = 0; step < 16; ++step) {
             const int tone = chords[c][pattern[step % 8]] + 12 + (step % 8 == 5 ? 12 : 0);
             const double gain = step % 2 == 0 ? 0.22 : 0.15;
-            b.Add(start + step * beat * 0.5, 1.0, [f = Note(tone), gain](double t) { return gain * Bell(t, f, 0.25, {{1.0, 1.0}, {2.0, 0.2}}); }, true);
+            b.Add(
+                start + step * beat * 0.5, 1.0,
+                [f = Note(tone), gain](double t) {
+                    return gain * Bell(t, f, 0.25, {{1.0, 1.0}, {2.0, 0.2}});
+                },
+                true);
         }
     }
     LowPassLoop(b.samples, rate, 3000.0);
@@ -304,9 +333,19 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     const std::vector<std::pair<const char*, std::function<Buffer()>>> sounds = {
-        {"button", Button}, {"launch", Launch},   {"pin1", [] { return Pin(96); }}, {"pin2", [] { return Pin(98); }},
-        {"pin3", [] { return Pin(100); }}, {"wheel", Wheel}, {"cup", Cup}, {"exit", Exit},
-        {"buff", Buff},     {"layout", Layout}, {"gameover", GameOver}, {"reward", Reward}, {"music", Music},
+        {"button", Button},
+        {"launch", Launch},
+        {"pin1", [] { return Pin(96); }},
+        {"pin2", [] { return Pin(98); }},
+        {"pin3", [] { return Pin(100); }},
+        {"wheel", Wheel},
+        {"cup", Cup},
+        {"exit", Exit},
+        {"buff", Buff},
+        {"layout", Layout},
+        {"gameover", GameOver},
+        {"reward", Reward},
+        {"music", Music},
     };
     int failed = 0;
     for (const auto& [name, make] : sounds) {

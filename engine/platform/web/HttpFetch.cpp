@@ -80,7 +80,8 @@ std::string HostOf(const std::string& url) {
 
 std::list<Transfer>::iterator Find(const HttpRequest* request) {
     auto& active = State().active;
-    return std::find_if(active.begin(), active.end(), [request](const Transfer& t) { return t.request.get() == request; });
+    return std::find_if(active.begin(), active.end(),
+                        [request](const Transfer& t) { return t.request.get() == request; });
 }
 
 } // namespace
@@ -90,7 +91,8 @@ struct HttpTransport {
     static void Close(std::list<Transfer>::iterator it, long status, std::string error, bool timedOut, bool keepBody);
 };
 
-void HttpTransport::Close(std::list<Transfer>::iterator it, long status, std::string error, bool timedOut, bool keepBody) {
+void HttpTransport::Close(std::list<Transfer>::iterator it, long status, std::string error, bool timedOut,
+                          bool keepBody) {
     Transfer& t = *it;
     std::shared_ptr<HttpRequest> request = std::move(t.request);
     if (t.fetch) {
@@ -240,7 +242,8 @@ std::shared_ptr<HttpRequest> Http::PostMultipart(const std::string& url, const s
         std::string boundary = "kestrune-" + std::to_string(static_cast<long long>(emscripten_get_now() * 1000.0));
         auto clash = [&] {
             if (file.bytes.find(boundary) != std::string::npos) return true;
-            return std::any_of(fields.begin(), fields.end(), [&](const HttpFormField& f) { return f.value.find(boundary) != std::string::npos; });
+            return std::any_of(fields.begin(), fields.end(),
+                               [&](const HttpFormField& f) { return f.value.find(boundary) != std::string::npos; });
         };
         while (clash()) boundary += "x";
         std::string& b = it->body;
@@ -249,7 +252,8 @@ std::shared_ptr<HttpRequest> Http::PostMultipart(const std::string& url, const s
             b += f.value + "\r\n";
         }
         b += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + file.fieldName + "\"; filename=\"" +
-             file.fileName + "\"\r\nContent-Type: " + (file.contentType.empty() ? "application/octet-stream" : file.contentType) +
+             file.fileName +
+             "\"\r\nContent-Type: " + (file.contentType.empty() ? "application/octet-stream" : file.contentType) +
              "\r\n\r\n";
         b += file.bytes + "\r\n--" + boundary + "--\r\n";
         it->method = "POST";
@@ -300,7 +304,9 @@ void Http::Poll() {
         } else if (elapsed >= static_cast<double>(t.timeoutMs)) {
             Close(it, 0, "timed out after " + std::to_string(t.timeoutMs) + " ms", true, false);
         } else if (t.fetch->readyState < 2 && elapsed >= static_cast<double>(t.connectTimeoutMs)) {
-            Close(it, 0, "no reply from " + HostOf(t.request->Url()) + " within " + std::to_string(t.connectTimeoutMs) + " ms", true, false);
+            Close(it, 0,
+                  "no reply from " + HostOf(t.request->Url()) + " within " + std::to_string(t.connectTimeoutMs) + " ms",
+                  true, false);
         }
         it = next;
     }

@@ -48,7 +48,8 @@ void PauseWithVisibility(Host& host) {
     // Closing or leaving the page: "pagehide" is the last event a phone's browser
     // reliably sends.
     EM_ASM({
-        window.addEventListener("pagehide", function() { Module["_kestrune_web_page_hide"](); });
+        window.addEventListener(
+            "pagehide", function() { Module["_kestrune_web_page_hide"](); });
     });
 }
 
@@ -78,8 +79,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void kestrune_web_page_hide() {
 namespace Kestrune::Engine::WebPage {
 void PauseWithVisibility(Host&) {}
 void RunFrames(std::function<bool()> frame) {
-    while (frame && frame()) {
-    }
+    while (frame && frame()) {}
 }
 void Announce(const char*) {}
 } // namespace Kestrune::Engine::WebPage

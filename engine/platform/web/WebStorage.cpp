@@ -12,12 +12,12 @@ namespace Kestrune::Engine::WebStorage {
 namespace {
 
 struct State {
-    std::string root;               // mounted folder, without a trailing slash
+    std::string root; // mounted folder, without a trailing slash
     std::function<void(bool)> ready;
     bool mounted = false;
-    bool changed = false;           // committed since the last write-back began
+    bool changed = false; // committed since the last write-back began
     bool running = false;
-    bool again = false;             // asked for while one was running
+    bool again = false; // asked for while one was running
     int done = 0;
     int failed = 0;
 };
@@ -40,10 +40,11 @@ void Start() {
     // difference goes in one IndexedDB transaction, so a page closed in the middle
     // keeps the previous stored copy.
     EM_ASM({
-        FS.syncfs(false, function(err) {
-            if (err) console.warn("[Warning] persistent storage: write-back failed: " + err);
-            Module["_kestrune_web_storage_synced"](err ? 1 : 0);
-        });
+        FS.syncfs(
+            false, function(err) {
+                if (err) console.warn("[Warning] persistent storage: write-back failed: " + err);
+                Module["_kestrune_web_storage_synced"](err ? 1 : 0);
+            });
     });
 }
 
@@ -66,10 +67,11 @@ void Mount(const std::string& path, std::function<void(bool)> ready) {
                 return;
             }
             // true = fill the in-memory folder from IndexedDB.
-            FS.syncfs(true, function(err) {
-                if (err) console.warn("[Warning] persistent storage: cannot load the stored data: " + err);
-                Module["_kestrune_web_storage_loaded"](err ? 0 : 1);
-            });
+            FS.syncfs(
+                true, function(err) {
+                    if (err) console.warn("[Warning] persistent storage: cannot load the stored data: " + err);
+                    Module["_kestrune_web_storage_loaded"](err ? 0 : 1);
+                });
         },
         s.root.c_str());
 }
