@@ -82,12 +82,13 @@ void BM_GameFrame(benchmark::State& state) {
     state.counters["balls"] = count;
     state.counters["contacts"] = contacts ? 1 : 0;
 }
-// With contacts: the most balls alive at once over the balance runs (55, in 3,100
-// seeded games), four times that, and 500. Without: 500 and the stress case.
+// With contacts: the most balls alive at once over the balance runs (42, in 3,100
+// seeded games: 300 seeds at gauges 0, 0.5 and 1, 200 at each tenth), four times
+// that, and 500. Without: 500 and the stress case.
 BENCHMARK(BM_GameFrame)
     ->ArgNames({"balls", "contacts"})
-    ->Args({55, 1})
-    ->Args({220, 1})
+    ->Args({42, 1})
+    ->Args({168, 1})
     ->Args({500, 1})
     ->Args({500, 0})
     ->Args({2000, 0})

@@ -36,6 +36,12 @@ Sequence BallBasic::BallDestroy() {
     Engine::Destroy(gameObject());
 }
 
+RigidBody2D* BallBasic::Body() {
+    // Looked up once: a crowd's balls touch each other many times a step.
+    if (!_body) _body = gameObject()->GetComponent<RigidBody2D>();
+    return _body;
+}
+
 void BallBasic::Remove() { Engine::Destroy(gameObject()); }
 
 void BallBasic::OnTriggerEnter2D(Collider2D* other) {
@@ -94,7 +100,7 @@ void BallBasic::WallRule(Collider2D* other) {
     const bool bottom = tag == "Bottom", left = !bottom && tag == "LeftBorder",
                right = !bottom && !left && tag == "RightBorder";
     if (!bottom && !left && !right) return;
-    auto* body = gameObject()->GetComponent<RigidBody2D>();
+    RigidBody2D* body = Body();
     if (!body) return;
     if (bottom)
         body->SetVelocity(Vector2{5.f, 0.f});
@@ -106,8 +112,7 @@ void BallBasic::WallRule(Collider2D* other) {
 
 void BallBasic::OnCollisionEnter2D(Collider2D* other) {
     WallRule(other);
-    if (auto* body = gameObject()->GetComponent<RigidBody2D>())
-        GameSounds::BallHit(*other->gameObject(), body->velocity().Length());
+    if (RigidBody2D* body = Body()) GameSounds::BallHit(*other->gameObject(), body->velocity().Length());
 }
 void BallBasic::OnCollisionStay2D(Collider2D* other) { WallRule(other); }
 

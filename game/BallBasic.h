@@ -2,6 +2,10 @@
 #include "engine/core/Component.h"
 #include "engine/sequence/Sequence.h"
 
+namespace Kestrune::Engine {
+class RigidBody2D;
+}
+
 namespace Kestrune::Game {
 
 /// Every ball: turns its contacts, told apart by the other object's tag, into game
@@ -25,7 +29,9 @@ private:
     Engine::Sequence BallDestroy();
     void Remove();
     void WallRule(Engine::Collider2D* other);
+    Engine::RigidBody2D* Body();
     bool _timedOut = false;
+    Engine::RigidBody2D* _body = nullptr;
 };
 
 } // namespace Kestrune::Game
