@@ -133,11 +133,6 @@ HostContext& HostContext::Standby() {
     return *tStandby;
 }
 
-std::uint64_t HostContext::CurrentEnvironmentIdIfAny() {
-    HostContext* c = tCurrent;
-    return c ? c->environment().id() : 0;
-}
-
 void HostContext::Restack() { tCurrent = tTop ? tTop->_context : tStandby; }
 
 HostContext::Bind::Bind(HostContext& context) : _context(&context), _below(tTop) {

@@ -44,10 +44,11 @@ enum class ContextScope : std::uint8_t {
 /// of work (one balance game) makes an environment and binds it first.
 ///
 /// Run state: Time, Input, Random, the pending and active scene, the quit request,
-/// HTTP transfers, the main-thread queue, and the current host, world, physics,
-/// render and UI objects. Environment state: paths, prefs, product settings and
-/// frame-rate cap, the scene registry, the clock source of DateTime, services, and
-/// the data that upper layers load (see each facade's own comment).
+/// HTTP transfers, the main-thread queue, the clock source of DateTime on the fixed
+/// clock, the current host, world and physics, what is drawn, the event systems and
+/// effects, and the game's singletons. Environment state: paths, prefs, product
+/// settings and frame-rate cap, the scene registry, renderers and fonts, services,
+/// and the data that upper layers load (see each facade's own comment).
 ///
 /// Lifetimes: a context is bound on the thread that made it. Its state is made on
 /// first use and destroyed with it, in the reverse order of creation, while it is
@@ -75,9 +76,6 @@ public:
     bool isEnvironment() const { return _environment == this; }
     /// Never reused within the process.
     std::uint64_t id() const { return _id; }
-    /// The id of the current context's environment, or 0 when this thread never
-    /// used a context (a worker that only computes). Makes nothing.
-    static std::uint64_t CurrentEnvironmentIdIfAny();
 
     /// Makes `context` current on this thread while it lives. Binds nest; one that
     /// ends out of order leaves the others as they were.
