@@ -19,12 +19,14 @@ namespace {
 /// libcurl, opened at the first request instead of linked: the library and the
 /// two dozen it brings along (TLS, Kerberos, LDAP, SSH, IDN...) cost about ten
 /// milliseconds at every process start, and most runs never make a request.
-#define KESTRUNE_CURL_FUNCTIONS(X)                                                                                     \
-    X(global_init)                                                                                                     \
-    X(easy_init) X(easy_setopt) X(easy_getinfo) X(easy_cleanup) X(easy_strerror) X(slist_append) X(slist_free_all)     \
-        X(mime_init) X(mime_addpart) X(mime_name) X(mime_filename) X(mime_type) X(mime_data) X(mime_free)              \
-            X(multi_init) X(multi_add_handle) X(multi_remove_handle) X(multi_perform) X(multi_poll) X(multi_info_read) \
-                X(multi_strerror) X(multi_cleanup)
+// clang-format off: one line a family of calls
+#define KESTRUNE_CURL_FUNCTIONS(X) \
+    X(global_init) \
+    X(easy_init) X(easy_setopt) X(easy_getinfo) X(easy_cleanup) X(easy_strerror) X(slist_append) X(slist_free_all) \
+    X(mime_init) X(mime_addpart) X(mime_name) X(mime_filename) X(mime_type) X(mime_data) X(mime_free) \
+    X(multi_init) X(multi_add_handle) X(multi_remove_handle) X(multi_perform) X(multi_poll) X(multi_info_read) \
+    X(multi_strerror) X(multi_cleanup)
+// clang-format on
 
 /// The functions by their names less "curl_"; `ok` only when every one was found.
 struct CurlApi {
