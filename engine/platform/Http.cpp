@@ -19,7 +19,8 @@ namespace {
 /// libcurl, opened at the first request instead of linked: the library and the
 /// two dozen it brings along (TLS, Kerberos, LDAP, SSH, IDN...) cost about ten
 /// milliseconds at every process start, and most runs never make a request.
-// clang-format off: one line a family of calls
+// One line a family of calls, kept as written.
+// clang-format off
 #define KESTRUNE_CURL_FUNCTIONS(X) \
     X(global_init) \
     X(easy_init) X(easy_setopt) X(easy_getinfo) X(easy_cleanup) X(easy_strerror) X(slist_append) X(slist_free_all) \
