@@ -9,7 +9,7 @@ PACKAGES=(
   libbox2d-dev nlohmann-json3-dev libcurl4-openssl-dev libssl-dev
   libboost1.81-dev libutfcpp-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   fonts-dejavu-core xvfb xauth imagemagick hyperfine strace
   emscripten chromium python3-websocket dpkg-dev
 )

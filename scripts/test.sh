@@ -50,6 +50,8 @@ plain_release() {
 
 echo "=== tree: layers and test names"
 python3 scripts/check_tree.py
+echo "=== tree: house style (.clang-format)"
+bash scripts/format.sh --check
 
 run_preset default
 # The template game, against the package installed from the default build and
