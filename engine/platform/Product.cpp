@@ -1,5 +1,6 @@
 #include "engine/platform/Product.h"
 
+#include "engine/platform/HostContext.h"
 #include "engine/platform/Log.h"
 
 #include <atomic>
@@ -8,17 +9,17 @@
 namespace Kestrune::Engine {
 
 namespace {
+// Environment state, like the other product settings: every host of an environment
+// is the same product. Locked, because a worker bound to the environment may read it.
 struct State {
-    std::mutex mutex; // read by worker threads (HTTP requests, log writers)
+    std::mutex mutex;
     std::string name = "Kestrune";
     std::string version = "0.1.0";
     std::string organisation;
     std::atomic<unsigned> generation{0};
 };
-State& S() {
-    static State s;
-    return s;
-}
+constinit ContextLocal<State, ContextScope::Environment> gState;
+State& S() { return gState.Get(); }
 } // namespace
 
 bool Product::IsFolderName(std::string_view part) {

@@ -10,6 +10,7 @@ namespace Kestrune::Engine {
 /// folder under Resources/ (`name/...`), the window title and the HTTP user agent.
 /// Set it once, first thing in `main`, through Application::SetProduct. Until then
 /// it is the engine's own game, "Kestrune" 0.1.0 by the organisation "Kestrune".
+/// Environment state (HostContext): every host made in an environment shares it.
 class Product {
 public:
     /// Sets the identity; an empty `organisation` means the name itself. A name or
@@ -27,7 +28,8 @@ public:
     static std::string Resource(std::string_view file);
     /// "<name>/<version>".
     static std::string UserAgent();
-    /// A change counter: a cache of something derived from the identity compares it.
+    /// A change counter of the environment's identity: a cache of something derived
+    /// from the identity compares it.
     static unsigned Generation();
 
     /// True when `part` may be one folder name of a path (see Set).

@@ -13,7 +13,8 @@ namespace Kestrune::Statics {
 /// table name becomes. "RemoteConfig" (exact case) is there from the start; a game
 /// adds its own tables before the loading scene runs:
 ///     Statics::Tables::Add<Level>("Level");
-/// Names compare exactly. Process-wide, like the records; main thread only.
+/// Names compare exactly. One dispatch for the process, like Engine::TypeRegistry
+/// (the records themselves are per environment, in DataBase); locked.
 class Tables {
 public:
     /// Maps table `name` to records of T. A name that already maps to another type
