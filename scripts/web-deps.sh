@@ -20,9 +20,9 @@ root=${KESTRUNE_WEB_DEPS:-${XDG_CACHE_HOME:-${HOME:-/tmp}/.cache}/kestrune/web-d
 cache=$root/$key
 prefix=$cache/prefix
 src=$cache/src
-work=$cache/work
+objects=$cache/objects
 logs=$cache/logs
-mkdir -p "$prefix/include" "$prefix/lib" "$src" "$work" "$logs"
+mkdir -p "$prefix/include" "$prefix/lib" "$src" "$objects" "$logs"
 
 exec 9>"$cache/.lock"
 flock 9
@@ -47,9 +47,9 @@ fetch_source() {
 
 cmake_dep() {   # cmake_dep NAME SOURCE_DIR [cmake options...]
   local name=$1 dir=$2; shift 2
-  emcmake cmake -S "$dir" -B "$work/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  emcmake cmake -S "$dir" -B "$objects/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" "$@" \
-    && cmake --build "$work/$name" -j "$JOBS" && cmake --install "$work/$name"
+    && cmake --build "$objects/$name" -j "$JOBS" && cmake --install "$objects/$name"
 }
 
 # Each recipe runs with its output in logs/NAME.log and leaves a stamp when it installed.
@@ -70,8 +70,8 @@ run() {
 build_zlib() {
   local s; s=$(fetch_source zlib) || return 1
   # The dfsg tarball lacks win32/, which its CMakeLists needs; its configure script works.
-  rm -rf "$work/zlib" && cp -r "$s" "$work/zlib" \
-    && (cd "$work/zlib" && emconfigure ./configure --static --prefix="$prefix" \
+  rm -rf "$objects/zlib" && cp -r "$s" "$objects/zlib" \
+    && (cd "$objects/zlib" && emconfigure ./configure --static --prefix="$prefix" \
     && emmake make -j "$JOBS" libz.a && emmake make install)
 }
 
@@ -115,13 +115,13 @@ build_sdl2_mixer() {
 build_openssl() {
   local s; s=$(fetch_source openssl) || return 1
   # Only libcrypto is used (MD5). Plain CC=emcc: emconfigure would prefix it a second time.
-  rm -rf "$work/openssl" && cp -r "$s" "$work/openssl" \
-    && (cd "$work/openssl" && CC=emcc AR=emar RANLIB=emranlib ./Configure linux-generic32 no-asm \
+  rm -rf "$objects/openssl" && cp -r "$s" "$objects/openssl" \
+    && (cd "$objects/openssl" && CC=emcc AR=emar RANLIB=emranlib ./Configure linux-generic32 no-asm \
     no-threads no-shared no-engine no-dso no-afalgeng no-ui-console no-tests \
     --cross-compile-prefix= --prefix="$prefix" && make -j "$JOBS" build_generated libcrypto.a) \
     && mkdir -p "$prefix/include/openssl" \
-    && cp "$work/openssl"/include/openssl/*.h "$prefix/include/openssl/" \
-    && cp "$work/openssl/libcrypto.a" "$prefix/lib/"
+    && cp "$objects/openssl"/include/openssl/*.h "$prefix/include/openssl/" \
+    && cp "$objects/openssl/libcrypto.a" "$prefix/lib/"
 }
 
 # Side by side where they do not need each other (their configure checks run one

@@ -209,7 +209,8 @@ std::vector<Obstacle> ObstaclesOf(const PinGroupLayout& l, Vector2 slot) {
     auto at = [&](float x, float y) { return Vector2{(slot.x + x) * px, (slot.y + y) * px}; };
     for (Vector2 p : l.pins) out.push_back({at(p.x, p.y), at(p.x, p.y), l.pinRadius * px, false, l.name + " pin"});
     for (const auto& m : l.movePins) {
-        // The spec's bounds on the pin's local x, and its spin: the bar sweeps out a capsule.
+        // A sweeping bar's pin moves between these local x bounds while it spins, so the bar
+        // sweeps out a capsule.
         const float half = 0.5f * std::hypot(m.w, m.h) * px;
         out.push_back({at(-430.f, m.y), at(300.f, m.y), half, true, l.name + " sweeping bar"});
     }
