@@ -17,16 +17,7 @@ namespace {
 
 std::shared_ptr<Engine::Sprite> Draw(const char* name, int w, int h, const std::function<float(float, float)>& coverage,
                                      float border = 0.f) {
-    auto tex = std::make_shared<Texture2D>(w, h, TextureFormat::RGBA32);
-    std::vector<Color> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            px[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] =
-                Color{1.f, 1.f, 1.f,
-                      std::clamp(coverage(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f), 0.f, 1.f)};
-    tex->SetPixels(std::move(px));
-    tex->wrapMode = TextureWrapMode::Clamp;
-    tex->filterMode = FilterMode::Bilinear;
+    auto tex = Engine::GeneratedSprites::Shape(w, h, coverage);
     tex->name = name;
     auto s = Engine::Sprite::Create(tex, Rect{0.f, 0.f, static_cast<float>(w), static_cast<float>(h)}, {0.5f, 0.5f},
                                     static_cast<float>(w), SpriteBorder{border, border, border, border});

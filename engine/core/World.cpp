@@ -19,15 +19,6 @@ struct CurrentWorld {
 constinit ContextLocal<CurrentWorld> gCurrent; // a host's world is current in its context
 World*& CurrentSlot() { return gCurrent.Get().world; }
 
-std::string WhatOf(const std::exception_ptr& ex) {
-    try {
-        std::rethrow_exception(ex);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {}
-    return "unknown exception";
-}
-
 std::string TypeNameOf(const Behaviour* b) { return TypeName(typeid(*b)); }
 
 // An exception escaping a callback is logged and ends only that call; the rest of
@@ -36,7 +27,7 @@ std::string TypeNameOf(const Behaviour* b) { return TypeName(typeid(*b)); }
 void LogEscaped(const Behaviour* b, const char* callback, const std::exception_ptr& ex) {
     std::string where = TypeNameOf(b) + "." + callback;
     std::string object = b->gameObject() ? b->gameObject()->name : std::string("?");
-    Log::Exception("Exception in " + where + " of " + object + ": " + WhatOf(ex),
+    Log::Exception("Exception in " + where + " of " + object + ": " + Log::WhatOf(ex),
                    where + "\n" + Log::CaptureStackTrace(2));
 }
 } // namespace

@@ -128,14 +128,6 @@ void HttpRequest::ReleaseHandles() {
     _postBody.shrink_to_fit();
 }
 
-void HttpRequest::Finish(long status, std::string error, bool timedOut) {
-    _status = status;
-    _error = std::move(error);
-    _timedOut = timedOut;
-    _done = true;
-    ReleaseHandles();
-}
-
 std::size_t HttpRequest::OnData(char* data, std::size_t size, std::size_t count, void* self) {
     auto* r = static_cast<HttpRequest*>(self);
     std::size_t n = size * count;
@@ -176,24 +168,6 @@ std::string CurlText(CURLcode code, const std::string& buffer) {
 }
 
 } // namespace
-
-std::string Http::UrlEncode(std::string_view text) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) {
-        bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                          c == '.' || c == '_' || c == '~';
-        if (unreserved) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 0x0F];
-        }
-    }
-    return out;
-}
 
 std::shared_ptr<HttpRequest> Http::Begin(const std::string& url, const HttpOptions& options) {
     std::shared_ptr<HttpRequest> request(new HttpRequest());

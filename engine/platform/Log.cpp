@@ -189,4 +189,13 @@ void Log::ClearListeners() {
 void Log::SetMuted(bool muted) { State().muted = muted; }
 bool Log::IsMuted() { return State().muted.load(); }
 
+std::string Log::WhatOf(const std::exception_ptr& ex) {
+    try {
+        std::rethrow_exception(ex);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {}
+    return "unknown exception";
+}
+
 } // namespace Kestrune::Engine

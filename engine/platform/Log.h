@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -48,6 +49,8 @@ public:
 
     /// The caller's stack trace, one frame a line, innermost first.
     static std::string CaptureStackTrace(int skipFrames = 1);
+    /// The message of a caught exception (its what(), or "unknown exception").
+    static std::string WhatOf(const std::exception_ptr& ex);
 };
 
 } // namespace Kestrune::Engine

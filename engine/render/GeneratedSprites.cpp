@@ -20,22 +20,6 @@ struct SpriteCache {
 constinit ContextLocal<SpriteCache, ContextScope::Environment> gCache;
 std::map<std::string, std::shared_ptr<Sprite>>& Cache() { return gCache.Get().sprites; }
 
-/// A white picture whose alpha comes from `coverage(x, y)` at each pixel centre.
-/// Transparent pixels stay white, so linear filtering never darkens the edges.
-std::shared_ptr<Texture2D> Shape(int w, int h, const std::function<float(float, float)>& coverage) {
-    auto tex = std::make_shared<Texture2D>(w, h, TextureFormat::RGBA32);
-    std::vector<Color> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            px[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] =
-                Color{1.f, 1.f, 1.f,
-                      std::clamp(coverage(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f), 0.f, 1.f)};
-    tex->SetPixels(std::move(px));
-    tex->wrapMode = TextureWrapMode::Clamp;
-    tex->filterMode = FilterMode::Bilinear;
-    return tex;
-}
-
 std::shared_ptr<Sprite> Finish(std::shared_ptr<Texture2D> tex, const std::string& name, SpriteBorder border = {}) {
     tex->name = name;
     const float w = static_cast<float>(tex->width()), h = static_cast<float>(tex->height());
@@ -125,6 +109,20 @@ void GeneratedSprites::Register(const std::string& name, std::shared_ptr<Sprite>
 
 void GeneratedSprites::Prewarm() {
     for (const char* name : {Circle, Ring, RoundedRect, Glow, Square}) Get(name);
+}
+
+std::shared_ptr<Texture2D> GeneratedSprites::Shape(int w, int h, const std::function<float(float, float)>& coverage) {
+    auto tex = std::make_shared<Texture2D>(w, h, TextureFormat::RGBA32);
+    std::vector<Color> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            px[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] =
+                Color{1.f, 1.f, 1.f,
+                      std::clamp(coverage(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f), 0.f, 1.f)};
+    tex->SetPixels(std::move(px));
+    tex->wrapMode = TextureWrapMode::Clamp;
+    tex->filterMode = FilterMode::Bilinear;
+    return tex;
 }
 
 } // namespace Kestrune::Engine

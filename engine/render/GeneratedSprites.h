@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/render/Sprite.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,11 @@ public:
     static void Register(const std::string& name, std::shared_ptr<Sprite> sprite);
     /// Makes every built-in sprite now (the render system calls it at start-up).
     static void Prewarm();
+
+    /// A white w x h texture whose alpha is `coverage(x, y)` (clamped to 0..1) at each
+    /// pixel centre, clamped and bilinear. Transparent pixels stay white, so linear
+    /// filtering never darkens the edges. The base of every generated sprite.
+    static std::shared_ptr<Texture2D> Shape(int w, int h, const std::function<float(float, float)>& coverage);
 
     // The generators, for other sizes.
     static std::shared_ptr<Sprite> MakeCircle(int diameter);

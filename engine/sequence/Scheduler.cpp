@@ -14,15 +14,6 @@ namespace {
 // t. Anything within this slack (far below any frame time) counts as reached.
 constexpr double kDueSlack = 1e-5;
 
-std::string WhatOf(const std::exception_ptr& ex) {
-    try {
-        std::rethrow_exception(ex);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {}
-    return "unknown exception";
-}
-
 template <class T>
 void EraseOne(std::vector<T*>& list, const T* item) {
     auto at = std::find(list.begin(), list.end(), item);
@@ -63,7 +54,7 @@ void Scheduler::Step(SequenceEntry& e, double now, long long frame) {
     else if (promise.kind == WaitKind::NextFrame)
         promise.frame = frame;
     if (promise.exception) {
-        std::string what = WhatOf(promise.exception);
+        std::string what = Log::WhatOf(promise.exception);
         promise.exception = nullptr;
         // The trace was taken inside the coroutine, where it failed; the resume
         // point here would be the same for every sequence.

@@ -122,14 +122,6 @@ void HttpRequest::ReleaseHandles() {
     _postBody.shrink_to_fit();
 }
 
-void HttpRequest::Finish(long status, std::string error, bool timedOut) {
-    _status = status;
-    _error = std::move(error);
-    _timedOut = timedOut;
-    _done = true;
-    ReleaseHandles();
-}
-
 void HttpRequest::Abort() {
     if (_done) return;
     auto it = Find(this);
@@ -139,24 +131,6 @@ void HttpRequest::Abort() {
         return;
     }
     Finish(0, "aborted", false);
-}
-
-std::string Http::UrlEncode(std::string_view text) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (unsigned char c : text) {
-        bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                          c == '.' || c == '_' || c == '~';
-        if (unreserved) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 0x0F];
-        }
-    }
-    return out;
 }
 
 std::shared_ptr<HttpRequest> Http::Begin(const std::string& url, const HttpOptions& options) {
