@@ -13,6 +13,7 @@
 #include "game/GameManager.h"
 #include "game/GameRuntime.h"
 #include "game/GameScene.h"
+#include "sdk/Services.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,11 @@ struct GameFixture : ::testing::Test {
     TempDataDir data;
     std::unique_ptr<GameRuntime> runtime;
     void SetUp() override { Start(RunConfig{}); }
+    /// The services go before the data folder does: their last flush would make it again.
+    void TearDown() override {
+        runtime.reset();
+        Sdk::Services::Reset();
+    }
     void Start(RunConfig rc) {
         rc.headless = true;
         rc.canRender = false;

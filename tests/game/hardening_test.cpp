@@ -32,7 +32,7 @@ struct BrokenStart : GameFixture {
         GameFixture::SetUp();
     }
     void TearDown() override {
-        runtime.reset();
+        GameFixture::TearDown();
         User::SetFileOpsForTests(nullptr);
         User::ResetForTests();
         Log::SetMuted(false);
@@ -45,7 +45,7 @@ struct TopStage : GameFixture {
         GameFixture::SetUp();
     }
     void TearDown() override {
-        runtime.reset();
+        GameFixture::TearDown();
         User::ResetForTests();
     }
 };
