@@ -28,6 +28,8 @@ namespace Kestrune::Sdk {
 class EventFile {
 public:
     static constexpr std::size_t DefaultFlushBytes = 16 * 1024;
+    /// Where the event files are rotated: a phone keeps at most twice this per file.
+    static constexpr std::size_t EventLogBytes = 1u << 20;
 
     /// `directory` is fixed for the life of the object; `relativePath` names the
     /// file inside it ("analytics/app.jsonl"); `owner` starts the warning lines.

@@ -195,8 +195,8 @@ LocalAppAnalytics::LocalAppAnalytics() : LocalAppAnalytics(Options{.fatalSignals
 
 LocalAppAnalytics::LocalAppAnalytics(Options options) : _options(std::move(options)) {
     _options.directory = ResolveDirectory(_options.directory);
-    _events =
-        std::make_unique<EventFile>(_options.directory, "analytics/app.jsonl", "AppAnalytics", _options.flushBytes);
+    _events = std::make_unique<EventFile>(_options.directory, "analytics/app.jsonl", "AppAnalytics",
+                                          _options.flushBytes, _options.eventFileBytes);
     _crash = std::make_unique<EventFile>(_options.directory, "crash.log", "AppAnalytics", 0, CrashLogBytes);
     if (_options.fatalSignals) {
         InstallFatalSignalHandler();

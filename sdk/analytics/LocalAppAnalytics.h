@@ -65,6 +65,8 @@ public:
         /// Folder for analytics/ and crash.log; empty: the persistent data path now.
         std::string directory;
         std::size_t flushBytes = EventFile::DefaultFlushBytes;
+        /// app.jsonl is rotated past this size (app.jsonl.1 keeps the older lines).
+        std::size_t eventFileBytes = EventFile::EventLogBytes;
         /// What the dependency check reports.
         DependencyStatus dependencyStatus = DependencyStatus::Available;
         /// Write a crash line on a fatal signal (one service per process does).

@@ -76,8 +76,8 @@ LocalGameAnalytics::LocalGameAnalytics() : LocalGameAnalytics(Options{}) {}
 
 LocalGameAnalytics::LocalGameAnalytics(Options options) : _options(std::move(options)) {
     if (_options.directory.empty()) _options.directory = Engine::Paths::PersistentDataPath();
-    _events =
-        std::make_unique<EventFile>(_options.directory, "analytics/game.jsonl", "GameAnalytics", _options.flushBytes);
+    _events = std::make_unique<EventFile>(_options.directory, "analytics/game.jsonl", "GameAnalytics",
+                                          _options.flushBytes, _options.eventFileBytes);
 }
 
 LocalGameAnalytics::~LocalGameAnalytics() {

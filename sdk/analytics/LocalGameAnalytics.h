@@ -53,6 +53,8 @@ public:
         /// Folder for analytics/; empty: the persistent data path now.
         std::string directory;
         std::size_t flushBytes = EventFile::DefaultFlushBytes;
+        /// game.jsonl is rotated past this size (game.jsonl.1 keeps the older lines).
+        std::size_t eventFileBytes = EventFile::EventLogBytes;
         /// None: Initialize reads the packaged settings resource.
         std::optional<GameAnalyticsSettings> settings;
         /// The day the daily limits count in (tests); empty: the local date.

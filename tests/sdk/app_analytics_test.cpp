@@ -209,6 +209,25 @@ TEST_F(AppAnalyticsTest, BufferIsWrittenWhenItPassesItsLimitAndOnDestruction) {
     EXPECT_THAT(Sdk::Testing::ReadLines(dir.path() + "/crash.log"), ElementsAre("boom", "stack"));
 }
 
+// A phone that plays for months must not fill up with events: the file is rotated
+// and holds whole lines, the newest last.
+TEST_F(AppAnalyticsTest, TheEventFileIsRotatedPastItsSize) {
+    {
+        LocalAppAnalytics app(LocalAppAnalytics::Options{.flushBytes = 0, .eventFileBytes = 4096});
+        for (int i = 0; i < 400; ++i) app.LogEvent("event_" + std::to_string(i), "n", i);
+    }
+    EXPECT_LE(std::filesystem::file_size(eventsFile()), 4096u);
+    EXPECT_LE(std::filesystem::file_size(eventsFile() + ".1"), 4096u);
+    EXPECT_FALSE(std::filesystem::exists(eventsFile() + ".2"));
+    const auto older = Sdk::Testing::ReadJsonLines(eventsFile() + ".1");
+    const auto newest = Sdk::Testing::ReadJsonLines(eventsFile());
+    ASSERT_FALSE(older.empty());
+    ASSERT_FALSE(newest.empty());
+    EXPECT_EQ(newest.back()["event"], "event_399");
+    const int lastOlder = std::stoi(older.back()["event"].get<std::string>().substr(6));
+    EXPECT_EQ(newest.front()["event"], "event_" + std::to_string(lastOlder + 1)) << "no line lost at the turn";
+}
+
 // The app forwards error lines into the crash log; a write failure must not feed
 // that loop, must not stop the game, and must not flood the log.
 TEST_F(AppAnalyticsTest, FailingWritesLoseEventsWithOneWarningAndRecover) {
