@@ -74,13 +74,7 @@ Core::GameSetup Setup() {
     };
     setup.summary = [](Core::Runtime&, nlohmann::ordered_json& out) {
         const RunResult r = ResultOf(TheBot(), Watch());
-        out["point"] = r.point;
-        out["curBall"] = r.curBall;
-        out["playball"] = r.playball;
-        out["bestPoint"] = r.bestPoint;
-        out["isGameStart"] = r.isGameStart;
-        out["gameOver"] = r.gameOver;
-        out["balls"] = r.balls;
+        WriteCounters(r, out);
         out["timedOut"] = r.field.timedOut;
         out["escaped"] = r.field.escaped;
         out["maxStill"] = std::round(r.field.maxStill * 100.0) / 100.0;
@@ -88,6 +82,16 @@ Core::GameSetup Setup() {
         if (BotFlags().bot) out["games"] = r.games;
     };
     return setup;
+}
+
+void WriteCounters(const RunResult& r, nlohmann::ordered_json& out) {
+    out["point"] = r.point;
+    out["curBall"] = r.curBall;
+    out["playball"] = r.playball;
+    out["bestPoint"] = r.bestPoint;
+    out["isGameStart"] = r.isGameStart;
+    out["gameOver"] = r.gameOver;
+    out["balls"] = r.balls;
 }
 
 } // namespace Kestrune::Game

@@ -23,6 +23,7 @@
 #include "game/GameManager.h"
 #include "game/GameRuntime.h"
 #include "game/GameScene.h"
+#include "game/GameSetup.h"
 #include "sdk/ads/AdMediation.h"
 #include "sdk/ads/AdNetworkOverlay.h"
 #include "sdk/ads/SimulatedAdNetwork.h"
@@ -239,13 +240,7 @@ EMSCRIPTEN_KEEPALIVE const char* kestrune_web_state() {
     out["running"] = g_app->running;
     out["frames"] = r.frames;
     out["scene"] = r.scene;
-    out["point"] = r.point;
-    out["curBall"] = r.curBall;
-    out["playball"] = r.playball;
-    out["bestPoint"] = r.bestPoint;
-    out["isGameStart"] = r.isGameStart;
-    out["gameOver"] = r.gameOver;
-    out["balls"] = r.balls;
+    Game::WriteCounters(r, out);
     out["paused"] = g_app->runtime->host().paused();
     out["stage"] = Core::User::IsInitialize() ? nlohmann::json(Core::User::Stage()) : nlohmann::json(nullptr);
     out["syncs"] = WebStorage::SyncsDone();
