@@ -4,6 +4,7 @@
 #include "EngineFixture.h"
 
 #include "engine/platform/Files.h"
+#include "support/Files.h"
 
 #include <gmock/gmock.h>
 
@@ -11,24 +12,15 @@
 #include <unistd.h>
 
 #include <climits>
-#include <fstream>
 #include <functional>
 
 namespace Kestrune::Engine::Testing {
 namespace {
 
+using Kestrune::Testing::ReadBytes;
+using Kestrune::Testing::WriteBytes;
 using ::testing::HasSubstr;
 namespace fs = std::filesystem;
-
-void WriteRaw(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-std::string ReadRaw(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 bool IsLink(const std::string& path) {
     struct stat st {};
@@ -59,7 +51,7 @@ protected:
     std::string outside() const { return elsewhere.path() + "/precious.txt"; }
     void SetUp() override {
         EngineTest::SetUp();
-        WriteRaw(outside(), "not the app's");
+        WriteBytes(outside(), "not the app's");
         SaveHealth::Reset();
     }
     std::string At(const std::string& name) const { return data.path() + "/" + name; }
@@ -85,7 +77,7 @@ TEST_F(DataFilesTest, NoReadOrWriteGoesThroughSomethingThatIsNotAPlainFile) {
         fs::remove_all(file);
 
         // The backup is the in-place target of the next replacement.
-        WriteRaw(file, "old");
+        WriteBytes(file, "old");
         trap.make(backup, outside());
         EXPECT_TRUE(ReplaceFileKeepingBackup(file, backup, "new"));
         EXPECT_EQ(ReadDataFile(file, 1024).value_or("<none>"), "new");
@@ -102,13 +94,13 @@ TEST_F(DataFilesTest, NoReadOrWriteGoesThroughSomethingThatIsNotAPlainFile) {
             EXPECT_TRUE(WriteFileAtomic(file, "new"));
             EXPECT_EQ(ReadDataFile(file, 1024).value_or("<none>"), "new");
         }
-        EXPECT_EQ(ReadRaw(outside()), "not the app's");
+        EXPECT_EQ(ReadBytes(outside()), "not the app's");
     }
 }
 
 TEST_F(DataFilesTest, ReadsAreCappedAndTellWhyTheyGaveNothing) {
-    WriteRaw(At("big"), std::string(5000, 'x'));
-    WriteRaw(At("fits"), std::string(4096, 'x'));
+    WriteBytes(At("big"), std::string(5000, 'x'));
+    WriteBytes(At("fits"), std::string(4096, 'x'));
     fs::create_symlink(At("fits"), At("link"));
     struct Case {
         std::string path;
@@ -137,7 +129,7 @@ TEST_F(DataFilesTest, StaleTempsAreRemovedButNotThoseOfALiveProcess) {
     const std::string path = At("prefs.json");
     const std::string dead = path + ".tmp999999999_0", live = path + ".tmp" + std::to_string(::getppid()) + "_3";
     const std::string odd = path + ".tmpjunk", other = At("other.json.tmp1_0");
-    for (const auto& p : {dead, live, odd, other}) WriteRaw(p, "x");
+    for (const auto& p : {dead, live, odd, other}) WriteBytes(p, "x");
     fs::create_symlink(outside(), path + ".tmp999999998_1");
     EXPECT_EQ(RemoveStaleTemps(path), 3);
     EXPECT_FALSE(fs::exists(dead));
@@ -145,7 +137,7 @@ TEST_F(DataFilesTest, StaleTempsAreRemovedButNotThoseOfALiveProcess) {
     EXPECT_FALSE(IsLink(path + ".tmp999999998_1"));
     EXPECT_TRUE(fs::exists(live));
     EXPECT_TRUE(fs::exists(other));
-    EXPECT_EQ(ReadRaw(outside()), "not the app's");
+    EXPECT_EQ(ReadBytes(outside()), "not the app's");
 }
 
 // ---- prefs ----
@@ -163,7 +155,7 @@ TEST_F(DataFilesTest, PrefsThatAreNotAPlainFileAreKeptAsideWithoutBlocking) {
         ASSERT_TRUE(Prefs::Save());
         Prefs::Reload();
         EXPECT_EQ(Prefs::GetInt("BestPoint", -1), 7);
-        EXPECT_EQ(ReadRaw(outside()), "not the app's");
+        EXPECT_EQ(ReadBytes(outside()), "not the app's");
     }
 }
 
@@ -173,29 +165,29 @@ TEST_F(DataFilesTest, PrefsKeepABackupAndNumberEveryKeptAsideCopy) {
     ASSERT_TRUE(Prefs::Save());
     Prefs::SetInt("BestPoint", 41);
     ASSERT_TRUE(Prefs::Save());
-    EXPECT_EQ(ReadRaw(path + ".bak"), R"({"BestPoint":40})");
+    EXPECT_EQ(ReadBytes(path + ".bak"), R"({"BestPoint":40})");
 
     // One damaged file loses nothing: the backup serves and the file is kept aside.
-    WriteRaw(path, "{\"BestPoint\": 4");
+    WriteBytes(path, "{\"BestPoint\": 4");
     Prefs::Reload();
     EXPECT_EQ(Prefs::GetInt("BestPoint", 0), 40);
     ASSERT_TRUE(Prefs::Save());
-    EXPECT_EQ(ReadRaw(path + ".corrupt"), "{\"BestPoint\": 4");
+    EXPECT_EQ(ReadBytes(path + ".corrupt"), "{\"BestPoint\": 4");
 
     // A second damaged file does not replace the first kept copy.
-    WriteRaw(path, "garbage two");
+    WriteBytes(path, "garbage two");
     Prefs::Reload();
     EXPECT_EQ(Prefs::GetInt("BestPoint", 0), 40);
-    EXPECT_EQ(ReadRaw(path + ".corrupt"), "{\"BestPoint\": 4");
-    EXPECT_EQ(ReadRaw(path + ".corrupt.2"), "garbage two");
+    EXPECT_EQ(ReadBytes(path + ".corrupt"), "{\"BestPoint\": 4");
+    EXPECT_EQ(ReadBytes(path + ".corrupt.2"), "garbage two");
 
     // Both damaged: both kept aside, the prefs start empty.
-    WriteRaw(path, "bad main");
-    WriteRaw(path + ".bak", "bad backup");
+    WriteBytes(path, "bad main");
+    WriteBytes(path + ".bak", "bad backup");
     Prefs::Reload();
     EXPECT_EQ(Prefs::GetInt("BestPoint", -1), -1);
-    EXPECT_EQ(ReadRaw(path + ".corrupt.3"), "bad main");
-    EXPECT_EQ(ReadRaw(path + ".bak.corrupt"), "bad backup");
+    EXPECT_EQ(ReadBytes(path + ".corrupt.3"), "bad main");
+    EXPECT_EQ(ReadBytes(path + ".bak.corrupt"), "bad backup");
 }
 
 TEST_F(DataFilesTest, IntegersOutsideTheIntRangeReadAsTheDefaultWithOneWarning) {
@@ -209,7 +201,7 @@ TEST_F(DataFilesTest, IntegersOutsideTheIntRangeReadAsTheDefaultWithOneWarning) 
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
-        WriteRaw(Prefs::FilePath(), std::string(R"({"BestPoint":)") + c.stored + "}");
+        WriteBytes(Prefs::FilePath(), std::string(R"({"BestPoint":)") + c.stored + "}");
         Prefs::Reload();
         const auto before = log.OfType(LogType::Warning).size();
         EXPECT_EQ(Prefs::GetInt("BestPoint", 9), c.expected);
@@ -228,7 +220,7 @@ TEST_F(DataFilesTest, AFailingPrefsSaveBacksOffWithOneErrorLine) {
     Prefs::Reload();
     Prefs::SetInt("BestPoint", 3);
     fs::remove_all(folder);
-    WriteRaw(folder, "a file where the folder was");
+    WriteBytes(folder, "a file where the folder was");
 
     Run(600); // ten seconds of frames, far less real time
     EXPECT_EQ(log.OfType(LogType::Error).size(), 2u) << "the prefs' line and the one save-health line";

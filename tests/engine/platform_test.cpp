@@ -7,13 +7,13 @@
 #include "engine/platform/Random.h"
 #include "engine/platform/Resources.h"
 #include "engine/platform/TypeRegistry.h"
+#include "support/Files.h"
 
 #include <gmock/gmock.h>
 
 #include <cerrno>
 #include <climits>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -22,14 +22,10 @@
 namespace Kestrune::Engine::Testing {
 namespace {
 
+using Kestrune::Testing::WriteBytes;
 using ::testing::HasSubstr;
 
 namespace fs = std::filesystem;
-
-void WriteRaw(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 std::vector<std::string> FilesIn(const std::string& dir) {
     std::vector<std::string> names;
@@ -102,7 +98,7 @@ class CorruptPrefs : public EngineTest, public ::testing::WithParamInterface<std
 
 TEST_P(CorruptPrefs, AreKeptAsideAndStartEmpty) {
     const std::string path = Prefs::FilePath();
-    WriteRaw(path, GetParam());
+    WriteBytes(path, GetParam());
     Prefs::Reload();
     EXPECT_EQ(Prefs::GetInt("BestPoint", -1), -1);
     auto errors = log.OfType(LogType::Error);
@@ -196,7 +192,7 @@ TEST_F(ReplaceWithBackupTest, WithoutTheFileTheBackupIsTheOneCopyAndStaysUntouch
     for (int crashAt = 1;; ++crashAt) {
         SCOPED_TRACE(crashAt);
         for (const auto& name : FilesIn(data.path())) fs::remove(data.path() + "/" + name);
-        WriteRaw(backup, "the only copy");
+        WriteBytes(backup, "the only copy");
         CrashAtStep ops(crashAt);
         bool crashed = false;
         try {
@@ -238,8 +234,8 @@ TEST_F(ReplaceWithBackupTest, WhereNamesCannotBeSwappedTempFilesAreUsedFromThenO
 TEST_F(ReplaceWithBackupTest, ReadFileGivesTheWholeFileOrNothing) {
     std::string big(300000, 'x');
     big[123456] = '\0';
-    WriteRaw(data.path() + "/big", big);
-    WriteRaw(data.path() + "/empty", "");
+    WriteBytes(data.path() + "/big", big);
+    WriteBytes(data.path() + "/empty", "");
     EXPECT_EQ(ReadFile(data.path() + "/big"), big);
     EXPECT_EQ(ReadFile(data.path() + "/empty"), std::string());
     EXPECT_EQ(ReadFile(data.path() + "/missing"), std::nullopt);
@@ -372,10 +368,10 @@ TEST(ResourcesTest, FindsFilesWithoutExtensionAndNeverLeavesThePackage) {
     TempDir root;
     const std::string previous = Paths::AssetsPath();
     fs::create_directories(root.path() + "/assets/Resources/text/statics");
-    WriteRaw(root.path() + "/assets/Resources/text/statics/versions.json", "{\"v\":1}");
-    WriteRaw(root.path() + "/assets/Resources/note.txt", "\xEF\xBB\xBFhello");
-    WriteRaw(root.path() + "/assets/secret.json", "inside the package, outside Resources");
-    WriteRaw(root.path() + "/outside.json", "outside the package");
+    WriteBytes(root.path() + "/assets/Resources/text/statics/versions.json", "{\"v\":1}");
+    WriteBytes(root.path() + "/assets/Resources/note.txt", "\xEF\xBB\xBFhello");
+    WriteBytes(root.path() + "/assets/secret.json", "inside the package, outside Resources");
+    WriteBytes(root.path() + "/outside.json", "outside the package");
     Paths::SetAssetsPath(root.path() + "/assets");
 
     EXPECT_EQ(Resources::LoadText("text/statics/versions").value_or(""), "{\"v\":1}");

@@ -5,6 +5,7 @@
 #include "engine/platform/Files.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Paths.h"
+#include "support/Files.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 
@@ -36,11 +37,6 @@ inline std::string ReadAll(const std::string& path) {
     return Engine::ReadFile(path).value_or(std::string("<missing>"));
 }
 
-inline void WriteAll(const std::string& path, const std::string& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-}
+using Testing::WriteBytes;
 
 } // namespace Kestrune::DataTesting

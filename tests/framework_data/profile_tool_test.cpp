@@ -10,7 +10,7 @@ namespace {
 
 using namespace Kestrune;
 using DataTesting::ReadAll;
-using DataTesting::WriteAll;
+using DataTesting::WriteBytes;
 
 const std::string kTool = KESTRUNE_BINARY_DIR "/tools/profile/kestrune-profile";
 const std::string kFixture = KESTRUNE_TEST_FIXTURES "/profile/VQBzAGUAcgBEAGEAdABhAA==";
@@ -36,16 +36,16 @@ TEST_F(ProfileTool, ShowPrintsTheDecodedJsonAndEncodeMakesTheSameFile) {
     ASSERT_EQ(RunTool(kTool + " encode < " + dir / "shown.json" + " > " + dir / "encoded"), 0);
     EXPECT_EQ(ReadAll(dir / "encoded"), ReadAll(kFixture));
     // Any JSON layout comes out as the compact text the file holds.
-    WriteAll(dir / "pretty.json", "{\n  \"stage\" : 3\n}\n");
+    WriteBytes(dir / "pretty.json", "{\n  \"stage\" : 3\n}\n");
     ASSERT_EQ(RunTool(kTool + " encode < " + dir / "pretty.json" + " > " + dir / "pretty"), 0);
     EXPECT_EQ(ReadAll(dir / "pretty"), "ewAiAHMAdABhAGcAZQAiADoAMwB9AA==");
 }
 
 TEST_F(ProfileTool, MalformedInputGivesAMessageAndAFailingExit) {
-    WriteAll(dir / "garbage", "not a profile");
-    WriteAll(dir / "odd", "Zm9v");
-    WriteAll(dir / "array", "WwAxAF0A"); // [1]
-    WriteAll(dir / "bad.json", "{\"stage\":");
+    WriteBytes(dir / "garbage", "not a profile");
+    WriteBytes(dir / "odd", "Zm9v");
+    WriteBytes(dir / "array", "WwAxAF0A"); // [1]
+    WriteBytes(dir / "bad.json", "{\"stage\":");
     ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0644), 0);
     const std::pair<std::string, std::string> cases[] = {
         {" show " + dir / "garbage", "not valid Base64"},

@@ -20,7 +20,7 @@ namespace {
 using namespace Kestrune;
 using Core::User;
 using DataTesting::ReadAll;
-using DataTesting::WriteAll;
+using DataTesting::WriteBytes;
 namespace EM = Kestrune::Util::ExtensionMethod;
 
 struct SimulatedCrash {};
@@ -165,7 +165,7 @@ public:
     /// torn, and renames that no directory flush made durable are undone.
     void CutPower() {
         for (const auto& path : _unsynced) {
-            if (auto content = Engine::ReadFile(path)) WriteAll(path, content->substr(0, content->size() / 2));
+            if (auto content = Engine::ReadFile(path)) WriteBytes(path, content->substr(0, content->size() / 2));
         }
         for (auto it = _renames.rbegin(); it != _renames.rend(); ++it) {
             if (it->exchange) {
@@ -173,7 +173,7 @@ public:
                 continue;
             }
             std::filesystem::rename(it->to, it->from);
-            if (it->oldTo) WriteAll(it->to, *it->oldTo);
+            if (it->oldTo) WriteBytes(it->to, *it->oldTo);
         }
     }
 

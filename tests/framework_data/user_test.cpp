@@ -16,7 +16,7 @@ namespace {
 using namespace Kestrune;
 using Core::User;
 using DataTesting::ReadAll;
-using DataTesting::WriteAll;
+using DataTesting::WriteBytes;
 using Json = nlohmann::ordered_json;
 namespace EM = Kestrune::Util::ExtensionMethod;
 
@@ -97,7 +97,7 @@ TEST_F(UserTest, OurFileDecodesWithPythonToTheExactCompactObject) {
 
 TEST_F(UserTest, AProfileWrittenByAnOutsideEncoderLoadsAsItIs) {
     const std::string fixture = ReadAll(KESTRUNE_TEST_FIXTURES "/profile/VQBzAGUAcgBEAGEAdABhAA==");
-    WriteAll(ProfilePath(), fixture);
+    WriteBytes(ProfilePath(), fixture);
     User::Init();
     EXPECT_EQ(User::Color(), 2);
     EXPECT_EQ(User::Skin(), 5);
@@ -133,7 +133,7 @@ TEST_F(UserTest, ASecondInitDoesNotReadTheFileAgain) {
     User::Save();
     Restart();
     ASSERT_EQ(User::Stage(), 9);
-    WriteAll(ProfilePath(), EM::EncodeToBase64(R"({"stage":3})"));
+    WriteBytes(ProfilePath(), EM::EncodeToBase64(R"({"stage":3})"));
     User::Init();
     EXPECT_EQ(User::Stage(), 9);
 }
@@ -260,7 +260,7 @@ TEST_F(UserTest, LastAdTimeIsStampedOnFirstUseUnlessAlreadySet) {
 
 TEST_F(UserTest, MissingOrMistypedMembersTakeNewRecordValues) {
     DataTesting::LogCapture log;
-    WriteAll(ProfilePath(), EM::EncodeToBase64(R"({"stage":7,"coin":"12","skin_find":[true],"key":1.5,"extra":1})"));
+    WriteBytes(ProfilePath(), EM::EncodeToBase64(R"({"stage":7,"coin":"12","skin_find":[true],"key":1.5,"extra":1})"));
     User::Init();
     EXPECT_EQ(User::Stage(), 7);
     EXPECT_EQ(User::Coin(), 0);
@@ -435,7 +435,7 @@ TEST_F(UserTest, ADamagedFileIsKeptAsideAndTheBackupLoads) {
         User::Save();
         User::SetStage(4);
         User::Save();
-        WriteAll(ProfilePath(), bytes);
+        WriteBytes(ProfilePath(), bytes);
 
         DataTesting::LogCapture log;
         Restart();
@@ -451,8 +451,8 @@ TEST_F(UserTest, WithoutAUsableBackupANewRecordIsMadeAndNothingIsOverwritten) {
     User::Init();
     User::SetStage(6);
     User::Save();
-    WriteAll(ProfilePath(), "garbage one");
-    WriteAll(ProfilePath() + ".bak", "garbage bak");
+    WriteBytes(ProfilePath(), "garbage one");
+    WriteBytes(ProfilePath() + ".bak", "garbage bak");
     {
         DataTesting::LogCapture log;
         Restart();
@@ -468,7 +468,7 @@ TEST_F(UserTest, WithoutAUsableBackupANewRecordIsMadeAndNothingIsOverwritten) {
     User::Save();
     EXPECT_EQ(ReadAll(ProfilePath() + ".bak.corrupt"), "garbage bak");
     // A second damaged file does not replace the first one kept aside.
-    WriteAll(ProfilePath(), "garbage two");
+    WriteBytes(ProfilePath(), "garbage two");
     {
         DataTesting::LogCapture log;
         Restart();
@@ -511,7 +511,7 @@ TEST_F(UserTest, AProfileOrBackupThatIsNotAPlainFileIsKeptAsideAndNothingOutside
         for (const Trap& trap : traps) {
             SCOPED_TRACE(std::string(trap.what) + " at the profile" + name);
             UseFolder(dir / ("case" + std::to_string(n++)));
-            WriteAll(outside, "not the app's");
+            WriteBytes(outside, "not the app's");
             User::Init();
             User::SetStage(5);
             User::Save();
