@@ -79,12 +79,20 @@ class Sandbox:
         return self.outside_listing() != self.listing
 
 
+def bot_command(binary, data, games, seed):
+    """A headless bot run of `games` games on the data folder `data`."""
+    return [binary, "--headless", "--bot", "--games", str(games), "--seed", str(seed), "--data-dir", data]
+
+
+def headless_env(extra=None):
+    return dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", **(extra or {}))
+
+
 def play(binary, data, games=1, seed=1, timeout=TIMEOUT, prefix=None, env=None):
     """Returns (outcome, returncode, stderr): outcome is ok, crash or hang."""
-    cmd = (prefix or []) + [binary, "--headless", "--bot", "--games", str(games), "--seed", str(seed), "--data-dir", data]
-    e = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", **(env or {}))
     try:
-        r = subprocess.run(cmd, capture_output=True, timeout=timeout, env=e)
+        r = subprocess.run((prefix or []) + bot_command(binary, data, games, seed), capture_output=True,
+                           timeout=timeout, env=headless_env(env))
     except subprocess.TimeoutExpired:
         return "hang", None, ""
     return ("ok" if r.returncode in (0, 3) else "crash"), r.returncode, r.stderr.decode("utf-8", "replace")
@@ -102,6 +110,11 @@ def progress(data):
     except Exception:
         best = -1
     return stage, best
+
+
+def went_back(before, after):
+    """The stored progress was lost: it no longer reads back, or its stage or best is lower."""
+    return before is None or after is None or after[0] < before[0] or after[1] < before[1]
 
 
 def count(tally, outcome, rc):
@@ -184,7 +197,7 @@ def full_disk_scenario(args):
             outcome, rc, _ = play(args.binary, data, seed=7)
             count(t, outcome, rc)
             after = progress(data)
-            if before is None or after is None or after[0] < before[0] or after[1] < before[1]:
+            if went_back(before, after):
                 t.lost += 1
                 t.notes.append("%d bytes free: %r -> %r" % (free, before, after))
     finally:
@@ -195,9 +208,8 @@ def full_disk_scenario(args):
 def syscall_counts(args, data):
     """Calls of each traced kind in one game on a folder that holds a game already."""
     summary = os.path.join(args.work, "strace-summary.txt")
-    subprocess.run(["strace", "-f", "-c", "-o", summary, "-e", "trace=" + ",".join(args.syscalls), args.binary,
-                    "--headless", "--bot", "--games", "1", "--seed", "3", "--data-dir", data],
-                   capture_output=True, env=dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy"))
+    subprocess.run(["strace", "-f", "-c", "-o", summary, "-e", "trace=" + ",".join(args.syscalls)] +
+                   bot_command(args.binary, data, 1, 3), capture_output=True, env=headless_env())
     counts = {}
     for line in open(summary).read().splitlines():
         parts = line.split()
@@ -235,7 +247,7 @@ def kill_at_calls_scenario(args):
             outcome, rc, _ = play(args.binary, box.data, seed=4)  # the restart after the kill
             count(t, outcome, rc)
             after = progress(box.data)
-            if before is None or after is None or after[0] < before[0] or after[1] < before[1]:
+            if went_back(before, after):
                 t.lost += 1
                 t.notes.append("%s #%d: %r -> %r" % (call, when, before, after))
         t.notes.append("%s: %d calls, %d kill points" % (call, total, len(points)))
@@ -251,9 +263,8 @@ def random_kill_scenario(args):
     play(args.binary, box.data, seed=1)
     for i in range(20 if args.quick else 100):
         before = progress(box.data)
-        e = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
-        p = subprocess.Popen([args.binary, "--headless", "--bot", "--games", "4", "--seed", str(i + 2), "--data-dir", box.data],
-                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=e)
+        p = subprocess.Popen(bot_command(args.binary, box.data, 4, i + 2), stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL, env=headless_env())
         time.sleep(rng.uniform(0.0, 0.4))
         p.kill()
         p.wait()
@@ -261,7 +272,7 @@ def random_kill_scenario(args):
         outcome, rc, _ = play(args.binary, box.data, seed=i + 500)
         count(t, outcome, rc)
         after = progress(box.data)
-        if before is None or after is None or after[0] < before[0] or after[1] < before[1]:
+        if went_back(before, after):
             t.lost += 1
             t.notes.append("kill %d: %r -> %r" % (i, before, after))
     if box.outside_changed():
@@ -277,9 +288,8 @@ def two_instances_scenario(args):
     warnings = 0
     for i in range(5 if args.quick else 20):
         before = progress(box.data)
-        e = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
-        procs = [subprocess.Popen([args.binary, "--headless", "--bot", "--games", "3", "--seed", str(10 * i + k), "--data-dir",
-                                   box.data], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=e) for k in (1, 2)]
+        procs = [subprocess.Popen(bot_command(args.binary, box.data, 3, 10 * i + k), stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.PIPE, env=headless_env()) for k in (1, 2)]
         for p in procs:
             try:
                 _, err = p.communicate(timeout=TIMEOUT)
