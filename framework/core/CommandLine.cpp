@@ -34,6 +34,7 @@ const FrameworkFlag kAfter[] = {
     {"--keys", "LIST",
      "keys pressed on given frames, e.g. 400:Escape,460:M\n(Escape, P, M, Space, Return, Tab, Up, Down, F11, 1 to 5)"},
     {"--fullscreen", "", "open the window fullscreen (F11 switches)"},
+    {"--fixed-clock", "", "a window (or a page) on the headless run's 1/60 s frames too"},
     {"--ads-off", "", "development builds: switch ads off"},
     {"--build-setting", "FILE", "use this build settings file instead of the packaged one"},
     {"--startup-timing", "", "print how long the switch to the game's first frame took"},
@@ -228,6 +229,8 @@ std::optional<CommandLine::Options> CommandLine::TryParse(int argc, const char* 
             why = ReadKeys(v, o.keys);
         } else if (a == "--fullscreen")
             o.fullscreen = true;
+        else if (a == "--fixed-clock")
+            o.fixedClock = true;
         else if (a == "--ads-off")
             o.adsOff = true;
         else if (a == "--build-setting") {

@@ -1,10 +1,7 @@
 #include "engine/platform/web/WebPage.h"
 
 #ifdef __EMSCRIPTEN__
-#include "engine/loop/Host.h"
 #include "engine/platform/Log.h"
-#include "engine/platform/Prefs.h"
-#include "engine/platform/web/WebStorage.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -15,22 +12,18 @@ namespace Kestrune::Engine::WebPage {
 
 namespace {
 
-Host* g_host = nullptr;
+std::function<void(bool)> g_visibility;
+bool g_hidden = false;
 std::function<bool()> g_frame;
 
-void Pause(bool paused) {
-    if (!g_host) return;
-    g_host->SetPaused(paused);
-    if (paused) {
-        // The page may be closed without another word: what the pause flushed must
-        // reach IndexedDB now.
-        Prefs::Save();
-        WebStorage::SyncNow();
-    }
+void Hidden(bool hidden) {
+    if (!g_visibility || hidden == g_hidden) return;
+    g_hidden = hidden;
+    g_visibility(hidden);
 }
 
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
-    Pause(e->hidden != 0);
+    Hidden(e->hidden != 0);
     return EM_FALSE;
 }
 
@@ -42,8 +35,8 @@ void OneFrame() {
 
 } // namespace
 
-void PauseWithVisibility(Host& host) {
-    g_host = &host;
+void WatchVisibility(std::function<void(bool hidden)> changed) {
+    g_visibility = std::move(changed);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, &OnVisibility);
     // Closing or leaving the page: "pagehide" is the last event a phone's browser
     // reliably sends.
@@ -68,16 +61,14 @@ void Announce(const char* what) {
         what);
 }
 
-extern "C" EMSCRIPTEN_KEEPALIVE void kestrune_web_page_hide() {
-    if (g_host && !g_host->paused()) Pause(true);
-}
+extern "C" EMSCRIPTEN_KEEPALIVE void kestrune_web_page_hide() { Hidden(true); }
 
 } // namespace Kestrune::Engine::WebPage
 
 #else
 
 namespace Kestrune::Engine::WebPage {
-void PauseWithVisibility(Host&) {}
+void WatchVisibility(std::function<void(bool)>) {}
 void RunFrames(std::function<bool()> frame) {
     while (frame && frame()) {}
 }

@@ -1,17 +1,14 @@
 #pragma once
 #include <functional>
 
-namespace Kestrune::Engine {
-class Host;
-}
-
 namespace Kestrune::Engine::WebPage {
 
-/// The page's lifecycle as the application's: when the page is hidden (another
-/// tab, another app, the screen off) or closed, `host` is paused, the prefs are
-/// saved and the persistent folder is written back; when it shows again the host
-/// resumes. The host must outlive the page. Outside a browser build: nothing.
-void PauseWithVisibility(Host& host);
+/// The page's lifecycle as the application's: `changed(true)` when the page is
+/// hidden (another tab, another app, the screen off) or closed, `changed(false)`
+/// when it shows again. A hidden page may be closed without another word: what
+/// `changed(true)` saves must reach the persistent folder at once
+/// (WebStorage::SyncNow). Outside a browser build: nothing.
+void WatchVisibility(std::function<void(bool hidden)> changed);
 
 /// Runs `frame` once per animation frame of the page (the browser's own pacing)
 /// until it returns false. Returns at once; the frames come from the event loop.

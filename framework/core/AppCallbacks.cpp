@@ -1,0 +1,183 @@
+#include "framework/core/AppCallbacks.h"
+
+#include "engine/core/SceneManager.h"
+#include "engine/loop/Application.h"
+#include "engine/loop/Host.h"
+#include "engine/loop/Time.h"
+#include "engine/platform/Files.h"
+#include "engine/platform/Paths.h"
+#include "engine/platform/Prefs.h"
+#include "engine/platform/RealClock.h"
+#include "framework/buildtools/BuildSetting.h"
+#include "framework/core/WebApp.h"
+
+#include <algorithm>
+#include <clocale>
+#include <cstdio>
+#include <iostream>
+#include <locale>
+
+namespace Kestrune::Core {
+
+struct AppLifecycle {
+    static AppResult Init(std::unique_ptr<AppState>& state, GameSetup setup, int argc, const char* const* argv,
+                          const AppLaunch& launch);
+    static AppResult Iterate(AppState& app);
+    static int Quit(AppState& app, AppResult result);
+};
+
+AppResult AppLifecycle::Init(std::unique_ptr<AppState>& state, GameSetup setup, int argc, const char* const* argv,
+                             const AppLaunch& launch) {
+    state = std::make_unique<AppState>(std::move(setup));
+    AppState& app = *state;
+    const GameSetup& game = app._setup;
+    app._printSummary = launch.printSummary;
+    Engine::Application::SetProduct(game.product, game.version, game.organisation);
+
+    CommandLine commandLine(app._program, game.description, game.helpFooter);
+    if (game.addFlags) game.addFlags(app, commandLine);
+    std::string why;
+    std::optional<CommandLine::Options> parsed = commandLine.TryParse(argc, argv, &why);
+    if (!parsed) {
+        std::fprintf(stderr, "%s: %s\n%s", app._program.c_str(), why.c_str(), commandLine.Usage().c_str());
+        app._status = 2;
+        return AppResult::Failure;
+    }
+    if (parsed->help) {
+        std::fputs(commandLine.Help().c_str(), stdout);
+        app._status = 0;
+        return AppResult::Success;
+    }
+    app._options = *parsed;
+    const CommandLine::Options& opt = app._options;
+    if (!opt.dataDir.empty()) Engine::Paths::SetPersistentDataPath(opt.dataDir);
+    // Another settings file than the packaged one (tests, a local static-data server).
+    if (!opt.buildSetting.empty()) BuildTools::BuildSetting::OverridePath(opt.buildSetting);
+
+    RuntimeConfig rc;
+    rc.headless = opt.headless;
+    rc.fixedClock = opt.fixedClock;
+    rc.seed = opt.seed;
+    rc.frames = opt.frames;
+    rc.adsOff = opt.adsOff;
+    rc.startupTiming = opt.startupTiming;
+    rc.timedScene = game.timedScene;
+    rc.fullscreen = opt.fullscreen;
+    rc.pauseOnFocusLoss = game.pauseOnFocusLoss;
+    rc.resumeOnRestore = game.resumeOnRestore;
+    rc.drawOverlays = !opt.screenshot.empty();
+    rc.keys = opt.keys;
+    if (game.firstSystems) rc.firstSystems = [&app](Engine::Host& host) { app._setup.firstSystems(app, host); };
+    if (launch.tune) launch.tune(rc);
+    app.Adopt(std::make_unique<Runtime>(rc));
+    if (game.registerScenes) game.registerScenes(app);
+    if (game.configure) game.configure(app);
+    if (app._runtime->windowMissing()) {
+        // Running on in a window that nobody sees helps no one.
+        std::fprintf(stderr,
+                     "%s: no window could be opened (no display?). Run with --headless for a run without a display,\n"
+                     "or set DISPLAY to a running X server.\n",
+                     app._program.c_str());
+        app._status = 1;
+        return AppResult::Failure;
+    }
+    if (!opt.headless && opt.frames > 0) app._ends.reserve(static_cast<std::size_t>(opt.frames) + 1);
+    if (launch.start) app._runtime->Start(game.firstScene);
+    return AppResult::Continue;
+}
+
+AppResult AppLifecycle::Iterate(AppState& app) {
+    if (!app._runtime) return AppResult::Failure;
+    if (app._setup.beforeFrame) app._setup.beforeFrame(app);
+    const bool more = app._runtime->Step();
+    // A window run with a frame limit reports its pace at the end.
+    if (!app._options.headless && app._options.frames > 0) app._ends.push_back(Engine::RealClock::Seconds());
+    return more ? AppResult::Continue : AppResult::Success;
+}
+
+int AppLifecycle::Quit(AppState& app, AppResult result) {
+    // A run that never started (a bad command line, --help, no display) has
+    // nothing to report or save.
+    if (!app._runtime || (result == AppResult::Failure && app._status != 0)) return app._status;
+    const CommandLine::Options& opt = app._options;
+    // The mean frame rate over the last 1,800 frames (fewer in a short run, never
+    // the first second, which holds the start-up), and the slowest of them.
+    std::vector<double>& ends = app._ends;
+    if (ends.size() > 61) {
+        auto ms = [](double seconds) { return seconds * 1000.0; };
+        const std::size_t first = ends.size() - 1 - std::min<std::size_t>(1800, ends.size() - 61);
+        double slowest = 0.0;
+        for (std::size_t i = first + 1; i < ends.size(); ++i) slowest = std::max(slowest, ms(ends[i] - ends[i - 1]));
+        const double span = ms(ends.back() - ends[first]);
+        const double frames = static_cast<double>(ends.size() - 1 - first);
+        std::fprintf(stderr, "%s: the last %.0f frames: mean %.3f fps (%.3f ms a frame), slowest %.2f ms\n",
+                     app._program.c_str(), frames, frames * 1000.0 / span, span / frames, slowest);
+    }
+
+    int status = 0;
+    if (!opt.screenshot.empty() && !app._runtime->SaveScreenshot(opt.screenshot)) status = 1;
+    Engine::Prefs::Save();
+    // A headless run is a script's or a test's: a run whose progress did not reach
+    // the disk must not look like a good one. (A window says so once, in the log.)
+    if (opt.headless && Engine::SaveHealth::Failures() > 0) {
+        std::cerr << app._program << ": " << Engine::SaveHealth::Failures() << " save(s) failed; progress was not saved"
+                  << std::endl;
+        if (status == 0) status = 3;
+    }
+    if (opt.headless && app._printSummary) {
+        nlohmann::ordered_json out;
+        out["frames"] = Engine::Time::frameCount();
+        out["scene"] = Engine::SceneManager::activeSceneBuildIndex();
+        out["seed"] = opt.seed;
+        if (app._setup.summary) app._setup.summary(app, out);
+        std::cout << out.dump() << std::endl;
+    }
+    app._status = status;
+    return status;
+}
+
+AppResult AppInit(std::unique_ptr<AppState>& state, GameSetup setup, int argc, const char* const* argv,
+                  const AppLaunch& launch) {
+    return AppLifecycle::Init(state, std::move(setup), argc, argv, launch);
+}
+
+AppResult AppIterate(AppState& state) { return AppLifecycle::Iterate(state); }
+
+AppResult AppEvent(AppState& state, AppEventType event) {
+    if (!state.hasRuntime()) return AppResult::Failure;
+    Engine::Host& host = state.runtime().host();
+    switch (event) {
+    case AppEventType::Quit: host.RequestQuit(); return AppResult::Success;
+    case AppEventType::Background:
+        host.SetPaused(true);
+        Engine::Prefs::Save();
+        break;
+    case AppEventType::Foreground: host.SetPaused(false); break;
+    }
+    return AppResult::Continue;
+}
+
+int AppQuit(AppState& state, AppResult result) { return AppLifecycle::Quit(state, result); }
+
+int RunApp(int argc, char** argv, GameSetup setup) {
+#ifdef __EMSCRIPTEN__
+    // The page's event loop runs the frames; main returns at once.
+    return RunWebApp(argc, argv, std::move(setup));
+#endif
+    UseUserLocale();
+    std::unique_ptr<AppState> app;
+    AppResult result = AppInit(app, std::move(setup), argc, argv);
+    while (result == AppResult::Continue) result = AppIterate(*app);
+    return AppQuit(*app, result);
+}
+
+void UseUserLocale() {
+    try {
+        std::locale::global(std::locale(""));
+    } catch (const std::exception&) {
+        std::locale::global(std::locale::classic());
+    }
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+} // namespace Kestrune::Core
