@@ -212,9 +212,8 @@ EMSCRIPTEN_KEEPALIVE const char* kestrune_web_state() {
     }
     // The game names its controls in screen pixels; the page's script taps page points.
     for (auto& [name, point] : targets.items())
-        point = point.is_array() && point.size() == 2
-                    ? PagePoint(Vector2{point[0].get<float>(), point[1].get<float>()})
-                    : nlohmann::json(nullptr);
+        point = point.is_array() && point.size() == 2 ? PagePoint(Vector2{point[0].get<float>(), point[1].get<float>()})
+                                                      : nlohmann::json(nullptr);
     if (ad.showing && ad.closable) {
         Rect close = Sdk::AdNetworkOverlay::CloseRect(Screen::width(), Screen::height());
         targets["adClose"] = PagePoint(Vector2{close.x + close.width * 0.5f, close.y + close.height * 0.5f});
