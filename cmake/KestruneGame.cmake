@@ -29,6 +29,14 @@ find_file(KESTRUNE_FONT_BOLD DejaVuSans-Bold.ttf PATHS ${_kestrune_font_dirs} NO
 unset(_kestrune_font_dirs)
 unset(_kestrune_data_dirs)
 
+# The framework's browser page (index.html, library_kestrune.js): web/ in the source
+# tree, web/ beside this file in an installed package.
+if(EXISTS "${CMAKE_CURRENT_LIST_DIR}/../web/index.html")
+  set_property(GLOBAL PROPERTY KESTRUNE_WEB_PAGE_DIR "${CMAKE_CURRENT_LIST_DIR}/../web")
+else()
+  set_property(GLOBAL PROPERTY KESTRUNE_WEB_PAGE_DIR "${CMAKE_CURRENT_LIST_DIR}/web")
+endif()
+
 # The folder a target's executable is written to (known at configure time, so that
 # packaging does not have to wait for the executable).
 function(_kestrune_executable_dir target out)
@@ -46,16 +54,26 @@ endfunction()
 #   kestrune_add_game(<target> ASSETS <dir>
 #                     [FILES <source> <path in package> ...]
 #                     [DEPENDS <file or target> ...]
-#                     [INSTALL])
+#                     [INSTALL [ON_REQUEST]] [WEB [TITLE <page title>] [PAGE_DIR <dir>]
+#                                    [WEB_EXCLUDE <pattern> ...]])
 #
 # Packages the folder ASSETS, the font faces and each FILES pair (a file of the
 # build copied to a path inside the package, e.g. the build settings) into "assets"
 # beside the executable of <target>, before <target> builds. DEPENDS names what
 # generates files of the package. INSTALL installs the executable into bin/ and the
 # package into share/<target>/, where the installed executable finds it wherever
-# the prefix is moved to.
+# the prefix is moved to, as the install component <target>; with ON_REQUEST only
+# when that component is asked for (cmake --install <build> --component <target>).
+#
+# WEB: the game also builds for the browser. In an emscripten build (emcmake, with
+# the framework's web package or source tree) <target> then becomes the page:
+# index.html, kestrune.js, kestrune.wasm and kestrune.data (the package, seen by the
+# game as /assets) in PAGE_DIR (default: <target>'s output folder), with TITLE (default
+# <target>) as the page's title, leaving out of kestrune.data the files whose full
+# path matches a WEB_EXCLUDE pattern ("*/settings"). The same main() serves both
+# (Core::RunApp).
 function(kestrune_add_game target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "INSTALL" "ASSETS" "FILES;DEPENDS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "INSTALL;ON_REQUEST;WEB" "ASSETS;TITLE;PAGE_DIR" "FILES;DEPENDS;WEB_EXCLUDE")
   if(NOT TARGET ${target})
     message(FATAL_ERROR "kestrune_add_game: ${target} is not a target")
   endif()
@@ -77,8 +95,15 @@ function(kestrune_add_game target)
     message(FATAL_ERROR "kestrune_add_game: FILES of ${target} takes pairs of <source> <path in package>")
   endif()
 
+  if(EMSCRIPTEN AND NOT arg_WEB)
+    message(FATAL_ERROR "kestrune_add_game: ${target} is built for the browser but not marked WEB")
+  endif()
   _kestrune_executable_dir(${target} dir)
   set(package "${dir}/assets")
+  if(EMSCRIPTEN)
+    # Outside the page's folder: the page carries it as kestrune.data.
+    set(package "${CMAKE_CURRENT_BINARY_DIR}/${target}_package")
+  endif()
   set(stamp "${package}/.packaged")
   set(commands
     COMMAND ${CMAKE_COMMAND} -E copy_directory "${assets}" "${package}"
@@ -104,11 +129,25 @@ function(kestrune_add_game target)
   add_custom_target(${target}_assets DEPENDS "${stamp}")
   add_dependencies(${target} ${target}_assets)
   set_target_properties(${target} PROPERTIES KESTRUNE_PACKAGE "${package}")
+  if(EMSCRIPTEN)
+    if(NOT arg_TITLE)
+      set(arg_TITLE ${target})
+    endif()
+    if(NOT arg_PAGE_DIR)
+      set(arg_PAGE_DIR "${dir}")
+    endif()
+    _kestrune_web_page(${target} "${package}" "${stamp}" "${arg_TITLE}" "${arg_PAGE_DIR}" "${arg_WEB_EXCLUDE}")
+    return()
+  endif()
 
   if(arg_INSTALL)
-    install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${target})
+    set(on_request "")
+    if(arg_ON_REQUEST)
+      set(on_request EXCLUDE_FROM_ALL)
+    endif()
+    install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${target} ${on_request})
     install(DIRECTORY "${package}/" DESTINATION ${CMAKE_INSTALL_DATADIR}/${target} COMPONENT ${target}
-      PATTERN ".packaged" EXCLUDE)
+      ${on_request} PATTERN ".packaged" EXCLUDE)
   endif()
 endfunction()
 
@@ -142,4 +181,33 @@ function(kestrune_use_game_assets target)
     add_dependencies(${copy} ${arg_GAME}_assets)
   endif()
   add_dependencies(${target} ${copy})
+endfunction()
+
+# The page of a game marked WEB (see kestrune_add_game).
+function(_kestrune_web_page target package stamp title page_dir excludes)
+  get_property(web GLOBAL PROPERTY KESTRUNE_WEB_PAGE_DIR)
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME kestrune SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${page_dir}")
+  target_link_options(${target} PRIVATE
+    -sENVIRONMENT=web
+    # The heap grows as the game needs; a failed growth stops the program with a
+    # message the page shows, rather than a null pointer somewhere later.
+    -sINITIAL_MEMORY=32MB -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=1GB -sABORTING_MALLOC=1
+    -sFETCH=1 -lidbfs.js
+    "SHELL:--js-library ${web}/library_kestrune.js"
+    -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=kestrune_web_runtime_helpers
+    -sEXPORTED_RUNTIME_METHODS=UTF8ToString,FS
+    # The page fetches the package itself (one progress bar for it and the code) and
+    # hands it over; the packaged folder appears as /assets.
+    "SHELL:--preload-file ${package}@/assets"
+    "SHELL:--exclude-file *.md" "SHELL:--exclude-file */.packaged")
+  foreach(pattern ${excludes})
+    target_link_options(${target} PRIVATE "SHELL:--exclude-file ${pattern}")
+  endforeach()
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${stamp}" "${web}/library_kestrune.js")
+  # The framework's page with the game's title.
+  file(READ "${web}/index.html" page)
+  string(REPLACE "<title>Kestrune</title>" "<title>${title}</title>" page "${page}")
+  file(MAKE_DIRECTORY "${page_dir}")
+  file(CONFIGURE OUTPUT "${page_dir}/index.html" CONTENT "${page}" @ONLY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${web}/index.html")
 endfunction()

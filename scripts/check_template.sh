@@ -5,10 +5,21 @@
 #   2. with the source tree nested through add_subdirectory.
 # Each run must end with the game's summary line, write its picture, and keep its
 # data in its own per-user folder (Minimal/Minimal), touching no other product's.
-#   bash scripts/check_template.sh [preset]      (default: default; built already)
+# With --web it then builds the template's browser page the same two ways (against
+# the web package installed from build/web-cmake, and nested) and plays each in
+# headless Chromium, where it must end with the counters of the desktop's run.
+#   bash scripts/check_template.sh [preset] [--web]   (default: default; built already;
+#                                                      --web: after bash scripts/web.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-preset=${1:-default}
+preset=default
+web=0
+for arg in "$@"; do
+  case "$arg" in
+    --web) web=1 ;;
+    *) preset=$arg ;;
+  esac
+done
 root=$PWD
 jobs=${KESTRUNE_JOBS:-$(nproc)}
 work=$(mktemp -d)
@@ -55,3 +66,26 @@ cmake -S examples/minimal -B "build/template-subproject" -G Ninja -DCMAKE_BUILD_
   -DKESTRUNE_SOURCE_DIR="$root" >/dev/null
 cmake --build build/template-subproject -j "$jobs"
 run_template subproject "$root/build/template-subproject"
+
+[ $web -eq 1 ] || exit 0
+export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}   # emcc's JS passes need Debian's acorn
+deps=$(bash scripts/web-deps.sh | tail -n 1)
+play_page() {
+  local name=$1 page=$2
+  echo "=== template page ($name): play in headless Chromium"
+  /usr/bin/python3 tests/web/game_page_test.py --page "$page" --desktop "$root/build/template-subproject/minimal" \
+    --query "seed=3&autoplay" --frames 600 --keys score,best,waves
+}
+
+echo "=== template page (package): install build/web-cmake, configure and build against it"
+cmake --install build/web-cmake --prefix "$work/web-prefix" >/dev/null
+emcmake cmake -S examples/minimal -B build/template-web-package -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_PREFIX_PATH="$work/web-prefix" -DCMAKE_FIND_ROOT_PATH="$work/web-prefix" >/dev/null
+cmake --build build/template-web-package -j "$jobs"
+play_page package "$root/build/template-web-package"
+
+echo "=== template page (subproject): configure and build with the source tree nested"
+emcmake cmake -S examples/minimal -B build/template-web-subproject -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DKESTRUNE_SOURCE_DIR="$root" -DKESTRUNE_WEB_DEPS="$deps" >/dev/null
+cmake --build build/template-web-subproject -j "$jobs"
+play_page subproject "$root/build/template-web-subproject"

@@ -94,6 +94,7 @@ Core::GameSetup Setup() {
         MinimalState& state = app.game<MinimalState>();
         cmd.AddSwitch("--autoplay", "tap the lowest ball twice a second", [&state] { state.autoplay = true; });
     };
+    // The headless summary line and the browser page's state say the same.
     setup.summary = [](Core::AppState& app, nlohmann::ordered_json& out) {
         PopGame* game = app.game<MinimalState>().game.get();
         out["score"] = game ? game->score : 0;
@@ -101,6 +102,7 @@ Core::GameSetup Setup() {
         out["waves"] = game ? game->waves : 0;
         out["balls"] = FindObjectsOfType<Target>().size();
     };
+    setup.pageState = setup.summary;
     return setup;
 }
 

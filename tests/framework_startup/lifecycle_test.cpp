@@ -33,9 +33,8 @@ Core::GameSetup CountGame() {
         });
     };
     g.registerScenes = [](Core::AppState& app) {
-        Engine::SceneManager::Register(0, "Only", [&s = app.game<CountState>()] {
-            s.seenByScene = Core::AppState::Current();
-        });
+        Engine::SceneManager::Register(0, "Only",
+                                       [&s = app.game<CountState>()] { s.seenByScene = Core::AppState::Current(); });
     };
     g.configure = [](Core::AppState& app) {
         CountState& s = app.game<CountState>();
