@@ -65,26 +65,6 @@ RunResult ResultOf(const Bot* bot, const FieldWatch& watch) {
 }
 
 namespace {
-const char* KeyName(KeyCode key) {
-    switch (key) {
-    case KeyCode::Escape: return "Escape";
-    case KeyCode::P: return "P";
-    case KeyCode::M: return "M";
-    case KeyCode::Space: return "Space";
-    case KeyCode::Return: return "Return";
-    case KeyCode::Tab: return "Tab";
-    case KeyCode::F11: return "F11";
-    case KeyCode::Up: return "Up";
-    case KeyCode::Down: return "Down";
-    case KeyCode::Alpha1: return "1";
-    case KeyCode::Alpha2: return "2";
-    case KeyCode::Alpha3: return "3";
-    case KeyCode::Alpha4: return "4";
-    case KeyCode::Alpha5: return "5";
-    default: return nullptr;
-    }
-}
-
 std::string Shortest(float v) {
     char text[32];
     auto [end, ec] = std::to_chars(text, text + sizeof text, v);
@@ -107,7 +87,8 @@ std::vector<std::string> GameRuntime::Arguments(const RunConfig& config) {
     if (config.fullscreen) a.push_back("--fullscreen");
     std::string keys;
     for (const auto& [frame, key] : config.keys)
-        if (const char* name = KeyName(key)) keys += (keys.empty() ? "" : ",") + std::to_string(frame) + ":" + name;
+        if (!KeyName(key).empty())
+            keys += (keys.empty() ? "" : ",") + std::to_string(frame) + ":" + std::string(KeyName(key));
     if (!keys.empty()) a.insert(a.end(), {"--keys", keys});
     return a;
 }
