@@ -61,6 +61,31 @@ cmake -S examples/minimal -B "build/template-package" -G Ninja -DCMAKE_BUILD_TYP
 cmake --build build/template-package -j "$jobs"
 run_template package "$root/build/template-package"
 
+# The second example (examples/dodge) on the same installed package: a headless run
+# whose runs end, with the best score in the profile's game section.
+echo "=== dodge (package): configure and build against it, run headless"
+cmake -S examples/dodge -B "build/dodge-package" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
+cmake --build build/dodge-package -j "$jobs"
+mkdir -p "$work/dodge-home"
+dodge_summary=$(cd "$work" && env -u XDG_DATA_HOME -u KESTRUNE_DATA_DIR -u KESTRUNE_ASSETS_DIR HOME="$work/dodge-home" \
+  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+  "$root/build/dodge-package/dodge" --headless --frames 3600 --seed 3 --lives 2 2>"$work/dodge.err" | tail -n 1)
+echo "$dodge_summary"
+python3 - "$dodge_summary" "$work/dodge-home" "$work/dodge.err" <<'PY'
+import base64, json, os, sys
+summary, home, err = sys.argv[1:]
+s = json.loads(summary)
+assert s["frames"] == 3600 and s["runs"] > 0 and s["best"] > 0, s
+folder = os.path.join(home, ".local", "share", "Dodge", "Dodge")
+profile = json.loads(base64.b64decode(open(os.path.join(folder, "VQBzAGUAcgBEAGEAdABhAA==")).read()).decode("utf-16-le"))
+assert profile["game"]["best"] == s["best"], profile.get("game")
+events = [json.loads(l)["event"] for l in open(os.path.join(folder, "analytics", "app.jsonl"))]
+assert events.count("dodge_run_end") == s["runs"], events
+errors = [l for l in open(err) if "[Error]" in l or "[Exception]" in l]
+assert not errors, "error lines:\n" + "".join(errors)
+PY
+
 echo "=== template (subproject): configure and build with the source tree nested"
 cmake -S examples/minimal -B "build/template-subproject" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKESTRUNE_SOURCE_DIR="$root" >/dev/null
@@ -83,6 +108,12 @@ emcmake cmake -S examples/minimal -B build/template-web-package -G Ninja -DCMAKE
   -DCMAKE_PREFIX_PATH="$work/web-prefix" -DCMAKE_FIND_ROOT_PATH="$work/web-prefix" >/dev/null
 cmake --build build/template-web-package -j "$jobs"
 play_page package "$root/build/template-web-package"
+emcmake cmake -S examples/dodge -B build/dodge-web-package -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_PREFIX_PATH="$work/web-prefix" -DCMAKE_FIND_ROOT_PATH="$work/web-prefix" >/dev/null
+cmake --build build/dodge-web-package -j "$jobs"
+echo "=== dodge page (package): play in headless Chromium"
+/usr/bin/python3 tests/web/game_page_test.py --page "$root/build/dodge-web-package" --desktop "$root/build/dodge-package/dodge" \
+  --query "seed=3&lives=2" --frames 3600 --keys dodged,runs,best,score
 
 echo "=== template page (subproject): configure and build with the source tree nested"
 emcmake cmake -S examples/minimal -B build/template-web-subproject -G Ninja -DCMAKE_BUILD_TYPE=Release \

@@ -81,5 +81,7 @@ echo "=== web: build (libraries cached in ~/.cache/kestrune) and test in headles
 bash scripts/web.sh
 node build/web-cmake/kestrune_compat_test.js
 /usr/bin/python3 tests/web/browser_test.py --page build/web --desktop build/default/kestrune
+echo "=== web: the example games' pages, from the installed web package and nested, in headless Chromium"
+KESTRUNE_JOBS=$JOBS bash scripts/check_template.sh default --web
 
 echo "=== all test runs passed"

@@ -56,14 +56,15 @@ bool GameEvents::DeclareEvent(const std::string& name, const std::vector<std::st
     if (CatalogueEvents().contains(name)) return Refuse(what, "the framework's catalogue has that event");
     if (d.events.contains(name)) return Refuse(what, "it is declared already");
     if (d.events.size() + CatalogueEvents().size() >= LocalAppAnalytics::MaxEventNames)
-        return Refuse(what, std::to_string(LocalAppAnalytics::MaxEventNames) +
-                                " event names are the most the service keeps");
+        return Refuse(what,
+                      std::to_string(LocalAppAnalytics::MaxEventNames) + " event names are the most the service keeps");
     if (parameters.size() > LocalAppAnalytics::MaxUniqueParametersPerEvent)
         return Refuse(what, "an event has at most " + std::to_string(LocalAppAnalytics::MaxUniqueParametersPerEvent) +
                                 " parameters");
     std::set<std::string> names;
     for (const std::string& p : parameters) {
-        if (!LocalAppAnalytics::IsValidName(p)) return Refuse(what, "its parameter \"" + p + "\" breaks the rule: " + kNameRule);
+        if (!LocalAppAnalytics::IsValidName(p))
+            return Refuse(what, "its parameter \"" + p + "\" breaks the rule: " + kNameRule);
         if (!names.insert(p).second) return Refuse(what, "its parameter \"" + p + "\" is named twice");
     }
     d.events.emplace(name, std::move(names));
@@ -88,7 +89,8 @@ bool GameEvents::Log(const std::string& name, const std::vector<Sdk::Parameter>&
     if (it == D().events.end()) return Refuse("the event \"" + name + "\"", "it was never declared (not sent)");
     for (const Sdk::Parameter& p : parameters)
         if (!it->second.contains(p.name))
-            return Refuse("the event \"" + name + "\"", "its declaration has no parameter \"" + p.name + "\" (not sent)");
+            return Refuse("the event \"" + name + "\"",
+                          "its declaration has no parameter \"" + p.name + "\" (not sent)");
     Sdk::Services::AppAnalytics().LogEvent(name, parameters);
     return true;
 }
