@@ -142,6 +142,27 @@ TEST_F(ReporterTest, EachStackTraceIsReportedOnce) {
     EXPECT_EQ(server.CountFor("/api/files.upload"), 2);
 }
 
+// Reports are told apart by their trace, so each call site must give its own: also
+// where the optimiser turns the log's entry points into jumps to one another.
+TEST_F(ReporterTest, EachCallSiteOfAnErrorLineGivesItsOwnReport) {
+    SlackLogger slack(Settings());
+    const std::size_t forward =
+        Engine::Log::AddListener([&](const std::string& condition, const std::string& trace, LogType type) {
+            if (type == LogType::Error || type == LogType::Exception) slack.SendToRemote(condition, trace);
+        });
+    Engine::Log::Error("first");
+    Engine::Log::Error("second");
+    Engine::Log::Exception("third");
+    Engine::Log::Write(LogType::Error, "fourth");
+    volatile int times = 2;                                     // not unrolled into two sites
+    for (int i = 0; i < times; ++i) Engine::Log::Error("loop"); // one site: one report
+    Engine::Log::RemoveListener(forward);
+    RunReports(10);
+
+    EXPECT_EQ(slack.reportHashValue.size(), 5u);
+    EXPECT_EQ(server.CountFor("/api/chat.postMessage"), 5);
+}
+
 // A refused or broken post ends the report: no screenshot file, no upload.
 TEST_F(ReporterTest, AnErrorReplyEndsTheReportWithoutAFile) {
     struct Case {
