@@ -209,6 +209,35 @@ TEST_F(ReporterTest, AnErrorReplyEndsTheReportWithoutAFile) {
     for (auto& line : AllLogText()) EXPECT_EQ(line.find(dead.host), std::string::npos) << line;
 }
 
+// The screenshot file outlives its report: a report that could not take a picture of
+// its own must not upload the one an earlier report left there.
+TEST_F(ReporterTest, AReportWithoutAFreshPictureUploadsNothing) {
+    const std::string stale = "\x89PNG stale picture of an earlier report";
+    struct Case {
+        const char* what;
+        bool picture;
+        std::string encoded;
+    };
+    const Case cases[] = {{"no capture", false, ""}, {"nothing encoded", true, ""}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.ClearRequests();
+        logs.clear();
+        Engine::WriteFileAtomic(SlackLogger::ScreenShotPath(), stale);
+        SlackLogger::SetScreenCapture([&c]() -> std::unique_ptr<Engine::Texture2D> {
+            if (!c.picture) return nullptr;
+            return std::make_unique<Engine::Texture2D>(4, 4, Engine::TextureFormat::RGB24, false);
+        });
+        SlackLogger::SetPngEncoder([&c](const Engine::Texture2D&) { return c.encoded; });
+        SlackLogger slack(Settings());
+        slack.SendToRemote("boom", "trace " + std::to_string(n++));
+        RunReports(1, 300);
+        EXPECT_EQ(server.Paths(), std::vector<std::string>{"/api/chat.postMessage"});
+        EXPECT_TRUE(Logged(LogType::Log, "화면을 캡처할 수 없습니다"));
+    }
+}
+
 TEST_F(ReporterTest, AReplyWithoutTsStillUploadsWithAnEmptyThread) {
     server.Set("/api/chat.postMessage", 200, R"({"ok": true})");
     SlackLogger slack(Settings());
