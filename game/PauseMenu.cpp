@@ -137,13 +137,15 @@ void PauseMenu::OnApplicationPause(bool paused) {
 
 void PauseMenu::Update() {
     const bool overlay = OverlayHoldsTheScreen();
-    if (Input::GetKeyDown(KeyCode::Escape) || Input::GetKeyDown(KeyCode::P)) {
+    // Every press counts, also two between frames.
+    const int toggles = Input::GetKeyPresses(KeyCode::Escape) + Input::GetKeyPresses(KeyCode::P);
+    for (int i = 0; i < toggles; ++i) {
         if (Paused())
             Resume();
         else if (!overlay)
             Pause();
     }
-    if (Input::GetKeyDown(KeyCode::M)) ToggleSound();
+    for (int i = Input::GetKeyPresses(KeyCode::M); i > 0; --i) ToggleSound();
     // An ad or a prompt keeps the screen; a pause from the window ends with it.
     if (Paused() && overlay && !WindowAway()) Resume();
     if (_panel) _panel->SetActive(Paused() && !overlay);

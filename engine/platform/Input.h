@@ -43,6 +43,9 @@ public:
 
     /// The key went down this frame (key repeat does not count again).
     static bool GetKeyDown(KeyCode key);
+    /// How many times the key went down this frame: quick presses between two
+    /// frames each count (key repeat does not).
+    static int GetKeyPresses(KeyCode key);
     /// The key is held now.
     static bool GetKey(KeyCode key);
 
