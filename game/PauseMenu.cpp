@@ -34,6 +34,10 @@ bool WindowAway() {
 
 constexpr int kPausedFrameRate = 30;
 
+void Redraw() {
+    if (RenderSystem* rs = RenderSystem::Current()) rs->RequestRedraw();
+}
+
 std::string OnOff(const char* what, bool on) { return std::string(what) + (on ? ": ON" : ": OFF"); }
 } // namespace
 
@@ -94,6 +98,7 @@ void PauseMenu::Refresh() {
     if (_sound) _sound->SetText(OnOff("SOUND", GameSettings::SoundOn()));
     if (_music) _music->SetText(OnOff("MUSIC", GameSettings::MusicOn()));
     if (_haptics) _haptics->SetText(OnOff("HAPTICS", GameSettings::HapticsOn()));
+    Redraw();
 }
 
 void PauseMenu::Pause() {
@@ -119,12 +124,15 @@ void PauseMenu::Toast(const std::string& text) {
     menu->_toastText->SetText(text);
     menu->_toast->SetActive(true);
     menu->_toastLeft = 1.2f;
+    Redraw();
 }
 
 void PauseMenu::OnApplicationPause(bool paused) {
     GameSounds::SetPaused(paused);
-    // A still picture needs fewer frames: half the rate while paused saves the
-    // drawing of half of them.
+    // A still picture needs fewer frames, and drawing only when it changes: the
+    // paused game and its panel cost next to nothing until a key or the pointer
+    // changes something.
+    if (RenderSystem* rs = RenderSystem::Current()) rs->SetRedrawOnChange(paused);
     if (paused) {
         _playRate = Application::targetFrameRate();
         if (_playRate > kPausedFrameRate) Application::SetTargetFrameRate(kPausedFrameRate);
@@ -152,7 +160,10 @@ void PauseMenu::Update() {
 
     if (_toastLeft > 0.f) {
         _toastLeft -= Time::unscaledDeltaTime();
-        if (_toastLeft <= 0.f) _toast->SetActive(false);
+        if (_toastLeft <= 0.f) {
+            _toast->SetActive(false);
+            Redraw();
+        }
     }
 }
 

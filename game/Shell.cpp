@@ -76,6 +76,7 @@ void ScreenFade::Update() {
 
 void ScreenFade::Show(float alpha) {
     _alpha = alpha;
+    if (RenderSystem* rs = RenderSystem::Current()) rs->RequestRedraw(); // also over a paused game
     GameObject* veilObject = veil ? veil->gameObject() : nullptr;
     if (!veilObject) return;
     veilObject->SetActive(alpha > 0.f);

@@ -17,6 +17,7 @@ struct State {
     std::array<int, kKeys> keyPresses{};
     std::vector<std::pair<KeyCode, bool>> rawKeys;
     std::multimap<long long, std::pair<KeyCode, bool>> keyScript;
+    bool anyEvent = false;
 };
 constinit ContextLocal<State> gInput;
 State& S() { return gInput.Get(); }
@@ -38,6 +39,7 @@ Vector2 Input::pointerWorldPosition() {
 void Input::SetScreenToWorld(ScreenToWorld fn) { gMapping.Get().toWorld = fn; }
 
 bool Input::GetKeyDown(KeyCode key) { return GetKeyPresses(key) > 0; }
+bool Input::AnyEventThisFrame() { return S().anyEvent; }
 int Input::GetKeyPresses(KeyCode key) {
     return key < KeyCode::Count ? S().keyPresses[static_cast<std::size_t>(key)] : 0;
 }
@@ -82,6 +84,8 @@ void Input::Latch(long long frame) {
     s.up = false;
     auto apply = [](int kind, Vector2 p) { Apply(Event{static_cast<Event::Kind>(kind), p}); };
     auto range = s.script.equal_range(frame);
+    auto keys = s.keyScript.equal_range(frame);
+    s.anyEvent = range.first != range.second || keys.first != keys.second || !s.raw.empty() || !s.rawKeys.empty();
     for (auto it = range.first; it != range.second; ++it) apply(it->second.first, it->second.second);
     for (auto& [kind, p] : s.raw) apply(kind, p);
     s.raw.clear();
@@ -92,7 +96,6 @@ void Input::Latch(long long frame) {
         if (down && !s.keyHeld[i]) ++s.keyPresses[i];
         s.keyHeld[i] = down;
     };
-    auto keys = s.keyScript.equal_range(frame);
     for (auto it = keys.first; it != keys.second; ++it) key(it->second.first, it->second.second);
     for (auto& [k, down] : s.rawKeys) key(k, down);
     s.rawKeys.clear();
@@ -108,6 +111,7 @@ void Input::Reset() {
     s.keyPresses.fill(0);
     s.rawKeys.clear();
     s.keyScript.clear();
+    s.anyEvent = false;
 }
 
 } // namespace Kestrune::Engine

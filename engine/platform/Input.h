@@ -48,6 +48,8 @@ public:
     static int GetKeyPresses(KeyCode key);
     /// The key is held now.
     static bool GetKey(KeyCode key);
+    /// Any pointer or key event (a move included) came in this frame.
+    static bool AnyEventThisFrame();
 
     // Raw events (window backend). They take effect at the next latch.
     static void FeedDown(Vector2 screen);

@@ -229,6 +229,8 @@ void PlatformWindow::PollEvents(Listener& listener) {
                 listener.OnWindowEvent(WindowEvent::Resized);
                 break;
             case SDL_WINDOWEVENT_MOVED: KeepPlacement(); break;
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_EXPOSED: listener.OnWindowEvent(WindowEvent::Exposed); break;
             default: break;
             }
             break;

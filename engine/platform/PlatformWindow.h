@@ -45,6 +45,7 @@ enum class WindowEvent {
     FocusLost,
     FocusGained,
     Resized,
+    Exposed,           ///< the window's picture was lost (uncovered) and wants drawing again
     EnteredBackground, ///< the app went behind others (phones)
     EnteredForeground,
 };

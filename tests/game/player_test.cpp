@@ -7,6 +7,7 @@
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/physics/RigidBody2D.h"
 #include "engine/platform/Input.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -233,6 +234,34 @@ TEST_F(PlayerFixture, TheFocusRingStartsOnResumeAndFollowsEveryPress) {
     Frames(1);
     EXPECT_EQ(Ringed(), Names{"SoundButton"});
     PauseMenu::Resume();
+}
+
+// A paused game is a still picture: it is drawn again only when something on it
+// changes, and every frame once play goes on.
+TEST_F(PlayerFixture, APausedGameIsDrawnOnlyWhenItsPictureChanges) {
+    RenderSystem render(RenderConfig{});
+    runtime->host().AddSystem(&render);
+    auto drawnOver = [&](int frames) {
+        const long long before = render.renderer().presentedFrames();
+        Frames(frames);
+        return render.renderer().presentedFrames() - before;
+    };
+    EXPECT_EQ(drawnOver(30), 30) << "playing draws every frame";
+    Input::ScriptKey(Time::frameCount(), KeyCode::Escape);
+    Frames(3);
+    ASSERT_TRUE(runtime->host().paused());
+    EXPECT_EQ(drawnOver(90), 0) << "three seconds of a still panel";
+    QuickPresses(KeyCode::M, 1); // the sound label and its note change
+    EXPECT_GE(drawnOver(1), 1);
+    EXPECT_LE(drawnOver(30), 2);
+    EXPECT_GE(drawnOver(90), 1) << "the note goes away";
+    EXPECT_EQ(drawnOver(30), 0);
+    PauseMenu::ToggleSound();
+    Input::ScriptKey(Time::frameCount(), KeyCode::Escape);
+    Frames(3);
+    ASSERT_FALSE(runtime->host().paused());
+    EXPECT_EQ(drawnOver(30), 30);
+    runtime->host().RemoveSystem(&render);
 }
 
 } // namespace Kestrune::Game::Testing
