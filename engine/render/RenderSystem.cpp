@@ -51,7 +51,7 @@ RenderSystem::RenderSystem(RenderConfig config) : _config(std::move(config)) {
         setup.height = _config.height;
         setup.fitToDisplay = _config.fitToDisplay;
         setup.fullscreen = _config.fullscreen;
-        _window = PlatformWindow::Open(setup);
+        _window = PlatformWindow::Open(setup, &_windowProblem);
         if (_window) {
             WindowOptions w;
             w.width = _config.width;
@@ -63,9 +63,11 @@ RenderSystem::RenderSystem(RenderConfig config) : _config(std::move(config)) {
                 _renderer->OnWindowResized();
             } else {
                 _window.reset();
+                _windowProblem = "no renderer for the window";
             }
         }
-        if (!_renderer) Log::Error("[RenderSystem] no window; drawing headless instead");
+        if (!_renderer && !_config.quietWithoutWindow)
+            Log::Error("[RenderSystem] no window (" + _windowProblem + "); drawing headless instead");
     }
     if (!_renderer) _renderer = CreateHeadlessRenderer(_config.width, _config.height, _config.headlessBackend);
     if (!_renderer) _renderer = CreateHeadlessRenderer(540, 960);

@@ -18,6 +18,9 @@ struct RenderConfig {
     /// Headless: software rendering into a surface, no display needed. Otherwise a
     /// window (falls back to headless, with an error line, when none can open).
     bool headless = true;
+    /// A caller that gives up without a window and says why itself (windowProblem)
+    /// gets no line about the fallback, which it does not take.
+    bool quietWithoutWindow = false;
     /// Size of the headless picture, or the window's starting size.
     int width = 540;
     int height = 960;
@@ -71,6 +74,9 @@ public:
     bool headless() const { return _renderer->headless(); }
     /// The platform window (null when headless).
     PlatformWindow* window() const { return _window.get(); }
+    /// Why a window that was asked for did not open (empty when it did, or when
+    /// none was asked for).
+    const std::string& windowProblem() const { return _windowProblem; }
     /// A window that is minimised draws nothing.
     bool minimised() const { return _window && _window->minimised(); }
 
@@ -123,6 +129,7 @@ private:
     Vector2 WindowToScreen(Vector2 window) const override { return _renderer->WindowToScreen(window); }
 
     RenderConfig _config;
+    std::string _windowProblem;
     std::unique_ptr<PlatformWindow> _window; // outlives the renderer that draws into it
     std::unique_ptr<Renderer> _renderer;
     Host* _pumping = nullptr;
