@@ -1,18 +1,26 @@
-// Box2D's distance and time-of-impact queries run the engine's per-thread copies:
-// they still stop fast bodies at thin walls, and a world stepping on one thread
-// leaves every other thread's counts alone.
+// The Box2D the engine links is our own build of 2.4.1: its query statistics count
+// per thread, its profile timers are compiled out, and its time-of-impact query
+// still stops fast bodies at thin walls.
 #include "engine_physics/PhysicsFixture.h"
 
-#include "engine/physics/NarrowPhase.h"
+#include <box2d/b2_distance.h>
+#include <box2d/b2_time_of_impact.h>
+#include <box2d/box2d.h>
 
 #include <thread>
 
 namespace Kestrune::Testing {
 namespace {
 
+struct Counts {
+    int impactCalls = 0;
+    int distanceCalls = 0;
+};
+Counts ThisThread() { return {b2_toiCalls, b2_gjkCalls}; }
+
 struct Drop {
     float ballY = 0.f;
-    NarrowPhase::Counts counts;
+    Counts counts;
 };
 
 /// A ball shot down at 80 m/s (1.6 m per step) at a 5 cm floor, through a trigger
@@ -23,7 +31,7 @@ Drop DropFastBall() {
     config.fixedDeltaTime = 0.02f;
     Host host(config);
     Physics2D physics(host);
-    const NarrowPhase::Counts before = NarrowPhase::ThisThread();
+    const Counts before = ThisThread();
 
     GameObject* floor = CreateGameObject("floor");
     floor->AddComponent<BoxCollider2D>()->SetSize({4.f, 0.05f});
@@ -39,19 +47,17 @@ Drop DropFastBall() {
     const long long target = physics.stepCount() + 30;
     while (physics.stepCount() < target) host.RunFrame();
 
-    Drop d{ball->transform.position().y, NarrowPhase::ThisThread()};
-    d.counts.impactCalls -= before.impactCalls;
-    d.counts.distanceCalls -= before.distanceCalls;
-    return d;
+    const Counts after = ThisThread();
+    return {ball->transform.position().y,
+            {after.impactCalls - before.impactCalls, after.distanceCalls - before.distanceCalls}};
 }
 
-TEST(NarrowPhaseTest, QueriesStopFastBodiesAndCountOnTheirOwnThread) {
-    ASSERT_TRUE(NarrowPhase::PerThread()) << "Box2D's queries still count in its shared variables";
-    const NarrowPhase::Counts mainBefore = NarrowPhase::ThisThread();
+TEST(Box2DBuildTest, QueriesStopFastBodiesAndCountOnTheirOwnThread) {
+    const Counts mainBefore = ThisThread();
     Drop onWorker;
     std::thread worker([&] { onWorker = DropFastBall(); });
     worker.join();
-    const NarrowPhase::Counts mainAfter = NarrowPhase::ThisThread();
+    const Counts mainAfter = ThisThread();
 
     EXPECT_NEAR(onWorker.ballY, 0.125f, 0.02f) << "rests on the floor, not under it";
     EXPECT_GT(onWorker.counts.impactCalls, 0);
@@ -62,6 +68,25 @@ TEST(NarrowPhaseTest, QueriesStopFastBodiesAndCountOnTheirOwnThread) {
     const Drop onMain = DropFastBall();
     EXPECT_EQ(onMain.ballY, onWorker.ballY) << "the same fall on either thread";
     EXPECT_EQ(onMain.counts.impactCalls, onWorker.counts.impactCalls);
+    EXPECT_EQ(onMain.counts.distanceCalls, onWorker.counts.distanceCalls);
+}
+
+// A system Box2D 2.4.1 calls itself 2.4.0 and keeps its clock-reading timers.
+TEST(Box2DBuildTest, IsOurPatchedRelease) {
+    EXPECT_EQ(Physics2D::LibraryVersion(), "2.4.1");
+
+    b2World world(b2Vec2(0.f, -10.f));
+    b2BodyDef def;
+    def.type = b2_dynamicBody;
+    b2CircleShape circle;
+    circle.m_radius = 0.5f;
+    for (int i = 0; i < 50; ++i) {
+        def.position.Set(0.1f * i, 1.2f * i);
+        world.CreateBody(&def)->CreateFixture(&circle, 1.f);
+    }
+    for (int i = 0; i < 60; ++i) world.Step(1.f / 60.f, 8, 3);
+    const b2Profile& p = world.GetProfile();
+    EXPECT_EQ(p.step + p.collide + p.solve + p.solveTOI + p.broadphase, 0.f) << "the profile timers are compiled out";
 }
 
 } // namespace
