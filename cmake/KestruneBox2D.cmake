@@ -96,7 +96,13 @@ function(_kestrune_box2d_source out_var)
   set(staging ${parent}/staging)
   file(REMOVE_RECURSE ${tree} ${staging})
   file(MAKE_DIRECTORY ${parent})
-  _kestrune_box2d_run("unpacking ${dsc}" ${KESTRUNE_DPKG_SOURCE} --no-copy -x ${dsc} ${staging})
+  execute_process(COMMAND ${KESTRUNE_DPKG_SOURCE} --no-copy -x ${dsc} ${staging}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT rc EQUAL 0)
+    file(REMOVE_RECURSE ${download} ${staging})
+    message(FATAL_ERROR "Box2D: unpacking ${dsc} failed (the download is removed; the next configure "
+      "fetches it again):\n${out}")
+  endif()
   _kestrune_box2d_run("applying ${_kestrune_box2d_patch}"
     ${KESTRUNE_PATCH} -d ${staging} -p1 -N --no-backup-if-mismatch -i ${_kestrune_box2d_patch})
   file(RENAME ${staging} ${tree})
