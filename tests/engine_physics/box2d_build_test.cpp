@@ -1,12 +1,14 @@
 // The Box2D the engine links is our own build of 2.4.1: its query statistics count
-// per thread, its profile timers are compiled out, and its time-of-impact query
-// still stops fast bodies at thin walls.
+// per thread, its contact tables are filled safely, its profile timers are compiled
+// out, and its time-of-impact query still stops fast bodies at thin walls.
 #include "engine_physics/PhysicsFixture.h"
 
 #include <box2d/b2_distance.h>
 #include <box2d/b2_time_of_impact.h>
 #include <box2d/box2d.h>
 
+#include <functional>
+#include <latch>
 #include <thread>
 
 namespace Kestrune::Testing {
@@ -69,6 +71,43 @@ TEST(Box2DBuildTest, QueriesStopFastBodiesAndCountOnTheirOwnThread) {
     EXPECT_EQ(onMain.ballY, onWorker.ballY) << "the same fall on either thread";
     EXPECT_EQ(onMain.counts.impactCalls, onWorker.counts.impactCalls);
     EXPECT_EQ(onMain.counts.distanceCalls, onWorker.counts.distanceCalls);
+}
+
+// Box2D fills its contact tables at the first contact of the process; here two
+// worlds on two threads make theirs at once (ThreadSanitizer, which runs these
+// tests, reports a race if the filling is not safe).
+TEST(Box2DBuildTest, WorldsOnTwoThreadsMakeTheirFirstContactsAtOnce) {
+    struct Result {
+        int contacts = 0;
+        float ballY = 0.f;
+    };
+    std::latch start(2);
+    auto play = [&start](Result& out) {
+        b2World world(b2Vec2(0.f, -10.f));
+        b2BodyDef groundDef;
+        b2PolygonShape box;
+        box.SetAsBox(5.f, 0.5f);
+        world.CreateBody(&groundDef)->CreateFixture(&box, 0.f);
+        b2BodyDef def;
+        def.type = b2_dynamicBody;
+        def.position.Set(0.f, 0.9f); // overlapping the ground: a contact in the first step
+        b2CircleShape circle;
+        circle.m_radius = 0.5f;
+        b2Body* ball = world.CreateBody(&def);
+        ball->CreateFixture(&circle, 1.f);
+        start.arrive_and_wait();
+        for (int i = 0; i < 60; ++i) world.Step(1.f / 60.f, 8, 3);
+        out = {world.GetContactCount(), ball->GetPosition().y};
+    };
+    Result a, b;
+    std::thread ta(play, std::ref(a));
+    std::thread tb(play, std::ref(b));
+    ta.join();
+    tb.join();
+    EXPECT_EQ(a.contacts, 1);
+    EXPECT_EQ(b.contacts, 1);
+    EXPECT_NEAR(a.ballY, 1.f, 0.02f) << "rests on the ground";
+    EXPECT_EQ(a.ballY, b.ballY);
 }
 
 // A system Box2D 2.4.1 calls itself 2.4.0 and keeps its clock-reading timers.
