@@ -9,8 +9,6 @@ include(GNUInstallDirs)
 set(KESTRUNE_INTERNAL_HEADERS
   engine/physics/ColliderShapes.h
   engine/physics/ContactTracker.h
-  engine/physics/NarrowPhase.h
-  engine/physics/NarrowPhaseCounters.h
   engine/physics/PairIndex.h
   engine/physics/SplitWorlds.h
   engine/platform/Demangle.h

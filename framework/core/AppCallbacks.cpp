@@ -68,16 +68,18 @@ AppResult AppLifecycle::Init(std::unique_ptr<AppState>& state, GameSetup setup, 
     rc.drawOverlays = !opt.screenshot.empty();
     rc.keys = opt.keys;
     if (game.firstSystems) rc.firstSystems = [&app](Engine::Host& host) { app._setup.firstSystems(app, host); };
+    rc.quietWithoutWindow = true; // a missing window stops the run below, with its reason
     if (launch.tune) launch.tune(rc);
     app.Adopt(std::make_unique<Runtime>(rc));
     if (game.registerScenes) game.registerScenes(app);
     if (game.configure) game.configure(app);
     if (app._runtime->windowMissing()) {
         // Running on in a window that nobody sees helps no one.
+        // One line that says it all: the engine below leaves the reason to it.
         std::fprintf(stderr,
-                     "%s: no window could be opened (no display?). Run with --headless for a run without a display,\n"
-                     "or set DISPLAY to a running X server.\n",
-                     app._program.c_str());
+                     "%s: no window could be opened: %s. Run with --headless for a run without a display, or set "
+                     "DISPLAY to a running X server.\n",
+                     app._program.c_str(), app._runtime->windowProblem().c_str());
         app._status = 1;
         return AppResult::Failure;
     }

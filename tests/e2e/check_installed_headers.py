@@ -32,6 +32,8 @@ def main():
         if os.path.exists(os.path.join(prefix, other)):
             problems.append(f"{other}/ is installed without the game's component being asked for")
     for h in headers:
+        if h.startswith("box2d/"):
+            continue  # Box2D's own headers, which the package carries beside ours
         text = open(os.path.join(include, h), encoding="utf-8").read()
         for m in PRIVATE.finditer(text):
             problems.append(f"{h} includes <{m.group(1)}...>, which the package links privately")

@@ -7,12 +7,15 @@
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/physics/RigidBody2D.h"
 #include "engine/platform/Input.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "framework/ads/AdManager.h"
 #include "game/GameAssets.h"
 #include "game/GameAudio.h"
 #include "game/PauseMenu.h"
+#include "game/UiKit.h"
 #include "sdk/Services.h"
 
 namespace Kestrune::Game::Testing {
@@ -172,6 +175,93 @@ TEST_F(PlayerFixture, PauseFreezesPlayAndResumeContinuesIt) {
     Input::ScriptKey(Time::frameCount(), KeyCode::Space);
     Frames(2);
     EXPECT_FALSE(runtime->host().paused());
+}
+
+namespace {
+/// The names of the controls whose focus ring is on.
+std::vector<std::string> Ringed() {
+    std::vector<std::string> out;
+    for (Focusable* f : Focusable::All())
+        if (f->ring && f->ring->enabled()) out.push_back(f->gameObject()->name);
+    return out;
+}
+/// Presses and releases a key `times` times between two frames, as a quick hand does.
+void QuickPresses(KeyCode key, int times) {
+    for (int i = 0; i < times; ++i) {
+        Input::FeedKey(key, true);
+        Input::FeedKey(key, false);
+    }
+}
+} // namespace
+
+// The keyboard's focus on the pause panel: where its ring first shows, how far quick
+// presses take it, and that its pulse never fades it out.
+TEST_F(PlayerFixture, TheFocusRingStartsOnResumeAndFollowsEveryPress) {
+    using Names = std::vector<std::string>;
+    // Paused from the keyboard: the panel comes up with its ring on.
+    Input::ScriptKey(Time::frameCount(), KeyCode::Escape);
+    Frames(2);
+    ASSERT_TRUE(runtime->host().paused());
+    EXPECT_EQ(Ringed(), Names{"ResumeButton"});
+    QuickPresses(KeyCode::Tab, 2);
+    Frames(1);
+    EXPECT_EQ(Ringed(), Names{"MusicButton"}) << "two presses in one frame, two steps";
+    QuickPresses(KeyCode::Up, 3);
+    Frames(1);
+    EXPECT_EQ(Ringed(), Names{"QuitButton"}) << "back past the first one";
+    float faintest = 1.f;
+    for (int i = 0; i < 120; ++i) {
+        Frames(1);
+        for (Focusable* f : Focusable::All())
+            if (f->ring && f->ring->enabled()) faintest = std::min(faintest, f->ring->color().a);
+    }
+    EXPECT_GE(faintest, 0.65f);
+
+    // Paused from the pointer: no ring, until the first Tab shows it on RESUME.
+    Input::ScriptKey(Time::frameCount(), KeyCode::Escape);
+    Frames(2);
+    ASSERT_FALSE(runtime->host().paused());
+    Input::FeedDown({1.f, 1.f});
+    Frames(1);
+    Input::FeedUp({1.f, 1.f});
+    PauseMenu::Pause();
+    Frames(2);
+    EXPECT_EQ(Ringed(), Names{});
+    QuickPresses(KeyCode::Tab, 1);
+    Frames(1);
+    EXPECT_EQ(Ringed(), Names{"ResumeButton"});
+    QuickPresses(KeyCode::Tab, 1);
+    Frames(1);
+    EXPECT_EQ(Ringed(), Names{"SoundButton"});
+    PauseMenu::Resume();
+}
+
+// A paused game is a still picture: it is drawn again only when something on it
+// changes, and every frame once play goes on.
+TEST_F(PlayerFixture, APausedGameIsDrawnOnlyWhenItsPictureChanges) {
+    RenderSystem render(RenderConfig{});
+    runtime->host().AddSystem(&render);
+    auto drawnOver = [&](int frames) {
+        const long long before = render.renderer().presentedFrames();
+        Frames(frames);
+        return render.renderer().presentedFrames() - before;
+    };
+    EXPECT_EQ(drawnOver(30), 30) << "playing draws every frame";
+    Input::ScriptKey(Time::frameCount(), KeyCode::Escape);
+    Frames(3);
+    ASSERT_TRUE(runtime->host().paused());
+    EXPECT_EQ(drawnOver(90), 0) << "three seconds of a still panel";
+    QuickPresses(KeyCode::M, 1); // the sound label and its note change
+    EXPECT_GE(drawnOver(1), 1);
+    EXPECT_LE(drawnOver(30), 2);
+    EXPECT_GE(drawnOver(90), 1) << "the note goes away";
+    EXPECT_EQ(drawnOver(30), 0);
+    PauseMenu::ToggleSound();
+    Input::ScriptKey(Time::frameCount(), KeyCode::Escape);
+    Frames(3);
+    ASSERT_FALSE(runtime->host().paused());
+    EXPECT_EQ(drawnOver(30), 30);
+    runtime->host().RemoveSystem(&render);
 }
 
 } // namespace Kestrune::Game::Testing
