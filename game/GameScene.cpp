@@ -14,8 +14,11 @@
 #include "game/GameAssets.h"
 #include "game/GameFeedback.h"
 #include "game/GameManager.h"
+#include "game/GameProgress.h"
 #include "game/GameUi.h"
+#include "game/Juice.h"
 #include "game/Palette.h"
+#include "game/Shop.h"
 
 #include <cmath>
 
@@ -201,6 +204,9 @@ void BuildGameScene() {
     gm->gaugeSlider = ui.gauge;
     BindGameUi(ui, gm, spawner);
     managerObject->AddComponent<GameFeedback>()->ui = ui;
+    GameProgress::Build(ui, managerObject);
+    Shop::Build();
+    Juice::Build();
 }
 
 void RegisterGameScene() {

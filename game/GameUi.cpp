@@ -113,7 +113,6 @@ void BuildStartPanel(GameUi& ui) {
             TextAnchor::MiddleCenter, true);
     AddText(Node("Tagline", card, {0.5f, 1.f}, {900.f, 60.f}, {0.f, -215.f}), "drop  \xC2\xB7  bounce  \xC2\xB7  score",
             40, Palette::TextDim);
-    AddText(Node("Hint", card, {0.5f, 1.f}, {860.f, 260.f}, {0.f, -405.f}), kStartHint, 40, Palette::Text);
     AddText(Node("TapAnywhere", card, {0.5f, 0.f}, {860.f, 60.f}, {0.f, 70.f}), "or tap anywhere", 36,
             Palette::TextDim);
 

@@ -58,7 +58,7 @@ struct PlayerFixture : GameFixture {
 };
 
 TEST_F(PlayerFixture, AScriptedGamePlaysItsSoundsInOrder) {
-    EXPECT_EQ(audio->loadedSounds.size(), 12u) << "every sound of the package was read";
+    EXPECT_EQ(audio->loadedSounds.size(), 23u) << "every sound of the package was read";
     EXPECT_EQ(audio->musicCalls, (std::vector<std::string>{"play music"}));
 
     Tap(gm().startPanel->GetChild(1));    // button
@@ -111,11 +111,20 @@ TEST_F(PlayerFixture, AScriptedGamePlaysItsSoundsInOrder) {
     for (int i = 0; i < 60 * 40 && !gm().isContinue; ++i) Frames(1);
     ASSERT_TRUE(gm().isContinue);
 
-    std::vector<std::string> names = audio->names();
-    for (std::string& n : names)
+    std::vector<std::string> names;
+    int coinTicks = 0;
+    for (std::string n : audio->names()) {
+        if (n == "coin") { // the count-up's ticks, however many its pace gives
+            ++coinTicks;
+            continue;
+        }
         if (n.rfind("pin", 0) == 0) n = "pin"; // the pin's take varies
+        if (n.rfind("cup", 0) == 0) n = "cup"; // and the cup's with the combo
+        names.push_back(n);
+    }
     EXPECT_EQ(names, (std::vector<std::string>{"button", "launch", "pin", "cup", "exit", "buff", "layout", "cup",
-                                               "gameover", "button", "reward"}));
+                                               "gameover", "stage", "button", "reward"}));
+    EXPECT_GT(coinTicks, 0) << "the game's coins count up with a tick";
     EXPECT_GT(audio->played[2].volume, 0.2f) << "a hard hit is not at the quietest";
 
     // Sound off: nothing more is played, and the music stops.

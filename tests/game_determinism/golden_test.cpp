@@ -23,10 +23,10 @@ constexpr long long kFrames = 4 * kEvery;
 
 // Frames 600, 1200, 1800 and 2400.
 constexpr std::uint64_t kGolden[] = {
-    0x6b7f42681bc34f9eull,
-    0x6d34de1862087406ull,
-    0x56b66fce58ee5d7bull,
-    0xba84d97df975e1b5ull,
+    0x61562678e36828d3ull,
+    0xc8e119b7ad24577dull,
+    0x8baed6cd9e504b2aull,
+    0xf6607e81c78c6c00ull,
 };
 
 std::string AsTable(const std::vector<std::uint64_t>& hashes) {

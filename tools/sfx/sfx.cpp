@@ -189,14 +189,6 @@ Buffer Wheel() {
     return b;
 }
 
-Buffer Cup() {
-    Buffer b(0.55);
-    b.Add(0.0, 0.2, [](double t) { return 0.8 * Bell(t, Note(83), 0.09, {{1.0, 1.0}, {2.0, 0.3}, {3.0, 0.12}}); });
-    b.Add(0.07, 0.48, [](double t) { return Bell(t, Note(88), 0.22, {{1.0, 1.0}, {2.0, 0.35}, {3.0, 0.15}}); });
-    Normalise(b, 0.5);
-    return b;
-}
-
 Buffer Exit() {
     Buffer b(0.32);
     b.Add(0, 0.32, [](double t) { return 0.9 * Tone(GlidePhase(t, 330, 95, 0.28), 4, false) * Env(t, 0.008, 0.1); });
@@ -271,6 +263,66 @@ Buffer Reward() {
     return b;
 }
 
+// A cup note; each take a whole step above the last, so a combo climbs.
+Buffer CupTake(int take) {
+    Buffer b(0.55);
+    const int root = 79 + 2 * take - (take >= 3 ? 1 : 0) - (take >= 6 ? 1 : 0); // a major scale from G
+    b.Add(0.0, 0.2, [f = Note(root)](double t) {
+        return 0.8 * Bell(t, f, 0.09, {{1.0, 1.0}, {2.0, 0.3}, {3.0, 0.12}});
+    });
+    b.Add(0.07, 0.48, [f = Note(root + 5)](double t) {
+        return Bell(t, f, 0.22, {{1.0, 1.0}, {2.0, 0.35}, {3.0, 0.15}});
+    });
+    Normalise(b, 0.5);
+    return b;
+}
+
+// One coin of the count-up: a short bright double ping.
+Buffer Coin() {
+    Buffer b(0.16);
+    b.Add(0.0, 0.08, [](double t) { return Bell(t, Note(100), 0.03, {{1.0, 1.0}, {2.5, 0.2}}); });
+    b.Add(0.04, 0.12, [](double t) { return Bell(t, Note(105), 0.05, {{1.0, 1.0}, {2.5, 0.2}}); });
+    Normalise(b, 0.35);
+    return b;
+}
+
+// A new stage: a rising fanfare of three chords.
+Buffer Stage() {
+    Buffer b(1.4);
+    const int chords[3][3] = {{60, 64, 67}, {65, 69, 72}, {67, 71, 74}};
+    for (int c = 0; c < 3; ++c) {
+        const double start = 0.16 * c, len = c == 2 ? 1.2 : 0.22;
+        for (int midi : chords[c])
+            b.Add(start, len, [f = Note(midi + 12), len](double t) {
+                const double release = std::clamp((len - t) / 0.06, 0.0, 1.0);
+                return 0.5 * Tone(2 * kPi * f * t, 5, false) * Env(t, 0.008, len > 1 ? 0.5 : 0.12) * release;
+            });
+    }
+    LowPass(b.samples, b.rate, [](double t) { return 3200.0 - 1500.0 * std::min(t, 1.0); });
+    Normalise(b, 0.45);
+    return b;
+}
+
+// A skin unlocked: a sparkling run up and a bell on top.
+Buffer Unlock() {
+    Buffer b(1.2);
+    const int run[] = {76, 79, 83, 86, 88, 91};
+    for (int i = 0; i < 6; ++i)
+        b.Add(0.05 * i, 0.4, [f = Note(run[i])](double t) { return 0.7 * Bell(t, f, 0.1, {{1.0, 1.0}, {3.0, 0.2}}); });
+    b.Add(0.32, 0.85, [](double t) { return Bell(t, Note(96), 0.35, {{1.0, 1.0}, {2.76, 0.3}, {5.4, 0.1}}); });
+    Normalise(b, 0.45);
+    return b;
+}
+
+// A piece found: two soft chimes.
+Buffer Piece() {
+    Buffer b(0.6);
+    b.Add(0.0, 0.3, [](double t) { return Bell(t, Note(91), 0.09, {{1.0, 1.0}, {2.0, 0.3}}); });
+    b.Add(0.1, 0.5, [](double t) { return Bell(t, Note(98), 0.16, {{1.0, 1.0}, {2.0, 0.3}}); });
+    Normalise(b, 0.42);
+    return b;
+}
+
 // A quiet loop: four chords of two bars each under a plucked arpeggio, at 100
 // beats a minute. Everything that rings past the end is folded back to the start,
 // so the file loops without a seam.
@@ -339,7 +391,18 @@ int main(int argc, char** argv) {
         {"pin2", [] { return Pin(98); }},
         {"pin3", [] { return Pin(100); }},
         {"wheel", Wheel},
-        {"cup", Cup},
+        {"cup1", [] { return CupTake(0); }},
+        {"cup2", [] { return CupTake(1); }},
+        {"cup3", [] { return CupTake(2); }},
+        {"cup4", [] { return CupTake(3); }},
+        {"cup5", [] { return CupTake(4); }},
+        {"cup6", [] { return CupTake(5); }},
+        {"cup7", [] { return CupTake(6); }},
+        {"cup8", [] { return CupTake(7); }},
+        {"coin", Coin},
+        {"stage", Stage},
+        {"unlock", Unlock},
+        {"piece", Piece},
         {"exit", Exit},
         {"buff", Buff},
         {"layout", Layout},
