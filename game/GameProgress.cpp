@@ -78,8 +78,8 @@ GameProgress* GameProgress::Build(const GameUi& ui, GameObject* owner) {
     // The start card: the stage, the balance and the shop where the rules were.
     GameObject* startPanel = ui.startCanvas->GetChild(0);
     GameObject* startCard = startPanel->Find("Card");
-    p->startStage = AddText(Node("Stage", startCard, {0.5f, 0.5f}, {860.f, 110.f}, {0.f, 190.f}), "", 84,
-                            Palette::Text, TextAnchor::MiddleCenter, true);
+    p->startStage = AddText(Node("Stage", startCard, {0.5f, 0.5f}, {860.f, 110.f}, {0.f, 190.f}), "", 84, Palette::Text,
+                            TextAnchor::MiddleCenter, true);
     CoinDisplay::Attach(CoinRow(startCard, "Coins", {-10.f, 85.f}, 300.f, 56, Palette::Buff));
     p->startShop = MakeButton(startCard, "ShopButton", "SKINS SHOP", {0.5f, 0.5f}, {460.f, 120.f}, {0.f, -70.f},
                               Palette::Accent, 48, 1);
@@ -90,18 +90,19 @@ GameProgress* GameProgress::Build(const GameUi& ui, GameObject* owner) {
     GameObject* card = finalPanel->Find("Card");
     GameObject* coinsRow = Node("GameCoins", card, {0.5f, 0.5f}, {860.f, 96.f}, {0.f, 62.f});
     p->overCoins = CoinRow(coinsRow, "Earned", {-215.f, 0.f}, 330.f, 64, Palette::Buff);
-    p->tripleButton = MakeButton(coinsRow, "TripleButton", "\xC3\x97" "3 COINS", {0.5f, 0.5f}, {400.f, 92.f},
-                                 {210.f, 0.f}, Palette::Button, 44, 2);
+    p->tripleButton = MakeButton(coinsRow, "TripleButton",
+                                 "\xC3\x97"
+                                 "3 COINS",
+                                 {0.5f, 0.5f}, {400.f, 92.f}, {210.f, 0.f}, Palette::Button, 44, 2);
     p->tripleButton->disabledColor = Color(0.42f, 0.45f, 0.5f, 0.8f);
     GameObject* tripleObject = p->tripleButton->gameObject();
     auto* label = RectTransform::Of(tripleObject->Find("Label"));
     label->sizeDelta = {-90.f, 0.f};
     label->anchoredPosition = {40.f, 0.f};
-    AddImage(Node("VideoIcon", tripleObject, {0.f, 0.5f}, {62.f, 46.f}, {52.f, 0.f}), Palette::Text,
-             GameArt::VideoIcon)
+    AddImage(Node("VideoIcon", tripleObject, {0.f, 0.5f}, {62.f, 46.f}, {52.f, 0.f}), Palette::Text, GameArt::VideoIcon)
         ->raycastTarget = false;
-    p->tripleReason = AddText(Node("TripleReason", card, {0.5f, 0.5f}, {860.f, 44.f}, {0.f, 2.f}), "", 30,
-                              Palette::Warn);
+    p->tripleReason =
+        AddText(Node("TripleReason", card, {0.5f, 0.5f}, {860.f, 44.f}, {0.f, 2.f}), "", 30, Palette::Warn);
     p->overShop = MakeButton(card, "ShopButton", "SKINS SHOP", {0.5f, 0.5f}, {420.f, 100.f}, {0.f, -700.f},
                              Palette::Accent, 42, 3);
     GameObject* balanceRow = Node("Balance", card, {0.5f, 0.5f}, {300.f, 60.f}, {330.f, -700.f});
@@ -109,8 +110,8 @@ GameProgress* GameProgress::Build(const GameUi& ui, GameObject* owner) {
 
     p->stageRibbon = Node("StageRibbon", card, {0.5f, 0.5f}, {760.f, 120.f}, {0.f, 665.f});
     AddImage(p->stageRibbon, Palette::Buff)->raycastTarget = false;
-    p->stageRibbonText = AddText(FillNode("Label", p->stageRibbon), "", 64, Palette::Background,
-                                 TextAnchor::MiddleCenter, true);
+    p->stageRibbonText =
+        AddText(FillNode("Label", p->stageRibbon), "", 64, Palette::Background, TextAnchor::MiddleCenter, true);
     p->stageRibbon->SetActive(false);
     tripleObject->SetActive(false);
 
@@ -118,8 +119,7 @@ GameProgress* GameProgress::Build(const GameUi& ui, GameObject* owner) {
     p->tripleButton->onClick.AddListener([self] {
         if (GameProgress* gp = self.get()) gp->ClickTriple();
     });
-    for (Button* shop : {p->startShop, p->overShop})
-        shop->onClick.AddListener([] { Shop::Open(); });
+    for (Button* shop : {p->startShop, p->overShop}) shop->onClick.AddListener([] { Shop::Open(); });
     return p;
 }
 
@@ -174,8 +174,8 @@ void GameProgress::ShowTriple() {
 void GameProgress::ClickTriple() {
     GameManager* gm = GameManager::instance;
     // One request at a time: the continue's video may be on its way.
-    if (_tripleClicked || _tripled || _basePaid <= 0 || (gm && gm->isRewardClick && !gm->isContinue &&
-                                                         gm->loadingPanel && gm->loadingPanel->activeSelf()))
+    if (_tripleClicked || _tripled || _basePaid <= 0 ||
+        (gm && gm->isRewardClick && !gm->isContinue && gm->loadingPanel && gm->loadingPanel->activeSelf()))
         return;
     _tripleClicked = true;
     _tripleInFlight = true;

@@ -19,6 +19,7 @@
 #include "game/Juice.h"
 #include "game/Palette.h"
 #include "game/Shop.h"
+#include "game/Tutorial.h"
 
 #include <cmath>
 
@@ -207,6 +208,7 @@ void BuildGameScene() {
     GameProgress::Build(ui, managerObject);
     Shop::Build();
     Juice::Build();
+    Tutorial::Build(ui);
 }
 
 void RegisterGameScene() {

@@ -87,9 +87,9 @@ void Juice::ZoneTaken(Vector2 at) {
     const bool done = Skins::Owned(skin);
     GameSounds::PlayAt(Sfx::Piece, 0, 0.9f, at.x);
     if (TextManager::instance) {
-        const std::string what = done ? std::string(def.name) + " UNLOCKED!"
-                                      : "PIECE " + std::to_string(User::GetSkinCnt(skin)) + "/" +
-                                            std::to_string(def.pieces);
+        const std::string what =
+            done ? std::string(def.name) + " UNLOCKED!"
+                 : "PIECE " + std::to_string(User::GetSkinCnt(skin)) + "/" + std::to_string(def.pieces);
         GameObject* text = TextManager::instance->FloatingText(at + Vector2{0.f, 0.6f}, what);
         if (auto* r = text ? text->GetComponent<TextRenderer>() : nullptr) r->SetColor(def.base);
     }
@@ -115,7 +115,8 @@ void Juice::Update() {
             // A quick shudder that dies away, on the frame clock so headless runs repeat.
             const float a = 0.09f * _shake / 0.22f;
             const float t = static_cast<float>(Time::frameCount());
-            _camera->transform.localPosition = _cameraHome + Vector3{a * std::sin(t * 2.1f), a * std::cos(t * 2.9f), 0.f};
+            _camera->transform.localPosition =
+                _cameraHome + Vector3{a * std::sin(t * 2.1f), a * std::cos(t * 2.9f), 0.f};
         } else if (_camera->transform.localPosition.x != _cameraHome.x ||
                    _camera->transform.localPosition.y != _cameraHome.y) {
             _camera->transform.localPosition = _cameraHome;

@@ -100,8 +100,8 @@ Shop* Shop::Build() {
         shop->cells.push_back(cell);
     }
 
-    shop->unlockButton = MakeButton(card, "UnlockButton", "", {0.5f, 0.5f}, {700.f, 130.f}, {0.f, -500.f},
-                                    Palette::ButtonGreen, 46, 0);
+    shop->unlockButton =
+        MakeButton(card, "UnlockButton", "", {0.5f, 0.5f}, {700.f, 130.f}, {0.f, -500.f}, Palette::ButtonGreen, 46, 0);
     shop->message = AddText(Node("Message", card, {0.5f, 0.5f}, {900.f, 60.f}, {0.f, -600.f}), "", 38, Palette::Warn);
     shop->closeButton = MakeButton(card, "CloseButton", "CLOSE", {0.5f, 0.5f}, {360.f, 110.f}, {0.f, -690.f},
                                    Palette::ButtonGrey, 46, 1);
@@ -202,8 +202,7 @@ void Shop::Refresh() {
     }
     const bool all = Skins::Locked().empty();
     const int cost = Coins::RandomUnlockCost();
-    if (auto* t = LabelOf(unlockButton))
-        t->SetText(all ? "ALL SKINS OWNED" : "RANDOM UNLOCK  " + FormatN0(cost));
+    if (auto* t = LabelOf(unlockButton)) t->SetText(all ? "ALL SKINS OWNED" : "RANDOM UNLOCK  " + FormatN0(cost));
     unlockButton->SetInteractable(!all);
     CoinDisplay::RefreshAll();
 }

@@ -83,8 +83,8 @@ float PatternCoverage(SkinPattern p, float x, float y) {
     return 0.f;
 }
 
-constexpr const char* kPatternNames[] = {nullptr,       "SkinBand",    "SkinDots",    "SkinRing",
-                                         "SkinHalf",    "SkinStar",    "SkinChecker", "SkinSpiral"};
+constexpr const char* kPatternNames[] = {nullptr,    "SkinBand", "SkinDots",    "SkinRing",
+                                         "SkinHalf", "SkinStar", "SkinChecker", "SkinSpiral"};
 
 struct Registered {
     bool done = false;
@@ -206,7 +206,8 @@ void SkinFx::LateUpdate() {
     const Vector3 p = transform().position();
     const bool fast = _body && _body->velocity().Length() > kTrailSpeed;
     // The newest place first; the dots sit where the ball was in the last frames.
-    for (int i = kTrail - 1; i > 0; --i) _history[static_cast<std::size_t>(i)] = _history[static_cast<std::size_t>(i - 1)];
+    for (int i = kTrail - 1; i > 0; --i)
+        _history[static_cast<std::size_t>(i)] = _history[static_cast<std::size_t>(i - 1)];
     _history[0] = Vector2{p.x, p.y};
     _filled = fast ? std::min(_filled + 1, kTrail) : 0;
     for (int i = 0; i < kTrail; ++i) {

@@ -23,10 +23,10 @@ constexpr long long kFrames = 4 * kEvery;
 
 // Frames 600, 1200, 1800 and 2400.
 constexpr std::uint64_t kGolden[] = {
-    0x61562678e36828d3ull,
-    0xc8e119b7ad24577dull,
-    0x8baed6cd9e504b2aull,
-    0xf6607e81c78c6c00ull,
+    0xae0df915991b79e2ull,
+    0x81ace7064b5178f6ull,
+    0xce1739bc0dcadba3ull,
+    0x105fcd1953c0e487ull,
 };
 
 std::string AsTable(const std::vector<std::uint64_t>& hashes) {
