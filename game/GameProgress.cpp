@@ -16,7 +16,6 @@
 #include "game/Coins.h"
 #include "game/GameArt.h"
 #include "game/GameAudio.h"
-#include "game/GameFeedback.h"
 #include "game/GameManager.h"
 #include "game/GameUi.h"
 #include "game/Palette.h"
@@ -43,6 +42,17 @@ const std::string kLevelEnd = Core::ToString(AnalyticsString::ItemID::LevelEnd);
 const std::string kLevelEndAd3x = Core::ToString(AnalyticsString::ItemID::LevelendAd3x);
 
 std::string StageText(int stage) { return "STAGE " + FormatN0(stage); }
+
+// Why the video paid nothing, in the words that fit on its control.
+const char* ShortRefusal(std::int32_t code) {
+    switch (static_cast<AdManager::Code>(code)) {
+    case AdManager::Code::SUCCESS: return "SKIPPED";
+    case AdManager::Code::FAIL: return "ADS OFF";
+    case AdManager::Code::LOAD_FAIL:
+    case AdManager::Code::TIME_OUT: return "NO VIDEO";
+    default: return "NO REWARD";
+    }
+}
 
 // A gold coin: a disc with a darker rim.
 void CoinIcon(GameObject* parent, Vector2 anchor, Vector2 pos, float size) {
@@ -88,12 +98,12 @@ GameProgress* GameProgress::Build(const GameUi& ui, GameObject* owner) {
     // shop under the card, and the stage ribbon over it.
     GameObject* finalPanel = ui.startCanvas->GetChild(1);
     GameObject* card = finalPanel->Find("Card");
-    GameObject* coinsRow = Node("GameCoins", card, {0.5f, 0.5f}, {860.f, 96.f}, {0.f, 62.f});
+    GameObject* coinsRow = Node("GameCoins", card, {0.5f, 0.5f}, {860.f, 90.f}, {0.f, 60.f});
     p->overCoins = CoinRow(coinsRow, "Earned", {-215.f, 0.f}, 330.f, 64, Palette::Buff);
     p->tripleButton = MakeButton(coinsRow, "TripleButton",
                                  "\xC3\x97"
                                  "3 COINS",
-                                 {0.5f, 0.5f}, {400.f, 92.f}, {210.f, 0.f}, Palette::Button, 44, 2);
+                                 {0.5f, 0.5f}, {400.f, 84.f}, {210.f, 0.f}, Palette::Button, 44, 2);
     p->tripleButton->disabledColor = Color(0.42f, 0.45f, 0.5f, 0.8f);
     GameObject* tripleObject = p->tripleButton->gameObject();
     auto* label = RectTransform::Of(tripleObject->Find("Label"));
@@ -101,8 +111,6 @@ GameProgress* GameProgress::Build(const GameUi& ui, GameObject* owner) {
     label->anchoredPosition = {40.f, 0.f};
     AddImage(Node("VideoIcon", tripleObject, {0.f, 0.5f}, {62.f, 46.f}, {52.f, 0.f}), Palette::Text, GameArt::VideoIcon)
         ->raycastTarget = false;
-    p->tripleReason =
-        AddText(Node("TripleReason", card, {0.5f, 0.5f}, {860.f, 44.f}, {0.f, 2.f}), "", 30, Palette::Warn);
     p->overShop = MakeButton(card, "ShopButton", "SKINS SHOP", {0.5f, 0.5f}, {420.f, 100.f}, {0.f, -700.f},
                              Palette::Accent, 42, 3);
     GameObject* balanceRow = Node("Balance", card, {0.5f, 0.5f}, {300.f, 60.f}, {330.f, -700.f});
@@ -198,10 +206,7 @@ void GameProgress::TripleAnswered(std::int32_t code) {
     if (code != static_cast<std::int32_t>(AdManager::Code::REWARED)) {
         Analytics::EVENT_AdReward(Analytics::Ad_Action::close, kTriplePlacement, isFirst);
         tripleButton->SetInteractable(false);
-        if (tripleReason) {
-            std::string why = GameFeedback::RefusalReason(code);
-            tripleReason->SetText(why.substr(0, why.find('\n')));
-        }
+        if (auto* t = LabelOf(tripleButton)) t->SetText(ShortRefusal(code));
         return;
     }
     const long long extra = static_cast<long long>(_gameCoins) * (Coins::Rule().videoMultiplier - 1);

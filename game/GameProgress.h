@@ -29,7 +29,6 @@ public:
     Engine::Text* overCoins = nullptr; ///< "+37", counted up
     CoinDisplay* overBalance = nullptr;
     Engine::Button* tripleButton = nullptr;
-    Engine::Text* tripleReason = nullptr;
     Engine::Button* startShop = nullptr;
     Engine::Button* overShop = nullptr;
     Engine::GameObject* stageRibbon = nullptr;

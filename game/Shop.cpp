@@ -74,7 +74,7 @@ Shop* Shop::Build() {
         if (skin.trail) {
             for (int t = 1; t <= 2; ++t) {
                 GameObject* dot = Node("Trail", b, {0.5f, 0.5f}, {120.f - 30.f * t, 120.f - 30.f * t},
-                                       {-45.f * static_cast<float>(t) - 10.f, 22.f + 10.f * static_cast<float>(t)});
+                                       {-30.f * static_cast<float>(t), 22.f + 8.f * static_cast<float>(t)});
                 Color c = skin.base;
                 c.a = 0.5f - 0.18f * static_cast<float>(t);
                 AddImage(dot, c, GeneratedSprites::Circle)->raycastTarget = false;
