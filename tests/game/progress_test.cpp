@@ -4,6 +4,7 @@
 
 #include "engine/platform/Files.h"
 #include "engine/platform/Input.h"
+#include "engine/platform/Resources.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
@@ -11,6 +12,7 @@
 #include "framework/ads/AdManager.h"
 #include "framework/core/User.h"
 #include "framework/statics/DataBase.h"
+#include "framework/statics/RemoteConfig.h"
 #include "game/Coins.h"
 #include "game/GameProgress.h"
 #include "game/Juice.h"
@@ -379,6 +381,27 @@ TEST_F(ProgressFixture, TheFirstSessionHintEndsWhenTheGaugeWasHeldAndABallScored
     EXPECT_TRUE(FindObjectsOfType<Tutorial>().empty());
     GameOverWith(3);
     EXPECT_EQ(Count("tutorial_complete"), 1);
+}
+
+TEST_F(ProgressFixture, ThePackagedConfigurationShowsNoInterstitialBeforeTheThirdGameIsOver) {
+    auto table = Resources::LoadText("text/statics/RemoteConfig_1");
+    ASSERT_TRUE(table);
+    Statics::DataBase::Parse<Statics::RemoteConfig>(*table);
+    std::vector<int> interstitialsAtRetry;
+    for (int game = 1; game <= 3; ++game) {
+        if (game > 1) Start(RunConfig{});
+        GameOverWith(5);
+        User::LastAdTime = DateTime::Now().AddSeconds(-3600); // the interval never refuses here
+        int starts = 0;
+        gm().ClickToRetry();
+        for (auto& e : app->events())
+            if (e.name == "ad_interstitial")
+                for (auto& p : e.parameters)
+                    if (p.name == "action" && std::get<std::string>(p.value) == "start") ++starts;
+        interstitialsAtRetry.push_back(starts);
+    }
+    // Game 1 is below the start level, game 2's retry asks for the rating, game 3's may show one.
+    EXPECT_EQ(interstitialsAtRetry, (std::vector<int>{0, 0, 1}));
 }
 
 } // namespace Kestrune::Game::Testing

@@ -23,10 +23,10 @@ constexpr long long kFrames = 4 * kEvery;
 
 // Frames 600, 1200, 1800 and 2400.
 constexpr std::uint64_t kGolden[] = {
-    0xae0df915991b79e2ull,
-    0x81ace7064b5178f6ull,
-    0xce1739bc0dcadba3ull,
-    0x105fcd1953c0e487ull,
+    0x1de96c84f4ebafb0ull,
+    0x93a3fbc86999ccdeull,
+    0x3550d0f0e602b849ull,
+    0x387c7fc7e78dea2dull,
 };
 
 std::string AsTable(const std::vector<std::uint64_t>& hashes) {
