@@ -184,3 +184,33 @@ TEST_F(PlayerFixture, PauseFreezesPlayAndResumeContinuesIt) {
 }
 
 } // namespace Kestrune::Game::Testing
+
+namespace Kestrune::Game::Testing {
+
+TEST_F(PlayerFixture, FieldSoundsComeFromWhereTheyHappenAndACupComboClimbs) {
+    // A ball lost in each exit: the left one is heard on the left, the right one on the right.
+    for (const char* exit : {"ExitLeft", "ExitRight"}) {
+        audio->played.clear();
+        GameObject* ball = Drop(Over(exit) + Vector2{0.f, -0.5f});
+        ASSERT_TRUE(RunUntil([&] { return !ball->IsAlive() || audio->names() == std::vector<std::string>{"exit"}; }));
+        ASSERT_FALSE(audio->played.empty()) << exit;
+        EXPECT_EQ(audio->played.back().name, "exit");
+        if (std::string(exit) == "ExitLeft")
+            EXPECT_LT(audio->played.back().pan, -0.3f);
+        else
+            EXPECT_GT(audio->played.back().pan, 0.3f);
+    }
+    // Balls into the cup one after another: each note a step higher, until the top one.
+    audio->played.clear();
+    std::vector<std::string> cups;
+    for (int i = 0; i < 10; ++i) {
+        const int before = gm().point;
+        Drop(Over("Cup"));
+        ASSERT_TRUE(RunUntil([&] { return gm().point > before; }));
+        cups.push_back(audio->played.back().name);
+    }
+    EXPECT_EQ(cups, (std::vector<std::string>{"cup1", "cup2", "cup3", "cup4", "cup5", "cup6", "cup7", "cup8", "cup8",
+                                              "cup8"}));
+}
+
+} // namespace Kestrune::Game::Testing
