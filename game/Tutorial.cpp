@@ -66,8 +66,9 @@ void RegisterArt() {
         const float thumb = RoundedBox(x, y, 22.f, 80.f, 10.f, 16.f, 9.f);
         return std::clamp(0.5f - std::min({finger, fist, thumb}), 0.f, 1.f);
     });
-    // An arrow pointing down.
-    Register(kArrow, 64, 64, [](float x, float y) {
+    // An arrow pointing down (a sprite's rows run upwards).
+    Register(kArrow, 64, 64, [](float x, float yUp) {
+        const float y = 64.f - yUp;
         const float shaft = RoundedBox(x, y, 32.f, 20.f, 9.f, 18.f, 4.f);
         const float head = std::max(y - 60.f, std::fabs(x - 32.f) - (60.f - y) * 0.9f) - 0.f;
         return std::clamp(0.5f - std::min(shaft, std::max(head, 30.f - y)), 0.f, 1.f);
@@ -151,6 +152,11 @@ void Tutorial::PlaceArrow() {
             const Vector3 p = zone->transform.position();
             const float bob = 0.12f * std::sin(_time * 5.f);
             zoneArrow->transform.localPosition = Vector3{p.x, p.y + bob, 0.f};
+            // The words stay inside the field when the zone is near a wall.
+            if (GameObject* label = zoneArrow->Find("Label")) {
+                const float inside = Field::HalfWidth - 2.6f;
+                label->transform.localPosition.x = std::clamp(p.x, -inside, inside) - p.x;
+            }
             return;
         }
     }
