@@ -191,8 +191,8 @@ TEST_F(PlayerFixture, FieldSoundsComeFromWhereTheyHappenAndACupComboClimbs) {
     // A ball lost in each exit: the left one is heard on the left, the right one on the right.
     for (const char* exit : {"ExitLeft", "ExitRight"}) {
         audio->played.clear();
-        GameObject* ball = Drop(Over(exit) + Vector2{0.f, -0.5f});
-        ASSERT_TRUE(RunUntil([&] { return !ball->IsAlive() || audio->names() == std::vector<std::string>{"exit"}; }));
+        Ref<GameObject> ball(Drop(Over(exit) + Vector2{0.f, -0.5f}));
+        ASSERT_TRUE(RunUntil([&] { return !ball.get(); }));
         ASSERT_FALSE(audio->played.empty()) << exit;
         EXPECT_EQ(audio->played.back().name, "exit");
         if (std::string(exit) == "ExitLeft")
