@@ -116,6 +116,16 @@ GameProgress* GameProgress::Build(const GameUi& ui, GameObject* owner) {
     GameObject* balanceRow = Node("Balance", card, {0.5f, 0.5f}, {300.f, 60.f}, {330.f, -700.f});
     p->overBalance = CoinDisplay::Attach(CoinRow(balanceRow, "Coins", {0.f, 0.f}, 240.f, 40, Palette::Text));
 
+    // Confetti behind the ribbon (made first, drawn first), thrown out when a stage is reached.
+    const Color colors[] = {Palette::Accent, Palette::Good, Palette::Button, Palette::Text, Palette::Warn};
+    for (int i = 0; i < 18; ++i) {
+        GameObject* piece = Node("Confetto", card, {0.5f, 0.5f}, {18.f, 30.f}, {0.f, 665.f});
+        AddImage(piece, colors[i % 5], nullptr)->raycastTarget = false;
+        piece->SetActive(false);
+        const float a = 3.14159265f * (0.1f + 0.8f * static_cast<float>(i) / 17.f);
+        const float speed = 700.f + 260.f * static_cast<float>((i * 7) % 5);
+        p->_confetti.push_back({piece, std::cos(a) * speed, std::sin(a) * speed, 200.f + 90.f * (i % 7)});
+    }
     p->stageRibbon = Node("StageRibbon", card, {0.5f, 0.5f}, {760.f, 120.f}, {0.f, 665.f});
     AddImage(p->stageRibbon, Palette::Buff)->raycastTarget = false;
     p->stageRibbonText =
@@ -254,6 +264,19 @@ void GameProgress::Update() {
         if (hudStage) hudStage->SetText(StageText(User::Stage()));
         _ribbonTime = 0.f;
         GameSounds::Play(Sfx::Stage, 0.9f);
+        for (Confetto& c : _confetti) {
+            c.piece->SetActive(true);
+            RectTransform::Of(c.piece)->anchoredPosition = {0.f, 665.f};
+        }
+    }
+    for (Confetto& c : _confetti) {
+        if (!c.piece->activeSelf()) continue;
+        // Thrown up and out, then falling, on real time: 1.4 s and gone.
+        auto* rt = RectTransform::Of(c.piece);
+        c.vy -= 1800.f * dt;
+        rt->anchoredPosition = rt->anchoredPosition + Vector2{c.vx, c.vy} * dt;
+        c.piece->transform.localRotation += c.spin * dt;
+        if (_ribbonTime > 1.4f) c.piece->SetActive(false);
     }
     if (_ribbonTime >= 0.f && stageRibbon && stageRibbon->activeSelf()) {
         _ribbonTime += dt;

@@ -4,6 +4,7 @@
 #include "engine/platform/HostContext.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace Kestrune::Engine {
 class Button;
@@ -72,6 +73,12 @@ private:
     int _stageAtStart = 0;
     bool _celebrated = false;
     float _ribbonTime = -1.f;
+    struct Confetto {
+        Engine::GameObject* piece = nullptr;
+        float vx = 0.f, vy = 0.f, spin = 0.f;
+    };
+    /// A burst of confetti from the stage ribbon.
+    std::vector<Confetto> _confetti;
     float _shown = 0.f; ///< the counted-up coins of the game-over panel
     float _tick = 0.f;
 };

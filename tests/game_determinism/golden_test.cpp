@@ -23,10 +23,10 @@ constexpr long long kFrames = 4 * kEvery;
 
 // Frames 600, 1200, 1800 and 2400.
 constexpr std::uint64_t kGolden[] = {
-    0x1de96c84f4ebafb0ull,
-    0x93a3fbc86999ccdeull,
-    0x3550d0f0e602b849ull,
-    0x387c7fc7e78dea2dull,
+    0x64fb99126541ae12ull,
+    0xb2f391cc43588b84ull,
+    0xd7c6a5006ff5743full,
+    0xc04406de8d716c1bull,
 };
 
 std::string AsTable(const std::vector<std::uint64_t>& hashes) {
