@@ -7,8 +7,10 @@
 #include "engine/platform/Resources.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
 #include "framework/ads/AdManager.h"
 #include "framework/core/User.h"
 #include "framework/statics/DataBase.h"
@@ -402,6 +404,36 @@ TEST_F(ProgressFixture, ThePackagedConfigurationShowsNoInterstitialBeforeTheThir
     }
     // Game 1 is below the start level, game 2's retry asks for the rating, game 3's may show one.
     EXPECT_EQ(interstitialsAtRetry, (std::vector<int>{0, 0, 1}));
+}
+
+TEST_F(ProgressFixture, NewBestShowsTheMomentTheOldOneIsPassedAndABurstShakesAndSettles) {
+    Prefs::SetInt("BestPoint", 5);
+    Start(RunConfig{}); // a game that starts with a best of 5
+    Juice& juice = *Juice::instance.get();
+    gm().ClickToStart();
+    gm().point = 5;
+    Frames(2);
+    EXPECT_FALSE(juice.toast->activeSelf()) << "equal is not better";
+    gm().point = 6;
+    Frames(1);
+    ASSERT_TRUE(juice.toast->activeSelf());
+    EXPECT_EQ(juice.toastText->text(), "NEW BEST!");
+    Frames(120);
+    EXPECT_FALSE(juice.toast->activeSelf());
+    gm().point = 9;
+    Frames(2);
+    EXPECT_FALSE(juice.toast->activeSelf()) << "once a game";
+
+    GameObject* camera = World::Current().FindByName("Main Camera");
+    const Vector3 home = camera->transform.localPosition;
+    Juice::ZoneTaken(Vector2{0.f, 0.f});
+    Frames(3);
+    EXPECT_NE(camera->transform.localPosition.x, home.x) << "a burst shakes the view";
+    EXPECT_TRUE(juice.flash->gameObject()->activeSelf());
+    Frames(30);
+    EXPECT_EQ(camera->transform.localPosition.x, home.x) << "and it comes back where it was";
+    EXPECT_EQ(camera->transform.localPosition.y, home.y);
+    EXPECT_FALSE(juice.flash->gameObject()->activeSelf());
 }
 
 } // namespace Kestrune::Game::Testing
