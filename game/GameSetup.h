@@ -23,13 +23,14 @@ struct BallGameState : Core::GameState {
 
 /// The ball game as the app lifecycle runs it: the product "Kestrune", the binary
 /// "kestrune", the bot's flags (--bot, --bot-gauge V, --bot-continue yes|no,
-/// --games N), the frame measurements' --bench-balls N, SetUpGame, the run's
-/// counters in the headless summary line and its controls for the browser page.
+/// --bot-shop, --bot-triple, --games N), the frame measurements' --bench-balls N,
+/// SetUpGame, the run's counters in the headless summary line and its controls for
+/// the browser page.
 Core::GameSetup Setup();
 
 /// The game's counters as the headless summary line and the web page's state give
 /// them: "point", "curBall", "playball", "bestPoint", "isGameStart", "gameOver",
-/// "balls".
+/// "balls", "coins", "skin".
 void WriteCounters(const RunResult& r, nlohmann::ordered_json& out);
 
 /// What the browser page reads of the game: the counters, the panels, and under

@@ -61,7 +61,7 @@ struct PlayerFixture : GameFixture {
 };
 
 TEST_F(PlayerFixture, AScriptedGamePlaysItsSoundsInOrder) {
-    EXPECT_EQ(audio->loadedSounds.size(), 12u) << "every sound of the package was read";
+    EXPECT_EQ(audio->loadedSounds.size(), 23u) << "every sound of the package was read";
     EXPECT_EQ(audio->musicCalls, (std::vector<std::string>{"play music"}));
 
     Tap(gm().startPanel->GetChild(1));    // button
@@ -114,11 +114,20 @@ TEST_F(PlayerFixture, AScriptedGamePlaysItsSoundsInOrder) {
     for (int i = 0; i < 60 * 40 && !gm().isContinue; ++i) Frames(1);
     ASSERT_TRUE(gm().isContinue);
 
-    std::vector<std::string> names = audio->names();
-    for (std::string& n : names)
+    std::vector<std::string> names;
+    int coinTicks = 0;
+    for (std::string n : audio->names()) {
+        if (n == "coin") { // the count-up's ticks, however many its pace gives
+            ++coinTicks;
+            continue;
+        }
         if (n.rfind("pin", 0) == 0) n = "pin"; // the pin's take varies
+        if (n.rfind("cup", 0) == 0) n = "cup"; // and the cup's with the combo
+        names.push_back(n);
+    }
     EXPECT_EQ(names, (std::vector<std::string>{"button", "launch", "pin", "cup", "exit", "buff", "layout", "cup",
-                                               "gameover", "button", "reward"}));
+                                               "gameover", "stage", "button", "reward"}));
+    EXPECT_GT(coinTicks, 0) << "the game's coins count up with a tick";
     EXPECT_GT(audio->played[2].volume, 0.2f) << "a hard hit is not at the quietest";
 
     // Sound off: nothing more is played, and the music stops.
@@ -262,6 +271,36 @@ TEST_F(PlayerFixture, APausedGameIsDrawnOnlyWhenItsPictureChanges) {
     ASSERT_FALSE(runtime->host().paused());
     EXPECT_EQ(drawnOver(30), 30);
     runtime->host().RemoveSystem(&render);
+}
+
+} // namespace Kestrune::Game::Testing
+
+namespace Kestrune::Game::Testing {
+
+TEST_F(PlayerFixture, FieldSoundsComeFromWhereTheyHappenAndACupComboClimbs) {
+    // A ball lost in each exit: the left one is heard on the left, the right one on the right.
+    for (const char* exit : {"ExitLeft", "ExitRight"}) {
+        audio->played.clear();
+        Ref<GameObject> ball(Drop(Over(exit) + Vector2{0.f, -0.5f}));
+        ASSERT_TRUE(RunUntil([&] { return !ball.get(); }));
+        ASSERT_FALSE(audio->played.empty()) << exit;
+        EXPECT_EQ(audio->played.back().name, "exit");
+        if (std::string(exit) == "ExitLeft")
+            EXPECT_LT(audio->played.back().pan, -0.3f);
+        else
+            EXPECT_GT(audio->played.back().pan, 0.3f);
+    }
+    // Balls into the cup one after another: each note a step higher, until the top one.
+    audio->played.clear();
+    std::vector<std::string> cups;
+    for (int i = 0; i < 10; ++i) {
+        const int before = gm().point;
+        Drop(Over("Cup"));
+        ASSERT_TRUE(RunUntil([&] { return gm().point > before; }));
+        cups.push_back(audio->played.back().name);
+    }
+    EXPECT_EQ(cups, (std::vector<std::string>{"cup1", "cup2", "cup3", "cup4", "cup5", "cup6", "cup7", "cup8", "cup8",
+                                              "cup8"}));
 }
 
 } // namespace Kestrune::Game::Testing
