@@ -36,8 +36,7 @@ void AddFlags(Core::AppState& app, Core::CommandLine& cmd) {
                       f.botContinue = v == "yes";
                       return {};
                   });
-    cmd.AddSwitch("--bot-shop",
-                  "with --bot: open the shop before every game and buy a skin\nwhen the coins are enough",
+    cmd.AddSwitch("--bot-shop", "with --bot: open the shop before every game and buy a skin\nwhen the coins are enough",
                   [&f] { f.botShop = true; });
     cmd.AddSwitch("--bot-triple", "with --bot: take the \u00d73 coins video at every game over",
                   [&f] { f.botTriple = true; });

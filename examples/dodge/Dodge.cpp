@@ -152,8 +152,8 @@ void Dodge::EndRun() {
         Core::User::SetGameValue("best", state->best);
     }
     Core::User::Save();
-    Core::GameEvents::Log("dodge_run_end", {Sdk::Parameter::Integer("score", state->score),
-                                            Sdk::Parameter::Integer("run", state->runs)});
+    Core::GameEvents::Log(
+        "dodge_run_end", {Sdk::Parameter::Integer("score", state->score), Sdk::Parameter::Integer("run", state->runs)});
     for (const Block& b : _blocks) Destroy(b.object);
     _blocks.clear();
     state->score = 0;
@@ -164,8 +164,7 @@ void Dodge::EndRun() {
 }
 
 void Dodge::Show() {
-    if (scoreText)
-        scoreText->SetText("SCORE " + std::to_string(state->score) + "   " + std::string(state->lives, '*'));
+    if (scoreText) scoreText->SetText("SCORE " + std::to_string(state->score) + "   " + std::string(state->lives, '*'));
     if (bestText) bestText->SetText("BEST " + std::to_string(state->best));
 }
 
