@@ -132,10 +132,13 @@ std::optional<std::string> KeepAside(const std::string& path, FileOps& ops = Fil
 
 /// A regular file (a link to one does not count).
 bool FileExists(const std::string& path);
+/// The size of the regular file `path` (a link does not count), or -1.
+long long RegularFileSize(const std::string& path);
 /// Anything at all has this name (a file, a folder, a link, even a dangling one).
 bool PathExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
 /// Creates a folder with all missing parents; true when it exists afterwards.
+/// Below a data root no part is a link afterwards (see FolderHandle).
 bool CreateDirectories(const std::string& path);
 /// Folder part of a path ("a/b/c.txt" -> "a/b"; "c.txt" -> ".").
 std::string DirectoryOf(const std::string& path);

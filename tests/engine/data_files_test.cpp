@@ -98,6 +98,45 @@ TEST_F(DataFilesTest, NoReadOrWriteGoesThroughSomethingThatIsNotAPlainFile) {
     }
 }
 
+// A folder of the data folder that is a link, at any depth, is never gone
+// through: it is kept aside, and reads and writes stay inside the data folder.
+TEST_F(DataFilesTest, AFolderThatIsALinkIsKeptAsideAndNeverGoneThrough) {
+    struct Writer {
+        const char* what;
+        std::function<bool(const std::string&)> write;
+    };
+    const std::vector<Writer> writers = {
+        {"atomic write", [](const std::string& f) { return WriteFileAtomic(f, "new"); }},
+        {"replace with a backup", [](const std::string& f) { return ReplaceFileKeepingBackup(f, f + ".bak", "new"); }},
+        {"append", [](const std::string& f) { return AppendToFile(f, "new"); }},
+    };
+    for (const std::string link : {"sub", "a/b/c"}) {
+        for (const Writer& w : writers) {
+            SCOPED_TRACE(link + ", " + w.what);
+            fs::remove_all(data.path());
+            fs::create_directories(fs::path(At(link)).parent_path());
+            fs::create_symlink(elsewhere.path(), At(link));
+            WriteBytes(elsewhere.path() + "/file", "outside");
+            const std::string file = At(link + "/file");
+
+            ReadStatus status = ReadStatus::Ok;
+            EXPECT_FALSE(ReadDataFile(file, 1024, &status)) << "nothing is read through the link";
+            EXPECT_EQ(status, ReadStatus::Missing);
+            EXPECT_TRUE(IsLink(At(link + ".corrupt"))) << "the link is kept aside";
+            fs::remove(At(link + ".corrupt"));
+            fs::create_symlink(elsewhere.path(), At(link));
+
+            ASSERT_TRUE(CreateDirectories(DirectoryOf(file)));
+            EXPECT_TRUE(w.write(file));
+            EXPECT_TRUE(fs::is_directory(fs::symlink_status(At(link))));
+            EXPECT_EQ(ReadDataFile(file, 1024).value_or("<none>"), "new");
+            EXPECT_EQ(ReadBytes(elsewhere.path() + "/file"), "outside");
+            EXPECT_EQ(ReadBytes(outside()), "not the app's");
+            EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere.path()), fs::directory_iterator{}), 2);
+        }
+    }
+}
+
 TEST_F(DataFilesTest, ReadsAreCappedAndTellWhyTheyGaveNothing) {
     WriteBytes(At("big"), std::string(5000, 'x'));
     WriteBytes(At("fits"), std::string(4096, 'x'));

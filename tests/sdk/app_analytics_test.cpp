@@ -2,6 +2,7 @@
 
 #include "engine/loop/Host.h"
 #include "sdk/analytics/LocalAppAnalytics.h"
+#include "support/Files.h"
 
 #include <gmock/gmock.h>
 #include <sys/resource.h>
@@ -226,6 +227,23 @@ TEST_F(AppAnalyticsTest, TheEventFileIsRotatedPastItsSize) {
     EXPECT_EQ(newest.back()["event"], "event_399");
     const int lastOlder = std::stoi(older.back()["event"].get<std::string>().substr(6));
     EXPECT_EQ(newest.front()["event"], "event_" + std::to_string(lastOlder + 1)) << "no line lost at the turn";
+}
+
+// An analytics folder that is a link to somewhere else is kept aside: neither the
+// lines nor the rotation reach the folder it points to.
+TEST_F(AppAnalyticsTest, AnAnalyticsFolderThatIsALinkIsNotWrittenThrough) {
+    Kestrune::Testing::TempDir out;
+    const std::string big(5000, 'x');
+    Kestrune::Testing::WriteBytes(out.path() + "/app.jsonl", big);
+    std::filesystem::create_symlink(out.path(), dir.path() + "/analytics");
+    {
+        LocalAppAnalytics app(LocalAppAnalytics::Options{.flushBytes = 0, .eventFileBytes = 4096});
+        for (int i = 0; i < 100; ++i) app.LogEvent("event_" + std::to_string(i), "n", i);
+    }
+    EXPECT_EQ(Kestrune::Testing::ReadBytes(out.path() + "/app.jsonl"), big);
+    EXPECT_FALSE(std::filesystem::exists(out.path() + "/app.jsonl.1")) << "no rotation out there";
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.path() + "/analytics.corrupt"));
+    EXPECT_FALSE(Sdk::Testing::ReadJsonLines(eventsFile()).empty());
 }
 
 // The app forwards error lines into the crash log; a write failure must not feed
