@@ -121,8 +121,8 @@ FolderHandle FolderHandle::Open(const std::string& rawPath, bool create) {
                 if (next >= 0) break;
                 const int err = errno;
                 struct stat st {};
-                if ((err == ELOOP || err == ENOTDIR) &&
-                    ::fstatat(fd, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+                if ((err == ELOOP || err == ENOTDIR) && ::fstatat(fd, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                    S_ISLNK(st.st_mode)) {
                     KeepPartAside(fd, path.substr(0, end), part);
                     if (!create) {
                         errno = ENOENT;

@@ -8,12 +8,14 @@
 #include "engine/platform/Resources.h"
 #include "engine/platform/TypeRegistry.h"
 #include "support/Files.h"
+#include "support/LogCapture.h"
 
 #include <gmock/gmock.h>
 
 #include <cerrno>
 #include <climits>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -383,6 +385,42 @@ TEST(ResourcesTest, FindsFilesWithoutExtensionAndNeverLeavesThePackage) {
     }
     EXPECT_FALSE(Resources::ReadAsset("../outside.json").has_value());
     EXPECT_TRUE(Resources::ReadAsset("secret.json").has_value());
+    Paths::SetAssetsPath(previous);
+}
+
+// A packaged file that is a pipe, an endless device or far too large is not
+// loaded: one error line names it, and nothing waits or fills the memory.
+TEST(ResourcesTest, AnAssetThatIsNotAPlainFileOfSaneSizeIsRefusedWithOneLine) {
+    TempDir root;
+    const std::string previous = Paths::AssetsPath();
+    fs::create_directories(root.path() + "/assets/sounds");
+    fs::create_directories(root.path() + "/assets/Resources");
+    Paths::SetAssetsPath(root.path() + "/assets");
+    struct Case {
+        const char* asset;
+        std::function<void(const std::string&)> make;
+    };
+    const std::vector<Case> cases = {
+        {"sounds/pipe.wav", [](const std::string& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0); }},
+        {"sounds/zero.wav", [](const std::string& at) { fs::create_symlink("/dev/zero", at); }},
+        {"sounds/huge.wav",
+         [](const std::string& at) {
+             WriteBytes(at, "");
+             fs::resize_file(at, 65u << 20); // sparse: no disk is used
+         }},
+        {"Resources/pipe.json", [](const std::string& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asset);
+        c.make(root.path() + "/assets/" + c.asset);
+        Kestrune::Testing::LogCapture log;
+        const std::string asset = c.asset;
+        if (asset.starts_with("Resources/"))
+            EXPECT_FALSE(Resources::LoadText(asset.substr(10, asset.size() - 15)).has_value());
+        else
+            EXPECT_FALSE(Resources::ReadAsset(asset).has_value());
+        EXPECT_THAT(log.Errors(), ::testing::ElementsAre(HasSubstr(c.asset)));
+    }
     Paths::SetAssetsPath(previous);
 }
 
