@@ -2,6 +2,7 @@
 
 #include "engine/core/SceneManager.h"
 #include "engine/loop/Application.h"
+#include "engine/loop/Host.h"
 #include "engine/loop/Time.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Paths.h"
@@ -18,6 +19,19 @@
 #include <vector>
 
 namespace Kestrune::Core {
+
+namespace {
+
+/// 4 when a scene failed to build (a failure screen showed in its place; a headless
+/// run ended there), with one line saying so; else 0.
+int SceneFailureStatus(Runtime& runtime, const std::string& program) {
+    const std::string& failure = runtime.host().sceneFailure();
+    if (failure.empty()) return 0;
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), failure.c_str());
+    return 4;
+}
+
+} // namespace
 
 int RunGame(int argc, char** argv, const GameSetup& setup) {
     Engine::Application::SetProduct(setup.product, setup.version, setup.organisation);
@@ -87,7 +101,7 @@ int RunGame(int argc, char** argv, const GameSetup& setup) {
                      program.c_str(), frames, frames * 1000.0 / span, span / frames, slowest);
     }
 
-    int status = 0;
+    int status = SceneFailureStatus(runtime, program);
     if (!opt.screenshot.empty() && !runtime.SaveScreenshot(opt.screenshot)) status = 1;
     Engine::Prefs::Save();
     // A headless run is a script's or a test's: a run whose progress did not reach
