@@ -393,11 +393,30 @@ bool ClaimFolder(const std::string& dir) {
     std::string& claimed = c.claimed;
     if (fd >= 0 && claimed == dir) return true;
     const FolderHandle folder = FolderHandle::Open(dir);
-    const int next = folder ? RegularOnly(::openat(folder.fd(), ".lock", O_RDWR | O_CREAT | kDataOpenFlags, 0644)) : -1;
-    if (next < 0) return true; // no lock to be had (a read-only folder): nothing to report on it
+    const auto open = [&] {
+        return folder ? RegularOnly(::openat(folder.fd(), ".lock", O_RDWR | O_CREAT | kDataOpenFlags, 0644)) : -1;
+    };
+    int next = open();
+    struct stat st {};
+    if (next < 0 && folder && ::fstatat(folder.fd(), ".lock", &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode)) {
+        // A folder, a link or a pipe in its place would leave the folder unguarded.
+        if (auto aside = KeepAside(dir + "/.lock"))
+            Log::Warning("[Files.ClaimFolder] " + dir + "/.lock was not a plain file; kept aside as " + *aside);
+        next = open();
+    }
+    if (next < 0) {
+        // No lock to be had (a read-only folder, where saves fail and say so anyway).
+        Log::Warning("[Files.ClaimFolder] no lock can be taken in " + dir + " (" + std::strerror(errno) +
+                     "); a second copy of the game on it would go unnoticed");
+        return true;
+    }
     if (::flock(next, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
         ::close(next);
-        return false;
+        if (err == EWOULDBLOCK) return false;
+        Log::Warning("[Files.ClaimFolder] the file system of " + dir + " takes no lock (" + std::strerror(err) +
+                     "); a second copy of the game on it would go unnoticed");
+        return true;
     }
     if (fd >= 0) ::close(fd);
     fd = next;

@@ -121,8 +121,11 @@ int RemoveStaleTemps(const std::string& path);
 /// Claims the data folder `dir` for the current environment (an advisory lock on
 /// "<dir>/.lock", held until the environment ends or claims another folder; the
 /// main thread's lives as long as the process); false when another live process,
-/// or another environment of this one, holds it. Two instances on one folder do
-/// not tear a file, but the last save wins: each keeps its own record in memory.
+/// or another environment of this one, holds it. A ".lock" that is not a plain
+/// file (a folder, a link) is kept aside and made anew; where no lock can be taken
+/// at all (a read-only folder) it warns and gives true. The game refuses to start
+/// on a folder another copy holds: two copies would each save their own progress
+/// over the other's.
 bool ClaimFolder(const std::string& dir);
 
 /// Moves `path` aside as "<path>.corrupt", or "<path>.corrupt.2", ".3", ... when

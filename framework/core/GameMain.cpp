@@ -4,6 +4,8 @@
 #include "engine/loop/Application.h"
 #include "engine/loop/Host.h"
 #include "engine/loop/Time.h"
+#include "engine/platform/Env.h"
+#include "engine/platform/ErrorBox.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
@@ -31,6 +33,22 @@ int SceneFailureStatus(Runtime& runtime, const std::string& program) {
     return 4;
 }
 
+/// Why the game cannot start on this machine as it is ("" when it can): its
+/// packaged files are missing, or another copy of it is running on the same data
+/// folder (two copies would each save over the other's progress).
+std::string StartReason() {
+    const std::string assets = Engine::Paths::AssetsPath();
+    if (!Engine::DirectoryExists(assets))
+        return "the assets folder " + assets +
+               (Engine::Env::Get("KESTRUNE_ASSETS_DIR") ? " (from KESTRUNE_ASSETS_DIR)" : "") +
+               " does not exist; the game cannot run without its packaged files";
+    const std::string data = Engine::Paths::PersistentDataPath();
+    if (!Engine::ClaimFolder(data))
+        return "another copy of the game is running on the data folder " + data +
+               "; close it first (or give this one another --data-dir)";
+    return {};
+}
+
 } // namespace
 
 int RunGame(int argc, char** argv, const GameSetup& setup) {
@@ -55,6 +73,11 @@ int RunGame(int argc, char** argv, const GameSetup& setup) {
     if (!opt.dataDir.empty()) Engine::Paths::SetPersistentDataPath(opt.dataDir);
     // Another settings file than the packaged one (tests, a local static-data server).
     if (!opt.buildSetting.empty()) BuildTools::BuildSetting::OverridePath(opt.buildSetting);
+    if (const std::string why = StartReason(); !why.empty()) {
+        std::fprintf(stderr, "%s: %s\n", program.c_str(), why.c_str());
+        if (!opt.headless) Engine::ShowErrorBox(setup.product, why);
+        return 5;
+    }
 
     RuntimeConfig rc;
     rc.headless = opt.headless;

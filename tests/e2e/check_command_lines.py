@@ -36,8 +36,16 @@ def main():
     with open(garbage, "w") as f:
         f.write("not json")
 
+    # Never written over or through: a pipe, a link (to a device, say).
+    pipe = os.path.join(work, "shot.fifo")
+    os.mkfifo(pipe)
+    link = os.path.join(work, "shot-link.png")
+    os.symlink(os.path.join(work, "elsewhere.png"), link)
+
     # Refused, each with its reason; none of them starts a game.
     refused = [
+        (["--screenshot", pipe], "not a regular file"),
+        (["--screenshot", link], "not a regular file"),
         (["--bot-gauge", "nan"], "--bot-gauge"),
         (["--bot-gauge", "inf"], "--bot-gauge"),
         (["--bot-gauge", "1.5"], "--bot-gauge"),
@@ -61,6 +69,39 @@ def main():
             fail("kestrune %s: exit %d, stderr %r" % (" ".join(args), r.returncode, r.stderr[-500:]))
     if os.path.exists("/nonexistent"):
         fail("--screenshot made a folder")
+    if not os.path.islink(link) or os.path.exists(os.path.join(work, "elsewhere.png")):
+        fail("--screenshot went through a link")
+
+    # What the game cannot start without is refused by name, with no game played.
+    missing_assets = os.path.join(work, "no-such-assets")
+    r = run([kestrune, "--headless", "--frames", "5", "--data-dir", data], dict(env, KESTRUNE_ASSETS_DIR=missing_assets),
+            timeout=30)
+    if r.returncode != 5 or missing_assets not in r.stderr or r.stdout:
+        fail("a missing KESTRUNE_ASSETS_DIR: exit %d, stderr %r" % (r.returncode, r.stderr[-500:]))
+
+    # Two copies on one data folder: the second refuses to start, even when the
+    # lock file is a folder or a link, and the first one's progress is whole.
+    for lock_kind in ("file", "folder", "link"):
+        shared = os.path.join(work, "shared-" + lock_kind)
+        os.makedirs(shared)
+        if lock_kind == "folder":
+            os.makedirs(os.path.join(shared, ".lock"))
+        elif lock_kind == "link":
+            os.symlink(os.path.join(work, "lock-target"), os.path.join(shared, ".lock"))
+        first = subprocess.Popen([kestrune, "--headless", "--bot", "--games", "1000", "--data-dir", shared],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+        deadline = time.time() + 20
+        lock = os.path.join(shared, ".lock")
+        while time.time() < deadline and not (os.path.isfile(lock) and not os.path.islink(lock)):
+            time.sleep(0.05)
+        time.sleep(0.3)
+        r = run([kestrune, "--headless", "--bot", "--games", "1", "--data-dir", shared], env, timeout=60)
+        first.kill()
+        first.wait()
+        if r.returncode != 5 or "another copy" not in r.stderr or r.stdout:
+            fail("a second copy (.lock a %s): exit %d, stderr %r" % (lock_kind, r.returncode, r.stderr[-500:]))
+        if os.path.exists(os.path.join(work, "lock-target")):
+            fail("the lock was taken through a link")
     r = run([kestrune, "--help"], env, timeout=30)
     if r.returncode != 0 or "usage:" not in r.stdout:
         fail("kestrune --help: exit %d, %r" % (r.returncode, r.stdout))
