@@ -6,6 +6,7 @@
 #include "engine/platform/MainThread.h"
 #include "engine/platform/Random.h"
 #include "engine/platform/Resources.h"
+#include "engine/platform/StderrGate.h"
 #include "engine/platform/TypeRegistry.h"
 #include "support/Files.h"
 #include "support/LogCapture.h"
@@ -478,6 +479,39 @@ TEST(PathsTest, TheEnvironmentOverridesThePackageBesideTheTestProgram) {
 }
 
 // ---- log ----
+
+// What reaches stderr: lines that take turns are counted past a few copies, a
+// line that comes now and then always shows, and a start prints a bounded amount.
+TEST(LogTest, StderrCountsLinesThatTakeTurnsAndCapsAStart) {
+    struct Case {
+        const char* what;
+        int lines;
+        std::function<std::string(int)> line;
+        int printedAtMost, printedAtLeast;
+    };
+    const std::vector<Case> cases = {
+        {"two lines in turn", 100000, [](int i) { return i % 2 ? std::string("dup A") : std::string("dup B"); }, 40,
+         40},
+        {"a line now and then", 4, [](int) { return std::string("pacing check"); }, 4, 4},
+        {"all different", 20001, [](int i) { return "row " + std::to_string(i); }, 10001, 10001},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StderrGate gate;
+        int printed = 0;
+        std::string last;
+        for (int i = 0; i < c.lines; ++i) {
+            const std::string text = gate.Pass(LogType::Error, c.line(i), "");
+            if (!text.empty()) last = text;
+            printed += !text.empty();
+        }
+        EXPECT_LE(printed, c.printedAtMost);
+        EXPECT_GE(printed, c.printedAtLeast);
+        if (c.printedAtMost > 10000) {
+            EXPECT_THAT(last, HasSubstr("the rest are not"));
+        }
+    }
+}
 
 TEST(LogTest, AListenerIsNotReenteredButHearsOtherThreads) {
     LogCapture quiet;
