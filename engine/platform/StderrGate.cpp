@@ -19,8 +19,7 @@ std::string StderrGate::Pass(LogType type, const std::string& condition, const s
     Seen& seen = _recent[std::string(1, static_cast<char>('0' + static_cast<int>(type))) + condition];
     std::string note;
     if (now - seen.since >= kWindow) {
-        if (seen.held > 0)
-            note = " (and " + std::to_string(seen.held) + " more time(s) before, not printed)";
+        if (seen.held > 0) note = " (and " + std::to_string(seen.held) + " more time(s) before, not printed)";
         seen = Seen{now, 0, 0};
     }
     if (seen.copies >= kCopies) {

@@ -144,6 +144,8 @@ def main():
         (["--games", "abc"], "--games"),
         (["--jobs", "0"], "--jobs"),
         (["--bogus", "1"], "unknown option"),
+        (["foo"], "unknown option foo"),
+        (["--gauges", "0,0.0000000001,...,1"], "--gauges"),
         (["--games"], "missing value"),
     ]:
         r = run([balance] + args, env, timeout=30)
@@ -153,8 +155,9 @@ def main():
     if r.returncode != 0 or "usage:" not in r.stdout:
         fail("kestrune-balance --help: exit %d" % r.returncode)
 
+
     # An interrupted balance run removes its scratch folder, for SIGINT and SIGTERM.
-    for sig in (signal.SIGINT, signal.SIGTERM):
+    for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
         tmp = os.path.join(work, "tmp-%d" % sig)
         os.makedirs(tmp)
         p = subprocess.Popen([balance, "--games", "100000", "--jobs", "2", "--gauges", "0.5"], stdout=subprocess.DEVNULL,
