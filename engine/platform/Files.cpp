@@ -21,6 +21,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <set>
 
 namespace Kestrune::Engine {
 
@@ -164,12 +165,44 @@ void WarnUnsyncedDirectory(const std::string& dir) {
     Log::Warning("[Files.WriteFileAtomic] directory sync failed for " + dir);
 }
 
+/// The temp files this process is writing now: the only ones a sweep must leave.
+/// (No other copy of the game writes in a folder this one holds: see ClaimFolder.)
+class InFlight {
+public:
+    explicit InFlight(std::string temp) : _temp(std::move(temp)) {
+        std::lock_guard lock(Mutex());
+        Names().insert(_temp);
+    }
+    ~InFlight() {
+        std::lock_guard lock(Mutex());
+        Names().erase(_temp);
+    }
+    InFlight(const InFlight&) = delete;
+    InFlight& operator=(const InFlight&) = delete;
+    static bool Contains(const std::string& temp) {
+        std::lock_guard lock(Mutex());
+        return Names().contains(temp);
+    }
+
+private:
+    static std::mutex& Mutex() {
+        static std::mutex mutex;
+        return mutex;
+    }
+    static std::set<std::string>& Names() {
+        static std::set<std::string> names;
+        return names;
+    }
+    std::string _temp;
+};
+
 // Write a temp file in the same folder, flush it and rename it over `path`; with a
 // `backup`, the file it replaces is renamed to that name first.
 bool ReplaceThroughTemp(const std::string& path, const std::string* backup, std::string_view bytes, FileOps& ops,
                         const ErrorSink& sink) {
     static std::atomic<unsigned> counter{0};
     const std::string temp = path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+    const InFlight inFlight(temp);
     auto fail = [&](const char* step, int fd) {
         int err = errno;
         if (fd >= 0) ops.Close(fd);
@@ -350,17 +383,13 @@ int RemoveStaleTemps(const std::string& path) {
         if (listFd >= 0) ::close(listFd);
         return 0;
     }
-    const pid_t self = ::getpid();
     int removed = 0;
     while (const dirent* e = ::readdir(d)) {
         const std::string name = e->d_name;
         if (name.rfind(prefix, 0) != 0) continue;
-        // "<prefix><pid>_<n>": a temp of another live process is in use.
-        const char* digits = name.c_str() + prefix.size();
-        char* end = nullptr;
-        const long pid = std::strtol(digits, &end, 10);
-        const bool named = end != digits && *end == '_';
-        if (named && pid > 0 && pid != self && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM)) continue;
+        // A PID in the name proves nothing (PIDs are reused, and PID 1 always
+        // runs); only this process's own writes in flight are left.
+        if (InFlight::Contains(path + name.substr(folder.name().size()))) continue;
         // unlinkat removes the name itself, whatever it is; a link is never followed.
         if (::unlinkat(::dirfd(d), name.c_str(), 0) == 0) ++removed;
     }

@@ -114,8 +114,9 @@ bool AppendToFile(const std::string& path, std::string_view bytes, std::string* 
 int OpenForAppend(const std::string& path);
 
 /// Removes the temp files that an interrupted replacement of `path` left behind
-/// ("<path>.tmp<pid>_<n>"), except those of a process that is still running (a
-/// second instance on the same folder may be writing one). Returns how many went.
+/// ("<path>.tmp<pid>_<n>", or anything else so named), except those this process
+/// is writing right now. Call it on a folder this process holds (ClaimFolder): no
+/// other copy of the game writes there then. Returns how many went.
 int RemoveStaleTemps(const std::string& path);
 
 /// Claims the data folder `dir` for the current environment (an advisory lock on

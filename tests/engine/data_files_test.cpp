@@ -162,21 +162,39 @@ TEST_F(DataFilesTest, ReadsAreCappedAndTellWhyTheyGaveNothing) {
     }
 }
 
-// Temp files of a killed save go at the next load, unless the process that
-// writes them still runs (a second instance on the same folder).
-TEST_F(DataFilesTest, StaleTempsAreRemovedButNotThoseOfALiveProcess) {
+/// Sweeps the folder's temps in the middle of a save, as a second environment
+/// starting on the folder would.
+class SweepWhileWriting : public FileOps {
+public:
+    explicit SweepWhileWriting(std::string path) : _path(std::move(path)) {}
+    bool Write(int fd, std::string_view bytes) override {
+        swept += RemoveStaleTemps(_path);
+        return FileOps::Write(fd, bytes);
+    }
+    int swept = 0;
+
+private:
+    std::string _path;
+};
+
+// Temp files of a killed save go at the next load, whatever PID their names
+// carry (PIDs are reused; PID 1 always runs); only a save in flight keeps its own.
+TEST_F(DataFilesTest, StaleTempsAreRemovedButNotOneBeingWritten) {
     const std::string path = At("prefs.json");
     const std::string dead = path + ".tmp999999999_0", live = path + ".tmp" + std::to_string(::getppid()) + "_3";
-    const std::string odd = path + ".tmpjunk", other = At("other.json.tmp1_0");
-    for (const auto& p : {dead, live, odd, other}) WriteBytes(p, "x");
+    const std::string init = path + ".tmp1_0", odd = path + ".tmpjunk", other = At("other.json.tmp1_0");
+    for (const auto& p : {dead, live, init, odd, other}) WriteBytes(p, "x");
     fs::create_symlink(outside(), path + ".tmp999999998_1");
-    EXPECT_EQ(RemoveStaleTemps(path), 3);
-    EXPECT_FALSE(fs::exists(dead));
-    EXPECT_FALSE(fs::exists(odd));
+    EXPECT_EQ(RemoveStaleTemps(path), 5);
+    for (const auto& p : {dead, live, init, odd}) EXPECT_FALSE(fs::exists(p)) << p;
     EXPECT_FALSE(IsLink(path + ".tmp999999998_1"));
-    EXPECT_TRUE(fs::exists(live));
     EXPECT_TRUE(fs::exists(other));
     EXPECT_EQ(ReadBytes(outside()), "not the app's");
+
+    SweepWhileWriting sweep(path);
+    EXPECT_TRUE(WriteFileAtomic(path, "saved", sweep));
+    EXPECT_EQ(sweep.swept, 0) << "the save's own temp stays";
+    EXPECT_EQ(ReadBytes(path), "saved");
 }
 
 // ---- prefs ----
