@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cctype>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <locale>
@@ -47,6 +48,24 @@ std::string StartReason() {
         return "another copy of the game is running on the data folder " + data +
                "; close it first (or give this one another --data-dir)";
     return {};
+}
+
+// A headless run stopped by SIGTERM or SIGINT (a script's time-out, Ctrl-C) ends
+// like one that ran out of frames: the frame in progress completes, the profile,
+// the prefs and the buffered analytics are written, and the summary line comes.
+// A second signal ends it at once.
+volatile std::sig_atomic_t gStopSignal = 0;
+
+void OnStopSignal(int sig) {
+    gStopSignal = sig;
+    std::signal(sig, SIG_DFL);
+}
+
+void StopOnSignals(Runtime& runtime) {
+    std::signal(SIGTERM, OnStopSignal);
+    std::signal(SIGINT, OnStopSignal);
+    auto inner = std::move(runtime.stopWhen);
+    runtime.stopWhen = [inner = std::move(inner)] { return gStopSignal != 0 || (inner && inner()); };
 }
 
 } // namespace
@@ -109,6 +128,7 @@ int RunGame(int argc, char** argv, const GameSetup& setup) {
     const bool pace = !opt.headless && opt.frames > 0;
     std::vector<double> ends; // RealClock seconds
     if (pace) ends.reserve(static_cast<std::size_t>(opt.frames) + 1);
+    if (opt.headless) StopOnSignals(runtime);
     runtime.Start(setup.firstScene);
     while (runtime.Step())
         if (pace) ends.push_back(Engine::RealClock::Seconds());
@@ -140,7 +160,9 @@ int RunGame(int argc, char** argv, const GameSetup& setup) {
         out["scene"] = Engine::SceneManager::activeSceneBuildIndex();
         out["seed"] = opt.seed;
         if (setup.summary) setup.summary(runtime, out);
+        if (gStopSignal != 0) out["signal"] = gStopSignal == SIGTERM ? "SIGTERM" : "SIGINT";
         std::cout << out.dump() << std::endl;
+        if (gStopSignal != 0 && status == 0) status = 128 + gStopSignal;
     }
     return status;
 }

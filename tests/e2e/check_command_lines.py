@@ -133,6 +133,25 @@ def main():
         fail("--games 5: %d pacing checks (%d refused, %d passed), expected 4 (five retries, one of them the review at stage 3)"
              % (refused + started, refused, started))
 
+    # A headless run stopped by SIGTERM or SIGINT ends as one that ran its frames:
+    # the summary line, and the buffered analytics on disk.
+    for sig in (signal.SIGTERM, signal.SIGINT):
+        stopped = os.path.join(work, "stopped-%d" % sig)
+        os.makedirs(stopped)
+        p = subprocess.Popen([kestrune, "--headless", "--bot", "--games", "1000", "--data-dir", stopped],
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, env=env)
+        time.sleep(1.5)
+        p.send_signal(sig)
+        try:
+            out, _ = p.communicate(timeout=30)
+        except subprocess.TimeoutExpired:
+            p.kill()
+            fail("a headless run did not stop on signal %d" % sig)
+        events = os.path.join(stopped, "analytics", "app.jsonl")
+        if p.returncode != 128 + sig or '"signal"' not in out or not os.path.isfile(events) or \
+                os.path.getsize(events) == 0:
+            fail("signal %d: exit %d, stdout %r" % (sig, p.returncode, out[-300:]))
+
     # kestrune-balance.
     for args, reason in [
         (["--gauges", "abc"], "--gauges"),
