@@ -487,7 +487,8 @@ def main():
     args = ap.parse_args()
     args.binary = os.path.abspath(args.binary)
     args.assets = os.path.join(os.path.dirname(args.binary), "assets")
-    args.syscalls = ["openat", "write", "fdatasync", "fsync", "ftruncate", "rename", "renameat2", "unlink", "unlinkat", "close"]
+    args.syscalls = ["openat", "write", "fdatasync", "fsync", "ftruncate", "rename", "renameat", "renameat2", "mkdirat", "unlink",
+                     "unlinkat", "close"]
     os.makedirs(args.work, exist_ok=True)
     started = time.time()
     scenarios = [("links", lambda: trap_scenario(args, "link")), ("pipes", lambda: trap_scenario(args, "fifo")),

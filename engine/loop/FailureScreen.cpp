@@ -17,7 +17,7 @@ void BuildFailureScreen(const std::string& reason) {
     camera->SetBackgroundColor(Color::Hex(0x201018));
     GameObject* canvas = CreateGameObject("FailureCanvas");
     canvas->AddComponent<Canvas>()->sortingOrder = 1000;
-    Ui::AddText(Ui::Node("Title", canvas, {0.5f, 0.5f}, {1000.f, 200.f}, {0.f, 300.f}), "THE GAME CANNOT START", 72,
+    Ui::AddText(Ui::Node("Title", canvas, {0.5f, 0.5f}, {1000.f, 200.f}, {0.f, 300.f}), "THE GAME CANNOT START", 60,
                 Color::Hex(0xFF6B6B), TextAnchor::MiddleCenter, true);
     Ui::AddText(Ui::Node("Reason", canvas, {0.5f, 0.5f}, {960.f, 600.f}, {0.f, -80.f}), reason, 40, Color::White());
     Ui::AddText(Ui::Node("Hint", canvas, {0.5f, 0.5f}, {960.f, 160.f}, {0.f, -520.f}),
