@@ -133,8 +133,10 @@ bool FileOps::Exchange(const std::string& a, const std::string& b) {
 }
 
 FileOps& FileOps::Real() {
-    static FileOps ops;
-    return ops;
+    // Never destroyed: services that live in static storage write their last
+    // lines (and the analytics their day's counts) while the process ends.
+    static FileOps* ops = new FileOps();
+    return *ops;
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -185,13 +187,14 @@ public:
     }
 
 private:
+    // Never destroyed, as FileOps::Real: writes go on while the process ends.
     static std::mutex& Mutex() {
-        static std::mutex mutex;
-        return mutex;
+        static std::mutex* mutex = new std::mutex();
+        return *mutex;
     }
     static std::set<std::string>& Names() {
-        static std::set<std::string> names;
-        return names;
+        static std::set<std::string>* names = new std::set<std::string>();
+        return *names;
     }
     std::string _temp;
 };

@@ -23,8 +23,8 @@ struct Roots {
     std::vector<std::string> list;
 };
 Roots& TheRoots() {
-    static Roots roots;
-    return roots;
+    static Roots* roots = new Roots(); // never destroyed: files are written while the process ends
+    return *roots;
 }
 
 std::string TrimSlash(std::string p) {
