@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace Kestrune::Engine {
 
@@ -63,9 +64,16 @@ Physics2D::Physics2D(Host& host)
       _worlds(std::make_unique<SplitWorlds>(_contacts.get())) {
     CurrentSlot() = this;
     host.AddSystem(this);
+    static std::once_flag logged;
+    std::call_once(logged, [] { Log::Info("[Physics2D] Box2D " + LibraryVersion()); });
     // Objects built before the physics existed (a scene loaded first) join now.
     if (World::HasCurrent())
         for (GameObject* root : World::Current().Roots()) Scan(root);
+}
+
+std::string Physics2D::LibraryVersion() {
+    return std::to_string(b2_version.major) + "." + std::to_string(b2_version.minor) + "." +
+           std::to_string(b2_version.revision);
 }
 
 Physics2D::~Physics2D() {
