@@ -4,6 +4,8 @@
 #include "engine/loop/Application.h"
 #include "engine/loop/Host.h"
 #include "engine/loop/Time.h"
+#include "engine/platform/Env.h"
+#include "engine/platform/ErrorBox.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
@@ -13,11 +15,59 @@
 
 #include <algorithm>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <locale>
 
 namespace Kestrune::Core {
+
+namespace {
+
+/// 4 when a scene failed to build (a failure screen showed in its place; a headless
+/// run ended there), with one line saying so; else 0.
+int SceneFailureStatus(Runtime& runtime, const std::string& program) {
+    const std::string& failure = runtime.host().sceneFailure();
+    if (failure.empty()) return 0;
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), failure.c_str());
+    return 4;
+}
+
+/// Why the game cannot start on this machine as it is ("" when it can): its
+/// packaged files are missing, or another copy of it is running on the same data
+/// folder (two copies would each save over the other's progress).
+std::string StartReason() {
+    const std::string assets = Engine::Paths::AssetsPath();
+    if (!Engine::DirectoryExists(assets))
+        return "the assets folder " + assets +
+               (Engine::Env::Get("KESTRUNE_ASSETS_DIR") ? " (from KESTRUNE_ASSETS_DIR)" : "") +
+               " does not exist; the game cannot run without its packaged files";
+    const std::string data = Engine::Paths::PersistentDataPath();
+    if (!Engine::ClaimFolder(data))
+        return "another copy of the game is running on the data folder " + data +
+               "; close it first (or give this one another --data-dir)";
+    return {};
+}
+
+// A headless run stopped by SIGTERM or SIGINT (a script's time-out, Ctrl-C) ends
+// like one that ran out of frames: the frame in progress completes, the profile,
+// the prefs and the buffered analytics are written, and the summary line comes.
+// A second signal ends it at once.
+volatile std::sig_atomic_t gStopSignal = 0;
+
+void OnStopSignal(int sig) {
+    gStopSignal = sig;
+    std::signal(sig, SIG_DFL);
+}
+
+void StopOnSignals(Runtime& runtime) {
+    std::signal(SIGTERM, OnStopSignal);
+    std::signal(SIGINT, OnStopSignal);
+    auto inner = std::move(runtime.stopWhen);
+    runtime.stopWhen = [inner = std::move(inner)] { return gStopSignal != 0 || (inner && inner()); };
+}
+
+} // namespace
 
 struct AppLifecycle {
     static AppResult Init(std::unique_ptr<AppState>& state, GameSetup setup, int argc, const char* const* argv,
@@ -53,6 +103,14 @@ AppResult AppLifecycle::Init(std::unique_ptr<AppState>& state, GameSetup setup, 
     if (!opt.dataDir.empty()) Engine::Paths::SetPersistentDataPath(opt.dataDir);
     // Another settings file than the packaged one (tests, a local static-data server).
     if (!opt.buildSetting.empty()) BuildTools::BuildSetting::OverridePath(opt.buildSetting);
+    if (launch.claimDataFolder) {
+        if (const std::string why = StartReason(); !why.empty()) {
+            std::fprintf(stderr, "%s: %s\n", app._program.c_str(), why.c_str());
+            if (!opt.headless) Engine::ShowErrorBox(game.product, why);
+            app._status = 5;
+            return AppResult::Failure;
+        }
+    }
 
     RuntimeConfig rc;
     rc.headless = opt.headless;
@@ -84,6 +142,7 @@ AppResult AppLifecycle::Init(std::unique_ptr<AppState>& state, GameSetup setup, 
         return AppResult::Failure;
     }
     if (!opt.headless && opt.frames > 0) app._ends.reserve(static_cast<std::size_t>(opt.frames) + 1);
+    if (opt.headless && launch.stopOnSignals) StopOnSignals(*app._runtime);
     if (launch.start) app._runtime->Start(game.firstScene);
     return AppResult::Continue;
 }
@@ -116,7 +175,7 @@ int AppLifecycle::Quit(AppState& app, AppResult result) {
                      app._program.c_str(), frames, frames * 1000.0 / span, span / frames, slowest);
     }
 
-    int status = 0;
+    int status = SceneFailureStatus(*app._runtime, app._program);
     if (!opt.screenshot.empty() && !app._runtime->SaveScreenshot(opt.screenshot)) status = 1;
     Engine::Prefs::Save();
     // A headless run is a script's or a test's: a run whose progress did not reach
@@ -132,7 +191,9 @@ int AppLifecycle::Quit(AppState& app, AppResult result) {
         out["scene"] = Engine::SceneManager::activeSceneBuildIndex();
         out["seed"] = opt.seed;
         if (app._setup.summary) app._setup.summary(app, out);
+        if (gStopSignal != 0) out["signal"] = gStopSignal == SIGTERM ? "SIGTERM" : "SIGINT";
         std::cout << out.dump() << std::endl;
+        if (gStopSignal != 0 && status == 0) status = 128 + gStopSignal;
     }
     app._status = status;
     return status;
@@ -167,8 +228,11 @@ int RunApp(int argc, char** argv, GameSetup setup) {
     return RunWebApp(argc, argv, std::move(setup));
 #endif
     UseUserLocale();
+    AppLaunch launch;
+    launch.claimDataFolder = true;
+    launch.stopOnSignals = true;
     std::unique_ptr<AppState> app;
-    AppResult result = AppInit(app, std::move(setup), argc, argv);
+    AppResult result = AppInit(app, std::move(setup), argc, argv, launch);
     while (result == AppResult::Continue) result = AppIterate(*app);
     return AppQuit(*app, result);
 }

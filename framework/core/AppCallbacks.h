@@ -44,14 +44,22 @@ struct AppLaunch {
     /// AppInit loads the game's first scene; a driver that starts another scene
     /// itself (Runtime::Start) turns this off.
     bool start = true;
+    /// The desktop process: the run claims its data folder (another copy running on
+    /// it refuses to start, status 5, as does a missing assets folder), and a headless
+    /// run ends at SIGTERM or SIGINT like one that ran out of frames (its summary line
+    /// says which; status 128 + the signal).
+    bool claimDataFolder = false;
+    bool stopOnSignals = false;
 };
 
 /// The command line (the framework's flags and the game's, parsed once by
 /// CommandLine), the data folder and build settings it names, the runtime, the
 /// game's state, scenes and configuration, and the first scene. Always gives a
 /// state (AppQuit then gives the exit status): Failure with the reason and the
-/// usage on stderr for a bad command line (status 2) or a window run without a
-/// display (status 1); Success with the help on stdout for --help (status 0).
+/// usage on stderr for a bad command line (status 2), a window run without a
+/// display (status 1), or a game that cannot start here (AppLaunch::claimDataFolder,
+/// status 5; a window also shows the reason in a message box); Success with the
+/// help on stdout for --help (status 0).
 AppResult AppInit(std::unique_ptr<AppState>& state, GameSetup setup, int argc, const char* const* argv,
                   const AppLaunch& launch = {});
 /// One frame; Success once the run should end (quit, the frame limit, the game's
@@ -64,10 +72,12 @@ AppResult AppEvent(AppState& state, AppEventType event);
 /// The end of a run that started: a window run's frame pace, the --screenshot, the
 /// preferences saved and, headless, the summary line. Gives the exit status: 0; 1
 /// when the screenshot could not be written; 3 when a headless run could not save
-/// its progress; or what AppInit decided.
+/// its progress; 4 when a scene failed to build (with a line that says which); 128 +
+/// the signal that stopped a headless run; or what AppInit decided.
 int AppQuit(AppState& state, AppResult result);
 
-/// The desktop process: the user's locale, then the four calls until the end.
+/// The desktop process: the user's locale, then the four calls until the end (with
+/// AppLaunch::claimDataFolder and stopOnSignals).
 int RunApp(int argc, char** argv, GameSetup setup);
 
 /// Counters ("{0:n0}") and culture-aware parsing follow the user's locale through
