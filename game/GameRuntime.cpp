@@ -27,7 +27,7 @@ Bot* SetUpGame(Core::Runtime& runtime, const RunConfig& config) {
     GameSounds::Load();
     RegisterLoadingScene();
     RegisterGameScene();
-    BuildShell(!runtime.config().headless);
+    BuildShell(!runtime.config().headless && config.keyHints);
     if (!config.bot) return nullptr;
     Bot* bot = CreateGameObject("Bot")->AddComponent<Bot>();
     bot->gauge = config.botGauge;

@@ -3,6 +3,9 @@
 #include "engine/platform/Log.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <mutex>
 
@@ -55,6 +58,12 @@ void LocalHaptics::Play(HapticType type) {
     if (index < 0 || index >= static_cast<int>(_byType.size())) return;
     ++_pulses;
     ++_byType[index];
+#ifdef __EMSCRIPTEN__
+    // A phone's browser vibrates through the page (where it can: not every one does).
+    const int millis = static_cast<int>(PulseOf(type).millis);
+    if (EM_ASM_INT({ return navigator.vibrate ? (navigator.vibrate($0) ? 1 : 0) : 0; }, millis)) ++_played;
+    return;
+#endif
     if (!_opened) Open();
     if (_device == nullptr) return;
     const Pulse pulse = PulseOf(type);

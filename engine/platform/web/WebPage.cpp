@@ -17,9 +17,16 @@ namespace {
 
 Host* g_host = nullptr;
 std::function<bool()> g_frame;
+std::function<bool()> g_rebuild;
+// What holds the game still besides the page being hidden: the drawing context
+// lost, the page's own card over the canvas. The host resumes when all are gone.
+bool g_contextLost = false;
+bool g_covered = false;
+bool g_hidden = false;
 
 void Pause(bool paused) {
     if (!g_host) return;
+    if (!paused && (g_contextLost || g_covered || g_hidden)) return;
     g_host->SetPaused(paused);
     if (paused) {
         // The page may be closed without another word: what the pause flushed must
@@ -30,7 +37,8 @@ void Pause(bool paused) {
 }
 
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
-    Pause(e->hidden != 0);
+    g_hidden = e->hidden != 0;
+    Pause(g_hidden);
     return EM_FALSE;
 }
 
@@ -60,6 +68,34 @@ void RunFrames(std::function<bool()> frame) {
     emscripten_set_main_loop(&OneFrame, 0, EM_FALSE);
 }
 
+void RebuildOnContextLoss(std::function<bool()> rebuild) {
+    g_rebuild = std::move(rebuild);
+    EM_ASM({
+        var canvas = Module["canvas"];
+        if (!canvas) return;
+        // Without preventDefault the browser never gives the context back.
+        canvas.addEventListener(
+            "webglcontextlost", function(e) {
+                e.preventDefault();
+                Module["_kestrune_web_context_lost"]();
+            },
+            false);
+        canvas.addEventListener(
+            "webglcontextrestored", function() {
+                // Deleting the old GL context drops every html5 handler on the canvas
+                // (SDL's touch, mouse and keys) along with it; they must stay.
+                var drop = JSEvents.removeAllHandlersOnTarget;
+                JSEvents.removeAllHandlersOnTarget = function() {};
+                try {
+                    Module["_kestrune_web_context_restored"]();
+                } finally {
+                    JSEvents.removeAllHandlersOnTarget = drop;
+                }
+            },
+            false);
+    });
+}
+
 void Announce(const char* what) {
     EM_ASM(
         {
@@ -68,8 +104,37 @@ void Announce(const char* what) {
         what);
 }
 
-extern "C" EMSCRIPTEN_KEEPALIVE void kestrune_web_page_hide() {
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void kestrune_web_page_hide() {
     if (g_host && !g_host->paused()) Pause(true);
+}
+
+EMSCRIPTEN_KEEPALIVE void kestrune_web_context_lost() {
+    Log::Warning("[web] the WebGL context is lost; the game waits for it");
+    g_contextLost = true;
+    Pause(true);
+    Announce("context-lost");
+}
+
+EMSCRIPTEN_KEEPALIVE void kestrune_web_context_restored() {
+    const bool rebuilt = g_rebuild && g_rebuild();
+    if (!rebuilt) {
+        Log::Error("[web] the drawing could not be rebuilt after the WebGL context came back");
+        Announce("context-failed");
+        return;
+    }
+    Log::Info("[web] the WebGL context is back; renderer and textures rebuilt");
+    g_contextLost = false;
+    Pause(false);
+    Announce("context-restored");
+}
+
+/// The page's card over the canvas (turn the phone upright) holds the game still.
+EMSCRIPTEN_KEEPALIVE void kestrune_web_cover(int covered) {
+    g_covered = covered != 0;
+    Pause(g_covered);
+}
 }
 
 } // namespace Kestrune::Engine::WebPage
@@ -81,6 +146,7 @@ void PauseWithVisibility(Host&) {}
 void RunFrames(std::function<bool()> frame) {
     while (frame && frame()) {}
 }
+void RebuildOnContextLoss(std::function<bool()>) {}
 void Announce(const char*) {}
 } // namespace Kestrune::Engine::WebPage
 

@@ -17,6 +17,12 @@ void PauseWithVisibility(Host& host);
 /// until it returns false. Returns at once; the frames come from the event loop.
 void RunFrames(std::function<bool()> frame);
 
+/// When the page's WebGL context is lost (a GPU reset, a long stay in the
+/// background) the host pauses with its state kept; when the browser gives it back,
+/// `rebuild` makes the drawing anew (renderer and textures) and the host goes on.
+/// The page's own card over the canvas (kestrune_web_cover) pauses it likewise.
+void RebuildOnContextLoss(std::function<bool()> rebuild);
+
 /// Tells the page's script about a moment of start-up ("loading-first-frame",
 /// "game-first-frame", "ready"), with the page's clock in milliseconds.
 void Announce(const char* what);
