@@ -3,6 +3,7 @@
 // address) as arguments and reads the game's state through the exported functions.
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/World.h"
 #include "engine/loop/Host.h"
 #include "engine/loop/Time.h"
 #include "engine/platform/Log.h"
@@ -306,6 +307,11 @@ EMSCRIPTEN_KEEPALIVE const char* kestrune_web_state() {
         GameObject* retry = gm->retryPanel;
         targets["retry"] = PagePoint(retry && retry->activeInHierarchy() ? CenterOf(retry->GetChild(0)) : std::nullopt);
     }
+    // The pause panel's controls, for the phone tests.
+    const bool world = World::HasCurrent();
+    for (const char* name : {"PauseButton", "ResumeButton", "HapticsButton", "QuitButton"})
+        targets[name] = PagePoint(CenterOf(world ? World::Current().FindByName(name) : nullptr));
+    out["keyHints"] = world && World::Current().FindByName("Keys") != nullptr;
     out["targets"] = targets;
     out["frameStats"] = g_app->stats.Summary();
     text = out.dump();
