@@ -53,6 +53,12 @@ class Handler(http.server.SimpleHTTPRequestHandler):
                 return self.send_file(path + suffix, self.guess_type(path), name)
         return self.send_file(path, self.guess_type(path), None)
 
+    def copyfile(self, source, outputfile):
+        try:
+            super().copyfile(source, outputfile)
+        except (BrokenPipeError, ConnectionResetError):
+            self.close_connection = True  # the browser went away (a reload): nothing to tell
+
     def send_file(self, path, ctype, encoding):
         f = open(path, "rb")
         try:

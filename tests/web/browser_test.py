@@ -5,7 +5,8 @@
 
 Cases: play (loading scene, game scene, tap to start, the gauge held and a second
 finger ignored, balls scoring, game over with the score on the panel, the rewarded
-continue giving 9 balls, the page hidden and shown again as pause and resume, a
+continue giving 9 balls, the page hidden as a pause and shown again with the pause
+panel up until RESUME, a
 reload keeping the stage and the best score, no error line on the console), the
 picture (the page's play field against the desktop's headless frame of the same
 seed and frame), the failure pages (no WebGL, a missing file, out of memory), and
@@ -83,7 +84,8 @@ def case_play(ctx):
     page.touch("touchEnd", {})
     s = page.wait(lambda s: not s["launcherTouched"] and s["ballPower"] < held["ballPower"], "the gauge let go", 10)
 
-    # The page hidden is the application pause (and a write-back); shown, it resumes.
+    # The page hidden is the application pause (and a write-back); shown again, the
+    # pause panel stays up until RESUME.
     syncs = s["syncs"]
     page.eval("""(() => {
         const set = (h) => { Object.defineProperty(document, 'hidden', {value: h, configurable: true});
@@ -92,7 +94,10 @@ def case_play(ctx):
         window.__setHidden = set; set(true); })()""")
     s = page.wait(lambda s: s["paused"] and s["syncs"] > syncs, "pause and a write-back when hidden", 10)
     page.eval("window.__setHidden(false)")
-    page.wait(lambda s: not s["paused"], "resume when shown", 10)
+    time.sleep(0.3)
+    s = page.wait(lambda s: s["paused"] and s["targets"].get("ResumeButton"), "the pause panel when shown", 10)
+    page.tap(center(s["targets"]["ResumeButton"]))
+    page.wait(lambda s: not s["paused"], "resume with RESUME", 10)
 
     # A swipe over the field neither scrolls nor zooms the page, and a long press
     # brings no menu.

@@ -359,7 +359,8 @@ def load_times(ctx, network):
             ev = page.events()
             out[visit] = {k: round(ev[k]) for k in ("downloaded", "loading-first-frame", "game-first-frame") if k in ev}
             if visit == "cold":  # the service worker's copy in place before the second visit
-                page.eval("navigator.serviceWorker ? navigator.serviceWorker.ready.then(() => 1) : 1")
+                page.eval("navigator.serviceWorker ? navigator.serviceWorker.getRegistration()"
+                          ".then(r => r ? navigator.serviceWorker.ready.then(() => 1) : 0) : 0")
                 time.sleep(1.0)
         return out
 

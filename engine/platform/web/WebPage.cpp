@@ -38,7 +38,10 @@ void Pause(bool paused) {
 
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
     g_hidden = e->hidden != 0;
-    Pause(g_hidden);
+    // Back on the page the game stays paused, its pause panel up: the player goes on
+    // with RESUME when ready, as on a phone app (and the window's lost focus may not
+    // come back with the page anyway).
+    if (g_hidden) Pause(true);
     return EM_FALSE;
 }
 

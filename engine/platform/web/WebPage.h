@@ -10,7 +10,8 @@ namespace Kestrune::Engine::WebPage {
 /// The page's lifecycle as the application's: when the page is hidden (another
 /// tab, another app, the screen off) or closed, `host` is paused, the prefs are
 /// saved and the persistent folder is written back; when it shows again the host
-/// resumes. The host must outlive the page. Outside a browser build: nothing.
+/// stays paused (the game's pause panel resumes it). The host must outlive the page.
+/// Outside a browser build: nothing.
 void PauseWithVisibility(Host& host);
 
 /// Runs `frame` once per animation frame of the page (the browser's own pacing)
