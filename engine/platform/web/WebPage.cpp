@@ -58,10 +58,13 @@ void PauseWithVisibility(Host& host) {
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, &OnVisibility);
     // Closing or leaving the page: "pagehide" is the last event a phone's browser
     // reliably sends.
+    // JavaScript: clang-format would break it.
+    // clang-format off
     EM_ASM({
         window.addEventListener(
             "pagehide", function() { Module["_kestrune_web_page_hide"](); });
     });
+    // clang-format on
 }
 
 void RunFrames(std::function<bool()> frame) {
@@ -73,6 +76,8 @@ void RunFrames(std::function<bool()> frame) {
 
 void RebuildOnContextLoss(std::function<bool()> rebuild) {
     g_rebuild = std::move(rebuild);
+    // JavaScript: clang-format would break it.
+    // clang-format off
     EM_ASM({
         var canvas = Module["canvas"];
         if (!canvas) return;
@@ -97,9 +102,12 @@ void RebuildOnContextLoss(std::function<bool()> rebuild) {
             },
             false);
     });
+    // clang-format on
 }
 
 void Announce(const char* what) {
+    // JavaScript: clang-format would break it.
+    // clang-format off
     EM_ASM(
         {
             if (Module["onKestrune"]) Module["onKestrune"](UTF8ToString($0), performance.now());
@@ -111,6 +119,7 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void kestrune_web_page_hide() {
     if (g_host && !g_host->paused()) Pause(true);
+    // clang-format on
 }
 
 EMSCRIPTEN_KEEPALIVE void kestrune_web_context_lost() {

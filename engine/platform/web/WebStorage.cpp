@@ -19,11 +19,11 @@ struct State {
     bool mounted = false;
     bool changed = false; // committed since the last write-back began
     bool running = false;
-    bool again = false; // asked for while one was running
+    bool again = false;      // asked for while one was running
     bool memoryOnly = false; // the browser has no IndexedDB: nothing to write back to
     int generation = 0;      // of the write-back running; a late answer of an older one is ignored
     int failedInRow = 0;
-    double retryAt = 0;      // page milliseconds: no automatic write-back before
+    double retryAt = 0; // page milliseconds: no automatic write-back before
     int done = 0;
     int failed = 0;
 };
@@ -49,6 +49,8 @@ void Start() {
     // The in-memory folder is the truth; false = write it to IndexedDB. The whole
     // difference goes in one IndexedDB transaction, so a page closed in the middle
     // keeps the previous stored copy.
+    // JavaScript: clang-format would break it.
+    // clang-format off
     EM_ASM(
         {
             var generation = $0;
@@ -73,9 +75,12 @@ void Start() {
 
 void Mount(const std::string& path, std::function<void(bool)> ready) {
     auto& s = S();
+    // clang-format on
     s.root = path;
     while (s.root.size() > 1 && s.root.back() == '/') s.root.pop_back();
     s.ready = std::move(ready);
+    // JavaScript: clang-format would break it.
+    // clang-format off
     EM_ASM(
         {
             var root = UTF8ToString($0);
@@ -137,6 +142,7 @@ void Mount(const std::string& path, std::function<void(bool)> ready) {
 
 void NoteCommitted(const std::string& directory) {
     auto& s = S();
+    // clang-format on
     if (!s.mounted) return;
     if (directory == s.root || directory.starts_with(s.root + "/")) s.changed = true;
 }
