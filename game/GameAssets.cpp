@@ -55,6 +55,7 @@ GameObject* Visual(GameObject* parent, const char* name, const char* sprite, Col
 }
 
 GameObject* BuildPinGroup(const PinGroupLayout& layout, GameObject* parent) {
+    constexpr float kTrackShift = 65.f; // the middle of the sweep's bounds, -430 and 300
     GameObject* group = CreateGameObject(layout.name, parent);
     // The zones come first: the buff manager picks zones by child index.
     for (const auto& z : layout.zones) {
@@ -85,8 +86,12 @@ GameObject* BuildPinGroup(const PinGroupLayout& layout, GameObject* parent) {
         c->SetFriction(0.05f);
     }
     for (const auto& m : layout.movePins) {
-        GameObject* pin = CreateGameObject("MovePin", group);
-        pin->transform.localPosition = Vector3{m.x, m.y, 0.f};
+        // The sweep's bounds are on the bar's local x; on a track shifted right of
+        // the group's centre they lie the same distance in from either wall.
+        GameObject* track = CreateGameObject("Track", group);
+        track->transform.localPosition = Vector3{kTrackShift, 0.f, 0.f};
+        GameObject* pin = CreateGameObject("MovePin", track);
+        pin->transform.localPosition = Vector3{m.x - kTrackShift, m.y, 0.f};
         auto* body = pin->AddComponent<RigidBody2D>();
         body->SetBodyType(RigidbodyType2D::Kinematic);
         auto* box = pin->AddComponent<BoxCollider2D>();
@@ -128,15 +133,6 @@ GameObject* BuildPinGroup(const PinGroupLayout& layout, GameObject* parent) {
 }
 
 } // namespace
-
-PinGroupLayout GateLayout() {
-    // Turnstiles 1.25 m apart: each reaches 0.46 m from its hub, so a ball passes
-    // between two of them, or between the outer ones and the walls, freely.
-    PinGroupLayout gate;
-    gate.name = "Gate";
-    for (int i = 0; i < 8; ++i) gate.wheels.push_back({-437.5f + 125.f * static_cast<float>(i), 0.f, 36.f, 3});
-    return gate;
-}
 
 bool ParsePinGroupLayout(const std::string& text, PinGroupLayout& out) {
     json j = json::parse(text, nullptr, false);
@@ -188,16 +184,14 @@ GameAssets::GameAssets() {
         b->transform.localScale = Vector3{d, d, 1.f};
         AddSprite(b, GeneratedSprites::Circle, Palette::Ball, 10);
         auto* body = b->AddComponent<RigidBody2D>();
-        // The mass sets how far the launch impulses carry a ball along the dome:
-        // the gauge's whole range comes down over the pin field.
-        body->SetMass(1.17f);
-        body->SetAngularDrag(0.5f);
+        body->SetMass(Field::BallMass);
+        body->SetAngularDrag(Field::BallAngularDrag);
         auto* c = b->AddComponent<CircleCollider2D>();
         c->SetRadius(0.5f);
         // Balls knock each other with little bounce, so a crowd settles into a
         // heap that flows instead of fizzing; pins keep their own spring.
-        c->SetBounciness(0.15f);
-        c->SetFriction(0.2f);
+        c->SetBounciness(Field::BallBounciness);
+        c->SetFriction(Field::BallFriction);
         c->SetCollisionLayers(Layers::Ball, Layers::BallMask);
         b->AddComponent<BallBasic>();
         b->AddComponent<RestBreaker>();
@@ -206,7 +200,6 @@ GameAssets::GameAssets() {
     floatingText = MakeFloatingTextPrefab();
     ballOutEffect = MakeBallOutEffectPrefab();
     LoadLayouts();
-    gate = Prefab("Gate", [layout = GateLayout()](GameObject* parent) { return BuildPinGroup(layout, parent); });
 }
 
 void GameAssets::LoadLayouts() {

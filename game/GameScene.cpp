@@ -88,25 +88,25 @@ void BuildGuide() {
     }
 }
 
-// The post between the cup and the right floor. Its top is a half round, so a
-// ball that lands on it rolls off into the cup or onto the floor.
-void BuildCupWall() {
-    constexpr float width = 0.12f;
-    const Field::Span& post = Field::CupPost;
-    GameObject* o = CreateGameObject("CupWall");
-    o->transform.localPosition = Vector3{(post.from + post.to) * 0.5f, 0.f, 0.f};
-    const float straightTop = post.top - width * 0.5f;
+// The launch tube's inner wall: a thin bar with a round top, so that a ball
+// coming down on it rolls off to one side.
+void BuildTube() {
+    constexpr float w = Field::TubeWidth;
+    const float x = Field::TubeFace - w * 0.5f;
+    const float straightTop = Field::TubeTop - w * 0.5f;
+    GameObject* o = CreateGameObject("LaunchTube");
+    o->transform.localPosition = Vector3{x, 0.f, 0.f};
     auto* box = o->AddComponent<BoxCollider2D>();
-    box->SetSize(Vector2{width, straightTop - post.bottom});
-    box->SetOffset(Vector2{0.f, (straightTop + post.bottom) * 0.5f});
+    box->SetSize(Vector2{w, straightTop - Field::TubeBottom});
+    box->SetOffset(Vector2{0.f, (straightTop + Field::TubeBottom) * 0.5f});
     box->SetFriction(0.f);
     auto* cap = o->AddComponent<CircleCollider2D>();
-    cap->SetRadius(width * 0.5f);
+    cap->SetRadius(w * 0.5f);
     cap->SetOffset(Vector2{0.f, straightTop});
     cap->SetFriction(0.f);
-    Decor(GeneratedSprites::Square, {o->transform.localPosition.x, (straightTop + post.bottom) * 0.5f},
-          {width, straightTop - post.bottom}, Palette::Cup, 2);
-    Decor(GeneratedSprites::Circle, {o->transform.localPosition.x, straightTop}, {width, width}, Palette::Cup, 2);
+    Decor(GeneratedSprites::Square, {x, (straightTop + Field::TubeBottom) * 0.5f}, {w, straightTop - Field::TubeBottom},
+          Palette::Guide, 3);
+    Decor(GeneratedSprites::Circle, {x, straightTop}, {w, w}, Palette::Guide, 3);
 }
 
 BallSpawner* BuildField() {
@@ -127,9 +127,9 @@ BallSpawner* BuildField() {
     Solid("LeftBorder", "LeftBorder", {-Field::WallInner - wall.x * 0.5f, wallY}, wall, Palette::Wall);
     Solid("RightBorder", "RightBorder", {Field::WallInner + wall.x * 0.5f, wallY}, wall, Palette::Wall);
     BuildGuide();
+    BuildTube();
 
-    // The bottom row (Field::Floors): the gutter, the cup, its post, the last floor
-    // and the right exit.
+    // The bottom row (Field::Floors): the gutter and the cup.
     const float y = Field::FloorY;
     const Color exit(Palette::Exit.r, Palette::Exit.g, Palette::Exit.b, 0.85f);
     auto floor = [](const char* name, const Field::Span& s) {
@@ -138,26 +138,21 @@ BallSpawner* BuildField() {
     };
     // A gap's exit sits a little below the floor, so a ball hopping the gap
     // misses it and only one that drops in is lost.
-    auto gap = [&](float from, float to) {
-        Solid("Exit", "Out", {(from + to) * 0.5f, y - 0.35f}, {to - from, 0.5f}, exit, true);
+    auto gap = [&](const char* name, float from, float to) {
+        Solid(name, "Out", {(from + to) * 0.5f, y - 0.35f}, {to - from, 0.5f}, exit, true);
     };
-    Solid("ExitLeft", "Out", {(-Field::HalfWidth - 0.1f + Field::GutterFrom) * 0.5f, y - 0.35f},
-          {Field::GutterFrom + Field::HalfWidth + 0.1f, 0.5f}, exit, true);
     for (int i = 0; i < Field::GutterPieces; ++i) {
         const Field::Span& piece = Field::Floors[static_cast<std::size_t>(i)];
         floor("Floor", piece);
-        if (i + 1 < Field::GutterPieces) gap(piece.to, Field::Floors[static_cast<std::size_t>(i + 1)].from);
+        if (i + 1 >= Field::GutterPieces) continue;
+        const char* name = i == 0 ? "ExitLeft" : i + 2 == Field::GutterPieces ? "ExitRight" : "Exit";
+        gap(name, piece.to, Field::Floors[static_cast<std::size_t>(i + 1)].from);
     }
     Solid("Cup", "In", {(Field::CupFrom + Field::CupTo) * 0.5f, y - 0.45f}, {Field::CupTo - Field::CupFrom, 0.5f},
           Color(Palette::Cup.r, Palette::Cup.g, Palette::Cup.b, 0.85f), true);
-    BuildCupWall();
-    floor("FloorRight", Field::FloorRight);
-    const float right = Field::HalfWidth + 0.1f;
-    Solid("ExitRight", "Out", {(Field::ExitRightFrom + right) * 0.5f, y - 0.35f}, {right - Field::ExitRightFrom, 0.7f},
-          exit, true);
     Solid("BottomBorder", "BottomBorder", {0.f, -9.0f}, {Field::HalfWidth * 2.f + 1.f, 0.6f}, Color::Clear(), true);
 
-    // The launcher sits against the left wall just under the dome's end.
+    // The launcher sits against the left wall at the foot of the tube.
     GameObject* launcher = CreateGameObject("Launcher");
     launcher->transform.localPosition = Vector3{Field::Launcher.x, Field::Launcher.y, 0.f};
     auto* spawner = launcher->AddComponent<BallSpawner>();
@@ -172,8 +167,6 @@ BallSpawner* BuildField() {
     GameObject* buffObject = CreateGameObject("BuffManager");
     auto* buff = buffObject->AddComponent<BuffManager>();
     buff->frontCanvas = front;
-    GameObject* gate = Instantiate(GameAssets::Get().gate, front);
-    gate->transform.localPosition = Vector3{0.f, Field::GateY * 100.f, 0.f};
     for (const auto& p : GameAssets::Get().pinGroups) buff->pinGroupPref.push_back(&p);
     buff->pinGroupPos = GameAssets::Get().slots;
     CreateGameObject("PinManager")->AddComponent<PinManager>();

@@ -77,7 +77,8 @@ TEST_F(GameFixture, TheBotHoldsTheGaugeAtItsValue) {
 }
 
 // Where a launch comes down moves steadily with the gauge: further right the
-// harder, and a tenth of the gauge never moves it by more than about a metre.
+// harder, over at least four fifths of the field, and a tenth of the gauge never
+// moves it by much more than a metre.
 TEST_F(GameFixture, LaunchPowerMovesTheLandingPointSteadily) {
     gm().ClickToStart();
     gm().curBall = 0;
@@ -90,7 +91,7 @@ TEST_F(GameFixture, LaunchPowerMovesTheLandingPointSteadily) {
         body->AddForce(Vector2{0.f, spawner().basicPower + 0.35f * static_cast<float>(g) + 0.06f},
                        ForceMode2D::Impulse);
         // Where it comes down past the height just over the turnstiles.
-        const float y = Field::GateY + 0.6f;
+        const float y = Field::LandingY;
         float x = 99.f;
         for (int frame = 0; frame < 60 * 5 && x == 99.f; ++frame) {
             Frames(1);
@@ -100,11 +101,13 @@ TEST_F(GameFixture, LaunchPowerMovesTheLandingPointSteadily) {
         Destroy(ball);
         Frames(1);
     }
-    EXPECT_LT(xs.front(), -2.5f);
-    EXPECT_GT(xs.back(), 1.f);
+    std::ostringstream all;
+    for (float x : xs) all << ' ' << x;
+    SCOPED_TRACE("landing points:" + all.str());
+    EXPECT_GE(xs.back() - xs.front(), 0.8f * 2.f * Field::WallInner) << "the gauge should reach most of the field";
     for (std::size_t i = 1; i < xs.size(); ++i) {
         EXPECT_GT(xs[i] - xs[i - 1], 0.1f) << "gauge " << i / 10.f;
-        EXPECT_LT(xs[i] - xs[i - 1], 1.2f) << "gauge " << i / 10.f;
+        EXPECT_LT(xs[i] - xs[i - 1], 1.4f) << "gauge " << i / 10.f;
     }
 }
 
@@ -115,7 +118,7 @@ TEST_F(GameFixture, FieldWatchCountsOnlyBallsThatLeaveTheField) {
     const float floorX = (floor.from + floor.to) * 0.5f;
     const float r = Field::BallRadius;
     const float cupX = (Field::CupFrom + Field::CupTo) * 0.5f;
-    const float underRight = (Field::FloorRight.from + Field::FloorRight.to) * 0.5f;
+    const float underRight = Field::WallInner - 0.3f;
     struct Case {
         const char* what;
         std::vector<Vector2> path;
@@ -237,7 +240,6 @@ TEST(PinGroupLayouts, ShippedLayoutsLeaveRoomForABallAroundEveryObstacle) {
     }
     const auto& slots = GameAssets::Get().slots;
     const float ball = 2.f * Field::BallRadius;
-    const PinGroupLayout gate = GateLayout();
     std::vector<std::string> faults;
     auto check = [&](const std::vector<Obstacle>& all) {
         for (std::size_t i = 0; i < all.size(); ++i) {
@@ -258,10 +260,6 @@ TEST(PinGroupLayouts, ShippedLayoutsLeaveRoomForABallAroundEveryObstacle) {
     for (std::size_t s = 0; s < slots.size(); ++s)
         for (const auto& upper : layouts) {
             std::vector<Obstacle> all = ObstaclesOf(upper, slots[s]);
-            if (s == 0) {
-                auto g = ObstaclesOf(gate, {0.f, Field::GateY * 100.f});
-                all.insert(all.end(), g.begin(), g.end());
-            }
             if (s + 1 == slots.size()) {
                 check(all);
                 continue;
