@@ -18,6 +18,7 @@
 #include "game/MovePin.h"
 #include "game/Palette.h"
 #include "game/RestBreaker.h"
+#include "game/TubeLee.h"
 #include "game/ZoneLabel.h"
 
 #include <nlohmann/json.hpp>
@@ -55,7 +56,6 @@ GameObject* Visual(GameObject* parent, const char* name, const char* sprite, Col
 }
 
 GameObject* BuildPinGroup(const PinGroupLayout& layout, GameObject* parent) {
-    constexpr float kTrackShift = 65.f; // the middle of the sweep's bounds, -430 and 300
     GameObject* group = CreateGameObject(layout.name, parent);
     // The zones come first: the buff manager picks zones by child index.
     for (const auto& z : layout.zones) {
@@ -84,14 +84,13 @@ GameObject* BuildPinGroup(const PinGroupLayout& layout, GameObject* parent) {
         c->SetRadius(0.5f);
         c->SetBounciness(0.25f);
         c->SetFriction(0.05f);
+        if (p.x < -400.f) pin->AddComponent<TubeLee>();
     }
     for (const auto& m : layout.movePins) {
-        // The sweep's bounds are on the bar's local x; on a track shifted right of
-        // the group's centre they lie the same distance in from either wall.
         GameObject* track = CreateGameObject("Track", group);
-        track->transform.localPosition = Vector3{kTrackShift, 0.f, 0.f};
+        track->transform.localPosition = Vector3{PinGroupLayout::kTrackShift, 0.f, 0.f};
         GameObject* pin = CreateGameObject("MovePin", track);
-        pin->transform.localPosition = Vector3{m.x - kTrackShift, m.y, 0.f};
+        pin->transform.localPosition = Vector3{m.x - PinGroupLayout::kTrackShift, m.y, 0.f};
         auto* body = pin->AddComponent<RigidBody2D>();
         body->SetBodyType(RigidbodyType2D::Kinematic);
         auto* box = pin->AddComponent<BoxCollider2D>();

@@ -58,22 +58,27 @@ struct Span {
     float from, to, top, bottom;
 };
 /// The bottom row, left to right: a gutter of floor pieces from the left wall
-/// with narrow exits between them, then the cup against the right wall. A floor
+/// with narrow exits between them, the cup, its post, and the right exit. A floor
 /// sends a ball right at 5 m/s, fast enough to hop a gap, so whatever lands on
-/// the gutter rolls on into the cup, and a ball that drops straight into a gap is
-/// lost. Neither end of the row slides balls into an exit.
-constexpr int GutterPieces = 11;
+/// the gutter rolls on into the cup, and a ball that drops straight into a gap
+/// is lost. Neither end slides balls into an exit: the gutter starts at the left
+/// wall, and the right exit takes only what comes down over it.
+constexpr int GutterPieces = 9;
 constexpr float GutterPeriod = 0.9f;
 constexpr float GutterPiece = 0.38f;
 constexpr float GutterFrom = -WallInner;
 constexpr float CupFrom = GutterFrom + GutterPeriod * (GutterPieces - 1) + GutterPiece;
-constexpr float CupTo = WallInner;
-constexpr std::array<Span, GutterPieces> Floors = [] {
-    std::array<Span, GutterPieces> all{};
+constexpr float CupTo = CupFrom + 1.2f;
+/// The post between the cup and the right exit, standing above the floor.
+constexpr Span CupPost{CupTo, CupTo + 0.12f, FloorY + 0.2f, FloorY - 0.3f};
+constexpr float ExitRightFrom = CupPost.to;
+constexpr std::array<Span, GutterPieces + 1> Floors = [] {
+    std::array<Span, GutterPieces + 1> all{};
     for (int i = 0; i < GutterPieces; ++i) {
         const float from = GutterFrom + GutterPeriod * static_cast<float>(i);
         all[static_cast<std::size_t>(i)] = {from, from + GutterPiece, FloorY, FloorY - 0.3f};
     }
+    all[GutterPieces] = CupPost;
     return all;
 }();
 /// The height, just over the top row of pins, at which a launched ball has come
@@ -91,6 +96,9 @@ struct PinGroupLayout {
     struct MovingPin {
         float x, y, w, h;
     };
+    /// A sweeping pin's bounds are on its local x; it sits on a track this far
+    /// right of the group's centre, so that they lie the same way in from either wall.
+    static constexpr float kTrackShift = 65.f;
     struct Wheel {
         float x, y, radius;
         int spokes;

@@ -88,6 +88,27 @@ void BuildGuide() {
     }
 }
 
+// The post between the cup and the right floor. Its top is a half round, so a
+// ball that lands on it rolls off into the cup or the right exit.
+void BuildCupWall() {
+    constexpr float width = 0.12f;
+    const Field::Span& post = Field::CupPost;
+    GameObject* o = CreateGameObject("CupWall");
+    o->transform.localPosition = Vector3{(post.from + post.to) * 0.5f, 0.f, 0.f};
+    const float straightTop = post.top - width * 0.5f;
+    auto* box = o->AddComponent<BoxCollider2D>();
+    box->SetSize(Vector2{width, straightTop - post.bottom});
+    box->SetOffset(Vector2{0.f, (straightTop + post.bottom) * 0.5f});
+    box->SetFriction(0.f);
+    auto* cap = o->AddComponent<CircleCollider2D>();
+    cap->SetRadius(width * 0.5f);
+    cap->SetOffset(Vector2{0.f, straightTop});
+    cap->SetFriction(0.f);
+    Decor(GeneratedSprites::Square, {o->transform.localPosition.x, (straightTop + post.bottom) * 0.5f},
+          {width, straightTop - post.bottom}, Palette::Cup, 2);
+    Decor(GeneratedSprites::Circle, {o->transform.localPosition.x, straightTop}, {width, width}, Palette::Cup, 2);
+}
+
 // The launch tube's inner wall: a thin bar with a round top, so that a ball
 // coming down on it rolls off to one side.
 void BuildTube() {
@@ -129,7 +150,7 @@ BallSpawner* BuildField() {
     BuildGuide();
     BuildTube();
 
-    // The bottom row (Field::Floors): the gutter and the cup.
+    // The bottom row (Field::Floors): the gutter, the cup, its post and the right exit.
     const float y = Field::FloorY;
     const Color exit(Palette::Exit.r, Palette::Exit.g, Palette::Exit.b, 0.85f);
     auto floor = [](const char* name, const Field::Span& s) {
@@ -145,11 +166,14 @@ BallSpawner* BuildField() {
         const Field::Span& piece = Field::Floors[static_cast<std::size_t>(i)];
         floor("Floor", piece);
         if (i + 1 >= Field::GutterPieces) continue;
-        const char* name = i == 0 ? "ExitLeft" : i + 2 == Field::GutterPieces ? "ExitRight" : "Exit";
-        gap(name, piece.to, Field::Floors[static_cast<std::size_t>(i + 1)].from);
+        gap(i == 0 ? "ExitLeft" : "Exit", piece.to, Field::Floors[static_cast<std::size_t>(i + 1)].from);
     }
     Solid("Cup", "In", {(Field::CupFrom + Field::CupTo) * 0.5f, y - 0.45f}, {Field::CupTo - Field::CupFrom, 0.5f},
           Color(Palette::Cup.r, Palette::Cup.g, Palette::Cup.b, 0.85f), true);
+    BuildCupWall();
+    const float right = Field::HalfWidth + 0.1f;
+    Solid("ExitRight", "Out", {(Field::ExitRightFrom + right) * 0.5f, y - 0.35f}, {right - Field::ExitRightFrom, 0.7f},
+          exit, true);
     Solid("BottomBorder", "BottomBorder", {0.f, -9.0f}, {Field::HalfWidth * 2.f + 1.f, 0.6f}, Color::Clear(), true);
 
     // The launcher sits against the left wall at the foot of the tube.

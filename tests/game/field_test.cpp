@@ -8,6 +8,8 @@
 #include "engine/platform/Resources.h"
 #include "game/FieldWatch.h"
 #include "game/GameAssets.h"
+#include "game/RestBreaker.h"
+#include "game/TubeLee.h"
 
 #include <cmath>
 #include <sstream>
@@ -32,9 +34,10 @@ constexpr bool kSanitized = false;
 
 } // namespace
 
-// Short bot games over the whole gauge: every ball stays inside the walls, above
-// the floors and under the dome until an exit, the cup or the strip below takes
-// it, and none stands still long enough to be noticed.
+// Short bot games over the whole gauge with the rest breaker off: every ball
+// stays inside the walls, above the floors and under the dome until an exit, the
+// cup or the strip below takes it, and none stands still long enough to be
+// noticed, since nothing in the field holds one.
 TEST_F(GameFixture, ShortGamesAcrossTheGaugeKeepEveryBallInTheFieldAndMoving) {
     // Fewer under the sanitizers, which run the same games several times slower.
     const int seeds = kSanitized ? 12 : 30;
@@ -50,11 +53,14 @@ TEST_F(GameFixture, ShortGamesAcrossTheGaugeKeepEveryBallInTheFieldAndMoving) {
             rc.frames = 60 * 40;
             runtime.reset();
             runtime = std::make_unique<GameRuntime>(rc);
+            RestBreaker::disabled = true;
             const RunResult r = runtime->Run(kGameSceneIndex);
+            RestBreaker::disabled = false;
             const FieldReport& f = r.field;
             ASSERT_EQ(f.escaped, 0) << "gauge " << rc.botGauge << " seed " << rc.seed;
             ASSERT_LT(f.maxStill, 3.0) << "gauge " << rc.botGauge << " seed " << rc.seed;
             ASSERT_EQ(f.timedOut, 0) << "gauge " << rc.botGauge << " seed " << rc.seed;
+            ASSERT_EQ(f.restPushes, 0) << "gauge " << rc.botGauge << " seed " << rc.seed;
             ++games;
             balls = std::max(balls, f.peakBalls);
         }
@@ -210,12 +216,19 @@ std::vector<Obstacle> ObstaclesOf(const PinGroupLayout& l, Vector2 slot) {
     constexpr float px = 0.01f;
     std::vector<Obstacle> out;
     auto at = [&](float x, float y) { return Vector2{(slot.x + x) * px, (slot.y + y) * px}; };
-    for (Vector2 p : l.pins) out.push_back({at(p.x, p.y), at(p.x, p.y), l.pinRadius * px, false, l.name + " pin"});
+    for (Vector2 p : l.pins) {
+        const Vector2 w = at(p.x, p.y);
+        // Pins that the scene leaves out beside the launch tube.
+        const bool lee = p.x < -400.f && w.y > Field::TubeBottom - TubeLee::kRoom &&
+                         w.y < Field::TubeTop + TubeLee::kRoom && w.x - l.pinRadius * px - Field::TubeFace < TubeLee::kRoom;
+        if (!lee) out.push_back({w, w, l.pinRadius * px, false, l.name + " pin"});
+    }
     for (const auto& m : l.movePins) {
         // A sweeping bar's pin moves between these local x bounds while it spins, so the bar
         // sweeps out a capsule.
         const float half = 0.5f * std::hypot(m.w, m.h) * px;
-        out.push_back({at(-430.f, m.y), at(300.f, m.y), half, true, l.name + " sweeping bar"});
+        const float shift = PinGroupLayout::kTrackShift;
+        out.push_back({at(-430.f + shift, m.y), at(300.f + shift, m.y), half, true, l.name + " sweeping bar"});
     }
     for (const auto& w : l.wheels)
         out.push_back({at(w.x, w.y), at(w.x, w.y), (w.radius + 10.f) * px, true, l.name + " wheel"});
@@ -224,8 +237,9 @@ std::vector<Obstacle> ObstaclesOf(const PinGroupLayout& l, Vector2 slot) {
 
 } // namespace
 
-// The shipped layouts, in every pairing of templates in neighbouring slots: no
-// two obstacles stand closer than a ball is wide (a ball would wedge there and
+// The shipped layouts, in every pairing of templates in neighbouring slots and
+// beside the launch tube: no two still obstacles, nor one and a wall, stand
+// closer than two balls side by side (one ball, or two, would wedge there and
 // rest), and nothing that moves comes closer to anything than a ball is wide
 // with room to spare (it would squeeze a ball and fling it).
 TEST(PinGroupLayouts, ShippedLayoutsLeaveRoomForABallAroundEveryObstacle) {
@@ -245,10 +259,12 @@ TEST(PinGroupLayouts, ShippedLayoutsLeaveRoomForABallAroundEveryObstacle) {
         for (std::size_t i = 0; i < all.size(); ++i) {
             const Obstacle& o = all[i];
             const float wall = Field::WallInner - std::max(std::fabs(o.a.x), std::fabs(o.b.x)) - o.radius;
-            if (wall < ball) faults.push_back(o.what + " against a wall");
+            // The tube and the wall are the launch channel, which one ball rises through.
+            if (wall < 2.f * ball + 0.03f && o.what != "tube") faults.push_back(o.what + " against a wall");
             for (std::size_t j = i + 1; j < all.size(); ++j) {
                 const Obstacle& q = all[j];
-                const float need = ball + ((o.moves || q.moves) ? 0.03f : 0.f);
+                // Two balls side by side wedge in a still gap narrower than both.
+                const float need = (o.moves || q.moves) ? ball + 0.03f : 2.f * ball + 0.03f;
                 if (Gap(o, q) < need) {
                     std::ostringstream s;
                     s << o.what << " and " << q.what << ": " << Gap(o, q) << " m";
@@ -260,6 +276,8 @@ TEST(PinGroupLayouts, ShippedLayoutsLeaveRoomForABallAroundEveryObstacle) {
     for (std::size_t s = 0; s < slots.size(); ++s)
         for (const auto& upper : layouts) {
             std::vector<Obstacle> all = ObstaclesOf(upper, slots[s]);
+            const float tubeX = Field::TubeFace - Field::TubeWidth * 0.5f;
+            all.push_back({{tubeX, Field::TubeBottom}, {tubeX, Field::TubeTop}, Field::TubeWidth * 0.5f, false, "tube"});
             if (s + 1 == slots.size()) {
                 check(all);
                 continue;
