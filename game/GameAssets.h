@@ -58,27 +58,29 @@ struct Span {
     float from, to, top, bottom;
 };
 /// The bottom row, left to right: a gutter of floor pieces from the left wall
-/// with narrow exits between them, the cup, its post, and the right exit. A floor
-/// sends a ball right at 5 m/s, fast enough to hop a gap, so whatever lands on
-/// the gutter rolls on into the cup, and a ball that drops straight into a gap
-/// is lost. Neither end slides balls into an exit: the gutter starts at the left
-/// wall, and the right exit takes only what comes down over it.
+/// with narrow exits between them, the cup, a ramp down into it, and the right
+/// exit. A floor sends a ball right at 5 m/s, fast enough to hop a gap, so
+/// whatever lands on the gutter rolls on into the cup, and a ball that drops
+/// straight into a gap is lost. Neither end slides balls into an exit: the gutter
+/// starts at the left wall, the ramp rolls what lands on it back into the cup,
+/// and the right exit takes only what comes down right along the right wall.
 constexpr int GutterPieces = 9;
 constexpr float GutterPeriod = 0.9f;
 constexpr float GutterPiece = 0.38f;
 constexpr float GutterFrom = -WallInner;
 constexpr float CupFrom = GutterFrom + GutterPeriod * (GutterPieces - 1) + GutterPiece;
 constexpr float CupTo = CupFrom + 1.2f;
-/// The post between the cup and the right exit, standing above the floor.
-constexpr Span CupPost{CupTo, CupTo + 0.12f, FloorY + 0.2f, FloorY - 0.3f};
-constexpr float ExitRightFrom = CupPost.to;
-constexpr std::array<Span, GutterPieces + 1> Floors = [] {
-    std::array<Span, GutterPieces + 1> all{};
+/// The right exit: just wide enough for a ball, so that it takes only a ball that
+/// comes down right along the wall (whose push keeps most of them off it).
+constexpr float ExitRightFrom = WallInner - 0.34f;
+/// The ramp from the right exit down to the cup: its top rises by this much.
+constexpr float RampRise = 0.3f;
+constexpr std::array<Span, GutterPieces> Floors = [] {
+    std::array<Span, GutterPieces> all{};
     for (int i = 0; i < GutterPieces; ++i) {
         const float from = GutterFrom + GutterPeriod * static_cast<float>(i);
         all[static_cast<std::size_t>(i)] = {from, from + GutterPiece, FloorY, FloorY - 0.3f};
     }
-    all[GutterPieces] = CupPost;
     return all;
 }();
 /// The height, just over the top row of pins, at which a launched ball has come
