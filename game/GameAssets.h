@@ -58,22 +58,18 @@ struct Span {
     float from, to, top, bottom;
 };
 /// The bottom row, left to right: a gutter of floor pieces from the left wall
-/// with narrow exits between them, the cup, a ramp down into it, and the right
-/// exit. A floor sends a ball right at 5 m/s, fast enough to hop a gap, so
+/// with narrow exits between them, the cup, and a ramp from the right wall down
+/// into it. A floor sends a ball right at 5 m/s, fast enough to hop a gap, so
 /// whatever lands on the gutter rolls on into the cup, and a ball that drops
-/// straight into a gap is lost. Neither end slides balls into an exit: the gutter
-/// starts at the left wall, the ramp rolls what lands on it back into the cup,
-/// and the right exit takes only what comes down right along the right wall.
+/// straight into a gap is lost. Neither end slides balls into an exit: the
+/// gutter starts at the left wall, and the ramp rolls what lands on it into the cup.
 constexpr int GutterPieces = 9;
 constexpr float GutterPeriod = 0.9f;
 constexpr float GutterPiece = 0.38f;
 constexpr float GutterFrom = -WallInner;
 constexpr float CupFrom = GutterFrom + GutterPeriod * (GutterPieces - 1) + GutterPiece;
 constexpr float CupTo = CupFrom + 1.2f;
-/// The right exit: just wide enough for a ball, so that it takes only a ball that
-/// comes down right along the wall (whose push keeps most of them off it).
-constexpr float ExitRightFrom = WallInner - 0.34f;
-/// The ramp from the right exit down to the cup: its top rises by this much.
+/// The ramp from the right wall down to the cup: its top rises by this much.
 constexpr float RampRise = 0.3f;
 constexpr std::array<Span, GutterPieces> Floors = [] {
     std::array<Span, GutterPieces> all{};
