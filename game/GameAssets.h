@@ -33,7 +33,7 @@ constexpr float WallBottom = -8.0f;
 constexpr Engine::Vector2 DomeCenter{0.f, 3.6f};
 constexpr float DomeRadius = WallInner - 0.05f;
 /// The ball: its mass sets how far the launch impulses carry it along the dome.
-constexpr float BallMass = 0.89f;
+constexpr float BallMass = 0.884f;
 constexpr float BallFriction = 0.2f;
 constexpr float BallBounciness = 0.15f;
 constexpr float BallAngularDrag = 0.5f;
@@ -43,7 +43,7 @@ constexpr float BallAngularDrag = 0.5f;
 /// centre follows along the dome's face (its radius less the ball's and Box2D's
 /// skin of 0.01 m), a centimetre inside it, so that it meets the dome at a few
 /// degrees, far too gently for a bounce, and then rides it.
-constexpr float LaunchY = 0.6f;
+constexpr float LaunchY = 0.3f;
 constexpr Engine::Vector2 Launcher{-(DomeRadius - 0.01f - BallRadius) + 0.01f, LaunchY};
 /// The launch tube: a thin wall beside the left wall from under the launcher to
 /// just below the dome, so that falling balls keep out of a rising ball's way.
@@ -58,18 +58,22 @@ struct Span {
     float from, to, top, bottom;
 };
 /// The bottom row, left to right: a gutter of floor pieces from the left wall
-/// with narrow exits between them, the cup, and a ramp from the right wall down
-/// into it. A floor sends a ball right at 5 m/s, fast enough to hop a gap, so
-/// whatever lands on the gutter rolls on into the cup, and a ball that drops
-/// straight into a gap is lost. Neither end slides balls into an exit: the
-/// gutter starts at the left wall, and the ramp rolls what lands on it into the cup.
+/// with narrow exits between them, the cup, a ramp from the right end down
+/// into it, and a narrow exit at the wall. A floor sends a ball right at 5 m/s,
+/// fast enough to hop a gap, so whatever lands on the gutter rolls on into the
+/// cup, and a ball that drops straight into a gap is lost. Neither end slides
+/// balls into an exit: the gutter starts at the left wall, and the ramp rolls
+/// what lands on it into the cup.
 constexpr int GutterPieces = 9;
 constexpr float GutterPeriod = 0.9f;
 constexpr float GutterPiece = 0.38f;
 constexpr float GutterFrom = -WallInner;
 constexpr float CupFrom = GutterFrom + GutterPeriod * (GutterPieces - 1) + GutterPiece;
 constexpr float CupTo = CupFrom + 1.2f;
-/// The ramp from the right wall down to the cup: its top rises by this much.
+/// The right exit: just wide enough for a ball, so that it takes only a ball that
+/// comes down right along the wall, whose push keeps most of them off it.
+constexpr float ExitRightFrom = WallInner - 0.34f;
+/// The ramp from the right exit down to the cup: its top rises by this much.
 constexpr float RampRise = 0.3f;
 constexpr std::array<Span, GutterPieces> Floors = [] {
     std::array<Span, GutterPieces> all{};

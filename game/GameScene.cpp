@@ -93,22 +93,22 @@ GameObject* BuildGuide() {
     return guide;
 }
 
-// The ramp between the cup and the right wall: its top falls toward the cup, so
+// The ramp between the cup and the right exit: its top falls toward the cup, so
 // a ball that lands on it rolls into the cup; it has no flat top to rest on.
 void BuildRamp() {
     const float y = Field::FloorY;
     GameObject* o = CreateGameObject("Ramp");
     auto* poly = o->AddComponent<PolygonCollider2D>();
     poly->SetPoints({{Field::CupTo, y - 0.3f},
-                     {Field::WallInner, y - 0.3f},
-                     {Field::WallInner, y + Field::RampRise},
+                     {Field::ExitRightFrom, y - 0.3f},
+                     {Field::ExitRightFrom, y + Field::RampRise},
                      {Field::CupTo, y}});
     poly->SetFriction(0.f);
-    const float len = std::hypot(Field::WallInner - Field::CupTo, Field::RampRise);
-    const float angle = std::atan2(Field::RampRise, Field::WallInner - Field::CupTo) * Mathf::Rad2Deg;
-    Decor(GeneratedSprites::Square, {(Field::CupTo + Field::WallInner) * 0.5f, y - 0.15f},
-          {Field::WallInner - Field::CupTo, 0.3f}, Palette::Cup, 2);
-    Decor(GeneratedSprites::Square, {(Field::CupTo + Field::WallInner) * 0.5f, y + Field::RampRise * 0.5f - 0.04f},
+    const float len = std::hypot(Field::ExitRightFrom - Field::CupTo, Field::RampRise);
+    const float angle = std::atan2(Field::RampRise, Field::ExitRightFrom - Field::CupTo) * Mathf::Rad2Deg;
+    Decor(GeneratedSprites::Square, {(Field::CupTo + Field::ExitRightFrom) * 0.5f, y - 0.15f},
+          {Field::ExitRightFrom - Field::CupTo, 0.3f}, Palette::Cup, 2);
+    Decor(GeneratedSprites::Square, {(Field::CupTo + Field::ExitRightFrom) * 0.5f, y + Field::RampRise * 0.5f - 0.04f},
           {len, 0.08f}, Palette::Cup, 2, angle);
 }
 
@@ -165,7 +165,7 @@ BallSpawner* BuildField(std::vector<const Collider2D*>& launchShapes) {
     GameObject* tube = BuildTube();
     launchShapes = ShapesOf({left, right, guide, tube});
 
-    // The bottom row (Field::Floors): the gutter, the cup and the ramp.
+    // The bottom row (Field::Floors): the gutter, the cup, the ramp and the right exit.
     const float y = Field::FloorY;
     const Color exit(Palette::Exit.r, Palette::Exit.g, Palette::Exit.b, 0.85f);
     auto floor = [](const char* name, const Field::Span& s) {
@@ -181,12 +181,14 @@ BallSpawner* BuildField(std::vector<const Collider2D*>& launchShapes) {
         const Field::Span& piece = Field::Floors[static_cast<std::size_t>(i)];
         floor("Floor", piece);
         if (i + 1 >= Field::GutterPieces) continue;
-        const char* name = i == 0 ? "ExitLeft" : i + 2 == Field::GutterPieces ? "ExitRight" : "Exit";
-        gap(name, piece.to, Field::Floors[static_cast<std::size_t>(i + 1)].from);
+        gap(i == 0 ? "ExitLeft" : "Exit", piece.to, Field::Floors[static_cast<std::size_t>(i + 1)].from);
     }
     Solid("Cup", "In", {(Field::CupFrom + Field::CupTo) * 0.5f, y - 0.45f}, {Field::CupTo - Field::CupFrom, 0.5f},
           Color(Palette::Cup.r, Palette::Cup.g, Palette::Cup.b, 0.85f), true);
     BuildRamp();
+    const float rightEnd = Field::HalfWidth + 0.1f;
+    Solid("ExitRight", "Out", {(Field::ExitRightFrom + rightEnd) * 0.5f, y - 0.35f},
+          {rightEnd - Field::ExitRightFrom, 0.7f}, exit, true);
     Solid("BottomBorder", "BottomBorder", {0.f, -9.0f}, {Field::HalfWidth * 2.f + 1.f, 0.6f}, Color::Clear(), true);
 
     // The launcher sits against the left wall at the foot of the tube.

@@ -48,13 +48,8 @@ TEST_F(GameFixture, TheCueComesDownWhereARealLaunchDoes) {
             Instantiate(GameAssets::Get().ball, spawner().transform().position(), 0.f, spawner().gameObject());
         auto* body = ball->GetComponent<RigidBody2D>();
         body->AddForce(Vector2{0.f, spawner().basicPower + 3.5f * g + 0.06f}, ForceMode2D::Impulse);
-        float x = 99.f;
-        for (int frame = 0; frame < 60 * 5 && x == 99.f; ++frame) {
-            Frames(1);
-            if (body->velocity().y < 0.f && body->position().y < Field::LandingY) x = body->position().x;
-        }
-        // A frame's fall apart at most.
-        EXPECT_NEAR(x, path.landing.x, 0.15f) << "gauge " << g;
+        const float x = CrossingX(body, Field::LandingY);
+        EXPECT_NEAR(x, path.landing.x, 0.05f) << "gauge " << g;
         Destroy(ball);
         Frames(1);
     }

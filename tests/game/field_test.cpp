@@ -96,14 +96,8 @@ TEST_F(GameFixture, LaunchPowerMovesTheLandingPointSteadily) {
         auto* body = ball->GetComponent<RigidBody2D>();
         body->AddForce(Vector2{0.f, spawner().basicPower + 0.35f * static_cast<float>(g) + 0.06f},
                        ForceMode2D::Impulse);
-        // Where it comes down past the height just over the turnstiles.
-        const float y = Field::LandingY;
-        float x = 99.f;
-        for (int frame = 0; frame < 60 * 5 && x == 99.f; ++frame) {
-            Frames(1);
-            if (body->velocity().y < 0.f && body->position().y < y) x = body->position().x;
-        }
-        xs.push_back(x);
+        // Where it comes down to the top of the pins.
+        xs.push_back(CrossingX(body, Field::LandingY));
         Destroy(ball);
         Frames(1);
     }
