@@ -69,12 +69,13 @@ void AimingCue::Start() {
     Hide();
 }
 
-AimingCue::Path AimingCue::Simulate(float gaugeValue) {
-    Path path;
-    const Physics2D* physics = Physics2D::Current();
-    ScratchWorld world(physics ? physics->gravity() : Vector2{0.f, -9.81f});
-    for (const Collider2D* c : shapes)
-        if (c) world.AddStatic(*c);
+void AimingCue::StartJob(int step) {
+    if (!_world) {
+        const Physics2D* physics = Physics2D::Current();
+        _world = std::make_unique<ScratchWorld>(physics ? physics->gravity() : Vector2{0.f, -9.81f});
+        for (const Collider2D* c : shapes)
+            if (c) _world->AddStatic(*c);
+    }
     ScratchWorld::Probe probe;
     probe.position = Field::Launcher;
     probe.radius = Field::BallRadius;
@@ -82,32 +83,47 @@ AimingCue::Path AimingCue::Simulate(float gaugeValue) {
     probe.friction = Field::BallFriction;
     probe.bounciness = Field::BallBounciness;
     probe.angularDrag = Field::BallAngularDrag;
-    world.SetProbe(probe);
+    _world->SetProbe(probe);
     const float basic = spawner ? spawner->basicPower : 8.7f;
-    world.ApplyImpulse(Vector2{0.f, basic + gaugeValue * 3.5f + kImpulseExtra});
+    const float gaugeValue = static_cast<float>(step) / kSteps;
+    _world->ApplyImpulse(Vector2{0.f, basic + gaugeValue * 3.5f + kImpulseExtra});
+    _job = Job{};
+    _job.step = step;
+    _job.path.points.push_back(_world->probePosition());
+}
+
+bool AimingCue::Advance(int budget) {
+    if (_job.step < 0) return false;
+    ScratchWorld& world = *_world;
+    Path& path = _job.path;
     const float dt = Time::fixedDeltaTime();
-    const int steps = static_cast<int>(kMaxSeconds / dt);
-    bool rode = false;
-    path.points.push_back(world.probePosition());
-    for (int i = 0; i < steps; ++i) {
+    const int limit = static_cast<int>(kMaxSeconds / dt);
+    bool done = false;
+    for (int i = 0; i < budget && !done; ++i) {
         world.Step(dt);
         const Vector2 p = world.probePosition();
         path.points.push_back(p);
+        path.landing = p;
         const bool touching = world.probeTouching() && p.y > Field::DomeCenter.y;
-        if (touching) rode = true;
-        if (rode && !touching && path.leaves == 0) path.leaves = path.points.size() - 1;
+        if (touching) _job.rode = true;
+        if (_job.rode && !touching && path.leaves == 0) path.leaves = path.points.size() - 1;
         if (world.probeVelocity().y < 0.f && p.y < Field::LandingY) {
             // Between this step and the one before, where it crossed the line.
             const Vector2 a = path.points[path.points.size() - 2];
             const float t = a.y != p.y ? (a.y - Field::LandingY) / (a.y - p.y) : 1.f;
             path.landing = a + (p - a) * std::clamp(t, 0.f, 1.f);
             path.points.back() = path.landing;
-            break;
+            done = true;
         }
-        path.landing = p;
+        done = done || ++_job.stepsDone >= limit;
     }
+    if (!done) return false;
     if (path.leaves == 0) path.leaves = path.points.size() > 1 ? path.points.size() - 1 : 0;
-    return path;
+    const auto i = static_cast<std::size_t>(_job.step);
+    _paths[i] = std::move(path);
+    _made[i] = true;
+    _job = Job{};
+    return true;
 }
 
 const AimingCue::Path& AimingCue::PathAt(float gaugeValue) {
@@ -118,16 +134,30 @@ const AimingCue::Path& AimingCue::PathAt(float gaugeValue) {
     const int step = StepOf(gaugeValue);
     const auto i = static_cast<std::size_t>(step);
     if (!_made[i]) {
-        _paths[i] = Simulate(static_cast<float>(step) / kSteps);
-        _made[i] = true;
+        const Job paused = std::move(_job);
+        StartJob(step);
+        while (!Advance(1 << 20)) {
+        }
+        _job = std::move(paused);
+        if (_job.step >= 0) {
+            // The scratch world's probe went with the step made now: that job starts again.
+            const int again = _job.step;
+            StartJob(again);
+        }
     }
     return _paths[i];
 }
 
-void AimingCue::ClearPaths() {
-    std::fill(_made.begin(), _made.end(), false);
-    _warm = kSteps + 1; // made again as they are asked for
+const AimingCue::Path* AimingCue::NearestMade(float gaugeValue) const {
+    const int step = StepOf(gaugeValue);
+    for (int d = 0; d <= kSteps; ++d)
+        for (int s : {step - d, step + d})
+            if (s >= 0 && s <= kSteps && !_made.empty() && _made[static_cast<std::size_t>(s)])
+                return &_paths[static_cast<std::size_t>(s)];
+    return nullptr;
 }
+
+void AimingCue::ClearPaths() { std::fill(_made.begin(), _made.end(), false); }
 
 void AimingCue::Show(const Path& path) {
     // Dots spaced evenly along the flight, from where the ball leaves the dome
@@ -181,11 +211,12 @@ void AimingCue::HintLitZone() {
         return;
     }
     const float zoneX = lit->transform.position().x;
-    // The step whose launch comes down nearest above the zone.
+    // The step whose launch comes down nearest above the zone, among those made.
     int best = 0;
     float bestGap = 1e9f;
     for (int s = 0; s <= kSteps; ++s) {
-        const float gap = std::fabs(PathAt(static_cast<float>(s) / kSteps).landing.x - zoneX);
+        if (!_made[static_cast<std::size_t>(s)]) continue;
+        const float gap = std::fabs(_paths[static_cast<std::size_t>(s)].landing.x - zoneX);
         if (gap < bestGap) {
             bestGap = gap;
             best = s;
@@ -202,20 +233,30 @@ void AimingCue::HintLitZone() {
         rect->anchorMin = rect->anchorMax = Vector2{width > 0.f ? 0.5f + along / width : 0.5f, 0.5f};
         _tick->SetActive(true);
     }
-    if (label)
-        label->aimed = _showing && gauge && std::fabs(PathAt(gauge->value()).landing.x - zoneX) < kAimRoom;
+    const Path* shown = _showing && gauge ? NearestMade(gauge->value()) : nullptr;
+    if (label) label->aimed = shown && std::fabs(shown->landing.x - zoneX) < kAimRoom;
 }
 
 void AimingCue::LateUpdate() {
+    // The path at the gauge's step first, then every other one in turn from 0,
+    // a few physics steps a frame; the hint looks among those made.
+    const bool held = gauge && gauge->isDragging();
+    const int want = held ? StepOf(gauge->value()) : -1;
+    if (want >= 0 && !_made[static_cast<std::size_t>(want)] && _job.step != want) StartJob(want);
+    if (_job.step < 0)
+        for (int s = 0; s <= kSteps; ++s)
+            if (!_made[static_cast<std::size_t>(s)]) {
+                StartJob(s);
+                break;
+            }
+    Advance(kStepsPerFrame);
     // At once on the first touch of the gauge, gone when it is let go.
-    if (gauge && gauge->isDragging())
-        Show(PathAt(gauge->value()));
-    else if (_showing)
+    if (held) {
+        if (const Path* path = NearestMade(gauge->value())) Show(*path);
+    } else if (_showing) {
         Hide();
-    // Every step's path is made in the first frames, a few at a time, so that
-    // the hint can look for the one over the lit zone.
-    for (int k = 0; k < 4 && _warm <= kSteps; ++k, ++_warm) PathAt(static_cast<float>(_warm) / kSteps);
-    if (_warm > kSteps) HintLitZone();
+    }
+    HintLitZone();
 }
 
 } // namespace Kestrune::Game

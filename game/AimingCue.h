@@ -2,6 +2,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/physics/ScratchWorld.h"
 
 #include <memory>
 #include <vector>
@@ -9,7 +10,6 @@
 namespace Kestrune::Engine {
 class Collider2D;
 class GameObject;
-class ScratchWorld;
 class Slider;
 class SpriteRenderer;
 } // namespace Kestrune::Engine
@@ -32,6 +32,9 @@ class AimingCue : public Engine::Behaviour {
 public:
     static constexpr int kSteps = 50; ///< gauge steps of 0.02
     static constexpr int kDots = 16;
+    /// Physics steps of the scratch world per frame: a path takes a few frames,
+    /// so the frame's cost stays small; until it is done the nearest path made shows.
+    static constexpr int kStepsPerFrame = 24;
 
     /// The still shapes a launch meets before it comes down (set by the scene).
     std::vector<const Engine::Collider2D*> shapes;
@@ -50,23 +53,36 @@ public:
 
     /// The path at this gauge value (its step's, made now if need be).
     const Path& PathAt(float gaugeValue);
-    /// Forgets every path made (the benchmark makes one each frame this way).
+    /// The path of the step nearest this value among those made, if any (null).
+    const Path* NearestMade(float gaugeValue) const;
+    /// Forgets every path made, so that they are made again a frame at a time
+    /// (the benchmark keeps the simulation running this way).
     void ClearPaths();
     bool showing() const { return _showing; }
 
 private:
-    Path Simulate(float gaugeValue);
+    /// The path being made: which step, how far.
+    struct Job {
+        int step = -1;
+        Path path;
+        bool rode = false;
+        int stepsDone = 0;
+    };
+    void StartJob(int step);
+    /// Runs the job for up to `budget` physics steps; true once its path is made.
+    bool Advance(int budget);
     void Show(const Path& path);
     void Hide();
     void HintLitZone();
 
+    std::unique_ptr<Engine::ScratchWorld> _world; ///< the still shapes, made once
     std::vector<Path> _paths;
     std::vector<bool> _made;
     std::vector<Engine::SpriteRenderer*> _dots;
     Engine::GameObject* _ring = nullptr;
     Engine::GameObject* _tick = nullptr;
     Engine::Ref<ZoneLabel> _aimed;
-    int _warm = 0; ///< paths made ahead of need, a few a frame, for the zone hint
+    Job _job;
     bool _showing = false;
 };
 
