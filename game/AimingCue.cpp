@@ -136,8 +136,7 @@ const AimingCue::Path& AimingCue::PathAt(float gaugeValue) {
     if (!_made[i]) {
         const Job paused = std::move(_job);
         StartJob(step);
-        while (!Advance(1 << 20)) {
-        }
+        while (!Advance(1 << 20)) {}
         _job = std::move(paused);
         if (_job.step >= 0) {
             // The scratch world's probe went with the step made now: that job starts again.

@@ -185,6 +185,8 @@ GameAssets::GameAssets() {
         auto* body = b->AddComponent<RigidBody2D>();
         body->SetMass(Field::BallMass);
         body->SetAngularDrag(Field::BallAngularDrag);
+        // Asleep, a ball that came to a near stop on a pin's top would stay there.
+        body->SetSleepingAllowed(false);
         auto* c = b->AddComponent<CircleCollider2D>();
         c->SetRadius(0.5f);
         // Balls knock each other with little bounce, so a crowd settles into a

@@ -158,7 +158,8 @@ BallSpawner* BuildField(std::vector<const Collider2D*>& launchShapes) {
     constexpr float wallTop = 9.6f;
     constexpr Vector2 wall{0.4f, wallTop - Field::WallBottom};
     const float wallY = (wallTop + Field::WallBottom) * 0.5f;
-    GameObject* left = Solid("LeftBorder", "LeftBorder", {-Field::WallInner - wall.x * 0.5f, wallY}, wall, Palette::Wall);
+    GameObject* left =
+        Solid("LeftBorder", "LeftBorder", {-Field::WallInner - wall.x * 0.5f, wallY}, wall, Palette::Wall);
     GameObject* right =
         Solid("RightBorder", "RightBorder", {Field::WallInner + wall.x * 0.5f, wallY}, wall, Palette::Wall);
     GameObject* guide = BuildGuide();

@@ -89,8 +89,8 @@ void LayoutTransition::BringIn(const std::vector<GameObject*>& newGroups) {
         });
         ForEachSolid(group, [fade](Collider2D* c) {
             const float y = c->transform().position().y;
-            fade->held.push_back({Ref<Collider2D>(c), c->categoryBits(), c->maskBits(),
-                                  kInStart + RowDelay(y) + kInSeconds * 0.5f});
+            fade->held.push_back(
+                {Ref<Collider2D>(c), c->categoryBits(), c->maskBits(), kInStart + RowDelay(y) + kInSeconds * 0.5f});
             c->SetCollisionLayers(c->categoryBits(), 0);
         });
     }

@@ -29,3 +29,6 @@ shot gameover --bot --seed 1 --frames 200000
 over=$(frames_of gameover)
 shot video --bot --seed 1 --games 2 --frames $((over + 240))
 shot pause --bot --bot-gauge 0.3 --seed 3 --frames 1260 --keys 1200:Escape
+# The aiming cue while POWER is held, at a low and a high power.
+shot aim_low --bot --bot-gauge 0.2 --seed 5 --frames 700
+shot aim_high --bot --bot-gauge 0.8 --seed 5 --frames 700

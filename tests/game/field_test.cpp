@@ -214,7 +214,8 @@ std::vector<Obstacle> ObstaclesOf(const PinGroupLayout& l, Vector2 slot) {
         const Vector2 w = at(p.x, p.y);
         // Pins that the scene leaves out beside the launch tube.
         const bool lee = p.x < -400.f && w.y > Field::TubeBottom - TubeLee::kRoom &&
-                         w.y < Field::TubeTop + TubeLee::kRoom && w.x - l.pinRadius * px - Field::TubeFace < TubeLee::kRoom;
+                         w.y < Field::TubeTop + TubeLee::kRoom &&
+                         w.x - l.pinRadius * px - Field::TubeFace < TubeLee::kRoom;
         if (!lee) out.push_back({w, w, l.pinRadius * px, false, l.name + " pin"});
     }
     for (const auto& m : l.movePins) {
@@ -271,7 +272,8 @@ TEST(PinGroupLayouts, ShippedLayoutsLeaveRoomForABallAroundEveryObstacle) {
         for (const auto& upper : layouts) {
             std::vector<Obstacle> all = ObstaclesOf(upper, slots[s]);
             const float tubeX = Field::TubeFace - Field::TubeWidth * 0.5f;
-            all.push_back({{tubeX, Field::TubeBottom}, {tubeX, Field::TubeTop}, Field::TubeWidth * 0.5f, false, "tube"});
+            all.push_back(
+                {{tubeX, Field::TubeBottom}, {tubeX, Field::TubeTop}, Field::TubeWidth * 0.5f, false, "tube"});
             if (s + 1 == slots.size()) {
                 check(all);
                 continue;

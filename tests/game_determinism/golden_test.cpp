@@ -23,10 +23,10 @@ constexpr long long kFrames = 4 * kEvery;
 
 // Frames 600, 1200, 1800 and 2400.
 constexpr std::uint64_t kGolden[] = {
-    0x6b7f42681bc34f9eull,
-    0x6d34de1862087406ull,
-    0x56b66fce58ee5d7bull,
-    0xba84d97df975e1b5ull,
+    0x0067c21b5ce1a961ull,
+    0xadd8be3914a6b1ffull,
+    0x499fbd19321fb28dull,
+    0x0ae233913d639466ull,
 };
 
 std::string AsTable(const std::vector<std::uint64_t>& hashes) {

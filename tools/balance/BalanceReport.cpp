@@ -90,7 +90,8 @@ std::optional<std::vector<float>> ParseGauges(const std::string& text) {
 void PrintHeader() {
     std::printf("| gauge | games | median points | p90 points | reach 30 | mean length (s) | 15 s removals / 100 games "
                 "| escaped balls "
-                "| longest still (s) | peak balls | peak speed (m/s) | overlaps / game | longest overlap (s) | rest pushes |\n");
+                "| longest still (s) | peak balls | peak speed (m/s) | overlaps / game | longest overlap (s) | rest "
+                "pushes |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
 }
 
@@ -115,8 +116,8 @@ void PrintRow(float gauge, const std::vector<GameSample>& games) {
         pushes += s.field.restPushes;
     }
     const double n = games.empty() ? 1.0 : static_cast<double>(games.size());
-    std::printf("| %.2f | %zu | %.1f | %.1f | %.1f%% | %.1f | %.1f | %d | %.2f | %d | %.1f | %.2f | %.2f | %lld |\n", gauge,
-                games.size(), Percentile(pts, 0.5), Percentile(pts, 0.9), 100.0 * reach / n, secs / n,
+    std::printf("| %.2f | %zu | %.1f | %.1f | %.1f%% | %.1f | %.1f | %d | %.2f | %d | %.1f | %.2f | %.2f | %lld |\n",
+                gauge, games.size(), Percentile(pts, 0.5), Percentile(pts, 0.9), 100.0 * reach / n, secs / n,
                 100.0 * timedOut / n, escaped, still, peakBalls, peakSpeed, static_cast<double>(overlaps) / n,
                 longestOverlap, pushes);
     std::fflush(stdout);
