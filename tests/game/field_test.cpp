@@ -11,7 +11,9 @@
 #include "game/RestBreaker.h"
 #include "game/TubeLee.h"
 
+#include <array>
 #include <cmath>
+#include <map>
 #include <sstream>
 
 namespace Kestrune::Game::Testing {
@@ -288,6 +290,146 @@ TEST(PinGroupLayouts, ShippedLayoutsLeaveRoomForABallAroundEveryObstacle) {
     std::sort(faults.begin(), faults.end());
     faults.erase(std::unique(faults.begin(), faults.end()), faults.end());
     EXPECT_TRUE(faults.empty()) << faults.size() << " places, first: " << (faults.empty() ? "" : faults.front());
+}
+
+} // namespace Kestrune::Game::Testing
+
+namespace Kestrune::Game::Testing {
+
+namespace {
+
+/// A narrow place of the field: two still pins, or a pin and a wall, closer than
+/// about three balls, in a layout that puts `order[a]` in slot a.
+struct NarrowPlace {
+    std::array<int, 3> order;
+    Vector2 a, b;     ///< the pins' centres, or the pin's and its nearest wall point
+    float gap = 0.f;  ///< between their surfaces
+    std::string kind; ///< what is alike from place to place: the shape of the pair
+};
+
+std::vector<PinGroupLayout> ShippedLayouts() {
+    std::vector<PinGroupLayout> layouts;
+    for (const char* name : {"group_0", "group_1", "group_2"}) {
+        PinGroupLayout l;
+        if (auto text = Resources::ReadAsset(std::string("content/pin_groups/") + name + ".json"))
+            ParsePinGroupLayout(*text, l);
+        layouts.push_back(l);
+    }
+    return layouts;
+}
+
+// Every pin-pin pair of neighbouring slots in every pairing of templates, and
+// every pin with the wall beside it, closer than three ball diameters; places
+// alike in shape (the same offset between the two) are kept a few times each.
+std::vector<NarrowPlace> NarrowPlaces(const std::vector<PinGroupLayout>& layouts, const std::vector<Vector2>& slots) {
+    constexpr float near = 6.f * Field::BallRadius;
+    std::vector<NarrowPlace> all;
+    std::map<std::string, int> seen;
+    auto keep = [&](NarrowPlace p) {
+        if (++seen[p.kind] <= 3) all.push_back(std::move(p));
+    };
+    const int n = static_cast<int>(layouts.size());
+    for (int s = 0; s + 1 < static_cast<int>(slots.size()); ++s)
+        for (int up = 0; up < n; ++up)
+            for (int down = 0; down < n; ++down) {
+                std::array<int, 3> order{0, 0, 0};
+                order[static_cast<std::size_t>(s)] = up;
+                order[static_cast<std::size_t>(s + 1)] = down;
+                std::vector<Obstacle> pins = ObstaclesOf(layouts[static_cast<std::size_t>(up)], slots[s]);
+                auto below = ObstaclesOf(layouts[static_cast<std::size_t>(down)], slots[s + 1]);
+                pins.insert(pins.end(), below.begin(), below.end());
+                std::erase_if(pins, [](const Obstacle& o) { return o.moves; });
+                for (std::size_t i = 0; i < pins.size(); ++i) {
+                    const Obstacle& o = pins[i];
+                    const float side = o.a.x < 0.f ? -Field::WallInner : Field::WallInner;
+                    const float wallGap = std::fabs(side - o.a.x) - o.radius;
+                    if (wallGap < near) {
+                        std::ostringstream k;
+                        k << "wall " << std::lround(wallGap * 100.f);
+                        keep({order, o.a, {side, o.a.y}, wallGap, k.str()});
+                    }
+                    for (std::size_t j = i + 1; j < pins.size(); ++j) {
+                        const Obstacle& q = pins[j];
+                        const float gap = Gap(o, q);
+                        if (gap >= near) continue;
+                        const Vector2 d = q.a - o.a;
+                        std::ostringstream k;
+                        k << "pins " << std::lround(std::fabs(d.x) * 100.f) << ' '
+                          << std::lround(std::fabs(d.y) * 100.f);
+                        keep({order, o.a, q.a, gap, k.str()});
+                    }
+                }
+            }
+    return all;
+}
+
+} // namespace
+
+// The table of narrow places above, each in a layout that has it: one ball, and
+// then two side by side, dropped into it with the rest breaker off, go on
+// through (or are taken by the cup or an exit) within a few seconds.
+TEST_F(GameFixture, OneOrTwoBallsDroppedIntoEveryNarrowPlaceGoThrough) {
+    const auto layouts = ShippedLayouts();
+    const auto places = NarrowPlaces(layouts, GameAssets::Get().slots);
+    ASSERT_GT(places.size(), 5u);
+    RestBreaker::disabled = true;
+    BuffManager& buff = *BuffManager::instance;
+    std::array<int, 3> laid{-1, -1, -1};
+    std::vector<std::string> stuck;
+    const float r = Field::BallRadius;
+    for (const NarrowPlace& place : places) {
+        if (place.order != laid) {
+            // The layout as the buff manager lays one, with these templates.
+            for (GameObject* group : buff.buffZones1) Destroy(group);
+            buff.buffZones1.clear();
+            buff.orderlist.clear();
+            World::Current().BeginBuild();
+            for (std::size_t a = 0; a < place.order.size(); ++a) {
+                GameObject* g =
+                    Instantiate(*buff.pinGroupPref[static_cast<std::size_t>(place.order[a])], buff.frontCanvas);
+                g->transform.localPosition = Vector3{buff.pinGroupPos[a].x, buff.pinGroupPos[a].y, 0.f};
+                buff.buffZones1.push_back(g);
+                buff.orderlist.push_back(place.order[a]);
+            }
+            World::Current().EndBuild();
+            laid = place.order;
+            Frames(2);
+        }
+        const Vector2 mid = (place.a + place.b) * 0.5f;
+        Vector2 across = place.b - place.a;
+        across = across / across.Length();
+        const float low = std::min(place.a.y, place.b.y);
+        for (int count : {1, 2}) {
+            std::vector<Ref<GameObject>> balls;
+            for (int i = 0; i < count; ++i) {
+                const float side = count == 1 ? 0.f : (i == 0 ? -1.f : 1.f) * (r + 0.005f);
+                const Vector2 p = mid + across * side + Vector2{0.f, 2.5f * r};
+                gm().playball += 1;
+                balls.emplace_back(
+                    Instantiate(GameAssets::Get().ball, Vector3{p.x, p.y, 0.f}, 0.f, spawner().gameObject()));
+            }
+            const bool through = RunUntil(
+                [&] {
+                    for (const auto& b : balls)
+                        if (b && b->transform.position().y > low - 3.f * r) return false;
+                    return true;
+                },
+                60 * 4);
+            if (!through) {
+                std::ostringstream s;
+                s << count << " ball(s) at " << place.kind << " (" << mid.x << ", " << mid.y << "), gap " << place.gap;
+                stuck.push_back(s.str());
+            }
+            for (const auto& b : balls)
+                if (b) Destroy(b.get());
+            gm().playball = 0;
+            gm().curBall = 20;
+            Frames(1);
+        }
+    }
+    RestBreaker::disabled = false;
+    EXPECT_TRUE(stuck.empty()) << stuck.size() << " of " << places.size() * 2
+                               << " drops stuck, first: " << (stuck.empty() ? "" : stuck.front());
 }
 
 } // namespace Kestrune::Game::Testing
