@@ -92,9 +92,10 @@ void BM_GameFrame(benchmark::State& state) {
     state.counters["contacts"] = contacts ? 1 : 0;
     state.counters["cue"] = cue && aiming ? 1 : 0;
 }
-// With contacts: the most balls alive at once over the balance runs (55, in
-// 2,200 seeded games: 200 at each tenth of the gauge), four times that without
-// and with the cue's simulation, and 500. Without: 500 and the stress case.
+// With contacts: about the most balls seen alive at once in balance runs (54
+// before the field was reshaped, 47 in 3,300 seeded games after), four times
+// that without and with the cue's simulation, and 500. Without: 500 and the
+// stress case.
 BENCHMARK(BM_GameFrame)
     ->ArgNames({"balls", "contacts", "cue"})
     ->Args({55, 1, 0})
