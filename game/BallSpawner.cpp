@@ -49,7 +49,7 @@ void BallSpawner::BallSpawn() {
             gm->playball += 1;
             gm->curBall -= 1;
             waitTime = 0.f;
-            GameSounds::Play(Sfx::Launch, 0.45f);
+            GameSounds::PlayAt(Sfx::Launch, 0, 0.45f, Field::Launcher.x);
         }
     }
     if (gm->curBall <= 0 && gm->playball <= 0) gm->Retry();

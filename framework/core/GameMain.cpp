@@ -55,15 +55,17 @@ int RunGame(int argc, char** argv, const GameSetup& setup) {
     rc.drawOverlays = !opt.screenshot.empty();
     rc.keys = opt.keys;
     rc.firstSystems = setup.firstSystems;
+    rc.quietWithoutWindow = true; // a missing window stops the run below, with its reason
     Runtime runtime(rc);
     if (setup.registerScenes) setup.registerScenes();
     if (setup.configure) setup.configure(runtime, opt);
     if (runtime.windowMissing()) {
         // Running on in a window that nobody sees helps no one.
+        // One line that says it all: the engine below leaves the reason to it.
         std::fprintf(stderr,
-                     "%s: no window could be opened (no display?). Run with --headless for a run without a display,\n"
-                     "or set DISPLAY to a running X server.\n",
-                     program.c_str());
+                     "%s: no window could be opened: %s. Run with --headless for a run without a display, or set "
+                     "DISPLAY to a running X server.\n",
+                     program.c_str(), runtime.windowProblem().c_str());
         return 1;
     }
     // A window run with a frame limit reports its pace: the mean frame rate over

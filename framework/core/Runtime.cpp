@@ -35,6 +35,7 @@ Runtime::Runtime(const RuntimeConfig& config) : _config(config) {
     if (!config.headless || config.canRender) {
         RenderConfig rc;
         rc.headless = config.headless;
+        rc.quietWithoutWindow = config.quietWithoutWindow;
         rc.fitToDisplay = config.fitToDisplay;
         rc.fullscreen = config.fullscreen;
         rc.pauseOnFocusLoss = config.pauseOnFocusLoss;
@@ -75,6 +76,8 @@ Runtime::~Runtime() {
 }
 
 bool Runtime::windowMissing() const { return !_config.headless && _render && _render->headless(); }
+
+std::string Runtime::windowProblem() const { return windowMissing() ? _render->windowProblem() : std::string(); }
 
 void Runtime::Start(int buildIndex) {
     _started = true;

@@ -362,6 +362,35 @@ TEST(TypeRegistryTest, ATakenNameKeepsItsTypeUntilItIsUnregistered) {
     TypeRegistry::Unregister("Kestrune.Test.Shape");
 }
 
+// A library's default gives way to a program's own type in either order, and never
+// takes a name from it; two defaults keep the first.
+TEST(TypeRegistryTest, ADefaultGivesWayToAnOwnTypeRegisteredBeforeOrAfterIt) {
+    struct Triangle : IShape {
+        int Corners() const override { return 3; }
+    };
+    LogCapture log;
+    ASSERT_TRUE((TypeRegistry::RegisterDefault<IShape, Square>("Kestrune.Test.Shape")));
+    EXPECT_TRUE((TypeRegistry::Register<IShape, Triangle>("Kestrune.Test.Shape"))) << "after the default";
+    EXPECT_FALSE((TypeRegistry::RegisterDefault<IShape, Square>("Kestrune.Test.Shape"))) << "the default again";
+    EXPECT_EQ(TypeRegistry::Create<IShape>("Kestrune.Test.Shape")->Corners(), 3);
+    EXPECT_FALSE((TypeRegistry::Register<IShape, Square>("Kestrune.Test.Shape"))) << "an own type stays taken";
+    EXPECT_EQ(TypeRegistry::Create<IShape>("Kestrune.Test.Shape")->Corners(), 3);
+    EXPECT_EQ(log.OfType(LogType::Error).size(), 1u);
+    TypeRegistry::Unregister("Kestrune.Test.Shape");
+
+    log.Clear();
+    ASSERT_TRUE((TypeRegistry::Register<IShape, Triangle>("Kestrune.Test.Shape")));
+    EXPECT_FALSE((TypeRegistry::RegisterDefault<IShape, Square>("Kestrune.Test.Shape"))) << "after the own type";
+    EXPECT_EQ(TypeRegistry::Create<IShape>("Kestrune.Test.Shape")->Corners(), 3);
+    TypeRegistry::Unregister("Kestrune.Test.Shape");
+
+    ASSERT_TRUE((TypeRegistry::RegisterDefault<IShape, Square>("Kestrune.Test.Shape")));
+    EXPECT_FALSE((TypeRegistry::RegisterDefault<IShape, Triangle>("Kestrune.Test.Shape")));
+    EXPECT_EQ(TypeRegistry::Create<IShape>("Kestrune.Test.Shape")->Corners(), 4);
+    EXPECT_TRUE(log.OfType(LogType::Error).empty()) << "giving way is no error";
+    TypeRegistry::Unregister("Kestrune.Test.Shape");
+}
+
 // ---- resources ----
 
 TEST(ResourcesTest, FindsFilesWithoutExtensionAndNeverLeavesThePackage) {

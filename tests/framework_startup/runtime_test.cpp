@@ -5,7 +5,9 @@
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/RigidBody2D.h"
+#include "engine/platform/TypeRegistry.h"
 #include "framework/core/CommandLine.h"
+#include "framework/core/Loader.h"
 #include "framework/core/Runtime.h"
 
 #include <gmock/gmock.h>
@@ -127,6 +129,23 @@ TEST_F(RuntimeTest, RunsTheGamesScenesUntilItsOwnEndAndTearsDownBeforeItsSystems
         EXPECT_EQ(std::string(magic + 1, 3), "PNG");
     }
     EXPECT_EQ(BodyWatcher::seen, std::vector<std::string>{"physics and body there"});
+    EXPECT_FALSE(Logged(Engine::LogType::Error, ""));
+}
+
+// The runtime brings the framework's parser; a game that registers its own once the
+// runtime exists gets its own, and the loader uses it.
+TEST_F(RuntimeTest, AGamesParserRegisteredAfterTheRuntimeReplacesItsDefault) {
+    Engine::SceneManager::Register(0, "Empty", [] {});
+    Core::RuntimeConfig rc;
+    rc.frames = 1;
+    Core::Runtime runtime(rc);
+    EXPECT_TRUE(
+        (Engine::TypeRegistry::Register<Statics::IParser, Testing::RecordingParser>(Core::Loader::PARSER_TYPE)));
+    auto parser = Engine::TypeRegistry::Create<Statics::IParser>(Core::Loader::PARSER_TYPE);
+    ASSERT_NE(parser, nullptr);
+    parser->ParseStatic("RemoteConfig", "[rc]");
+    EXPECT_EQ(Testing::RecordingParser::Keys(), std::vector<std::string>{"RemoteConfig"});
+    Engine::TypeRegistry::Unregister(Core::Loader::PARSER_TYPE);
     EXPECT_FALSE(Logged(Engine::LogType::Error, ""));
 }
 
