@@ -306,9 +306,10 @@ TEST_F(ProgressFixture, TheShopOpensFromTheStartCardByTouchAndClosesByKeys) {
     tap(progress().startShop->gameObject());
     ASSERT_TRUE(Shop::IsOpen());
     EXPECT_FALSE(gm().isGameStart) << "the tap opened the shop, it did not start the game";
-    // Space presses the focused control: the random unlock, then Tab to CLOSE.
+    // Opened by touch, the ring is hidden: the first Tab shows it on the random unlock,
+    // the second moves it to CLOSE, and Space presses that.
     User::SetCoin(0);
-    for (KeyCode key : {KeyCode::Tab, KeyCode::Space}) {
+    for (KeyCode key : {KeyCode::Tab, KeyCode::Tab, KeyCode::Space}) {
         Input::FeedKey(key, true);
         Frames(1);
         Input::FeedKey(key, false);

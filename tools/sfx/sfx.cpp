@@ -550,5 +550,12 @@ int main(int argc, char** argv) {
             ++failed;
         }
     }
+    // The folder is this tool's output only: a sound it no longer makes (a renamed one in
+    // a warm build tree) must not stay behind to be packaged or checked.
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        const auto stem = entry.path().stem().string();
+        const bool ours = std::any_of(sounds.begin(), sounds.end(), [&](const auto& s) { return stem == s.first; });
+        if (entry.path().extension() == ".wav" && !ours) std::filesystem::remove(entry.path(), ec);
+    }
     return failed ? 1 : 0;
 }
