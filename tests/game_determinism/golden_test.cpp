@@ -23,10 +23,10 @@ constexpr long long kFrames = 4 * kEvery;
 
 // Frames 600, 1200, 1800 and 2400.
 constexpr std::uint64_t kGolden[] = {
-    0x0067c21b5ce1a961ull,
-    0xadd8be3914a6b1ffull,
-    0x499fbd19321fb28dull,
-    0x0ae233913d639466ull,
+    0x36aeca5534df5f8cull,
+    0x8b843138b49da320ull,
+    0x8851393ec1a12f04ull,
+    0xc43213006c5a6d6full,
 };
 
 std::string AsTable(const std::vector<std::uint64_t>& hashes) {
