@@ -125,6 +125,14 @@ void BallBasic::NoteBall(Collider2D* other) {
 }
 
 void BallBasic::FixedUpdate() {
+    // A fast ball meets others by their time of impact (Box2D's bullets), so it
+    // does not sink into a slow one within a step; slow ones do without, which
+    // keeps a crowd cheap.
+    if (RigidBody2D* body = Body()) {
+        const Vector2 v = body->velocity();
+        const bool fast = v.x * v.x + v.y * v.y > kFastSpeed * kFastSpeed;
+        if (fast != body->isBullet()) body->SetBullet(fast);
+    }
     // The floor sets a ball going right at 5 m/s in every step it touches it. A
     // ball ahead that is held (by the cup's edge, by a heap) would have that
     // speed driven into it step after step, faster than the solver can push the

@@ -16,6 +16,9 @@ namespace Kestrune::Game {
 class BallBasic : public Engine::Behaviour {
 public:
     bool isOut = false;
+    /// Faster than this (m/s), a ball's contacts with other balls are found by
+    /// their time of impact.
+    static constexpr float kFastSpeed = 5.f;
 
     void Start() override;
     void OnTriggerEnter2D(Engine::Collider2D* other) override;
