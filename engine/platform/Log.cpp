@@ -2,6 +2,7 @@
 
 #include "engine/platform/Demangle.h"
 #include "engine/platform/HostContext.h"
+#include "engine/platform/StderrGate.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -165,8 +166,10 @@ void Log::WriteWithTrace(LogType type, std::string_view message, std::string_vie
 
     auto& state = State();
     if (!state.muted.load()) {
-        std::fprintf(stderr, "[%s] %s\n", LogTypeName(type), condition.c_str());
-        if (!trace.empty() && type != LogType::Error) std::fprintf(stderr, "%s", trace.c_str());
+        // An error's trace goes to the listeners only; stderr keeps to one line.
+        const std::string text =
+            StderrGate::Shared().Pass(type, condition, type != LogType::Error ? trace : std::string());
+        if (!text.empty()) std::fputs(text.c_str(), stderr);
     }
     std::vector<std::shared_ptr<ListenerEntry>> snapshot;
     {

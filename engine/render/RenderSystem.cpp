@@ -247,6 +247,13 @@ bool RenderSystem::SaveScreenshot(const std::string& path) {
         Log::Error("[RenderSystem.SaveScreenshot] no file name");
         return false;
     }
+    // The PNG is renamed over what has the name: only a regular file may, never a
+    // link (to anywhere), a device node, a pipe or a folder.
+    if (PathExists(path) && !FileExists(path)) {
+        Log::Error("[RenderSystem.SaveScreenshot] " + path +
+                   " is not a regular file (a link, a device, a pipe or a folder); nothing written");
+        return false;
+    }
     auto tex = CaptureScreen();
     if (tex->width() == 0) {
         Log::Error("[RenderSystem.SaveScreenshot] the screen cannot be read");

@@ -91,6 +91,8 @@ bool Runtime::Step() {
     if (LimitReached()) return false;
     _host->RunFrame();
     ++_ran;
+    // Headless, nobody reads the failure screen: the run ends and says why.
+    if (_config.headless && !_host->sceneFailure().empty()) return false;
     if (_startupTiming) _startupTiming->AfterFrame();
     if (stopWhen && stopWhen()) return false;
     return !LimitReached();

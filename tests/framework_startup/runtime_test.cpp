@@ -2,6 +2,7 @@
 // flags, and the runtime that runs the game's scenes.
 #include "framework_startup/StartupFixture.h"
 
+#include "engine/loop/Host.h"
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/RigidBody2D.h"
@@ -13,6 +14,7 @@
 #include <gmock/gmock.h>
 
 #include <fstream>
+#include <stdexcept>
 
 namespace Kestrune {
 namespace {
@@ -104,6 +106,23 @@ public:
 };
 
 using RuntimeTest = Testing::StartupTest;
+
+// Headless, nobody reads the failure screen of a scene that failed to build: the
+// run ends at that frame instead of idling through its frame limit.
+TEST_F(RuntimeTest, AHeadlessRunEndsWhenASceneFailedToBuild) {
+    Engine::SceneManager::Register(0, "Loading", [] {});
+    Engine::SceneManager::Register(1, "Broken", [] { throw std::runtime_error("no layout"); });
+    Core::RuntimeConfig rc;
+    rc.frames = 600;
+    Core::Runtime runtime(rc);
+    runtime.stopWhen = [] {
+        if (Engine::Time::frameCount() == 3) Engine::SceneManager::LoadScene(1);
+        return false;
+    };
+    runtime.Run(0);
+    EXPECT_LE(runtime.framesRun(), 4) << "the load happens at the end of the frame after the request";
+    EXPECT_THAT(runtime.host().sceneFailure(), ::testing::HasSubstr("no layout"));
+}
 
 TEST_F(RuntimeTest, RunsTheGamesScenesUntilItsOwnEndAndTearsDownBeforeItsSystems) {
     BodyWatcher::seen.clear();
