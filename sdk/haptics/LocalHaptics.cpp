@@ -59,9 +59,17 @@ void LocalHaptics::Play(HapticType type) {
     ++_pulses;
     ++_byType[index];
 #ifdef __EMSCRIPTEN__
-    // A phone's browser vibrates through the page (where it can: not every one does).
+    // A phone's browser vibrates through the page (where it can: not every one does),
+    // and only once the player has touched it (before, it refuses with an error line).
     const int millis = static_cast<int>(PulseOf(type).millis);
-    if (EM_ASM_INT({ return navigator.vibrate ? (navigator.vibrate($0) ? 1 : 0) : 0; }, millis)) ++_played;
+    // clang-format off
+    if (EM_ASM_INT({
+            if (!navigator.vibrate) return 0;
+            if (navigator.userActivation && !navigator.userActivation.hasBeenActive) return 0;
+            return navigator.vibrate($0) ? 1 : 0;
+        }, millis))
+        ++_played;
+    // clang-format on
     return;
 #endif
     if (!_opened) Open();
