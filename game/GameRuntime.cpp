@@ -36,7 +36,7 @@ Bot* SetUpGame(Core::Runtime& runtime, const RunConfig& config) {
     Coins::RegisterTable();
     RegisterLoadingScene();
     RegisterGameScene();
-    BuildShell(!runtime.config().headless);
+    BuildShell(!runtime.config().headless && config.keyHints);
     if (!config.bot) return nullptr;
     Bot* bot = CreateGameObject("Bot")->AddComponent<Bot>();
     bot->gauge = config.botGauge;
