@@ -1,5 +1,6 @@
 // The ball game as the browser page's script sees it (tests/web, bench/web_measure.py).
 #include "engine/core/GameObject.h"
+#include "engine/core/World.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -77,6 +78,11 @@ void WritePageState(Core::AppState& app, nlohmann::ordered_json& out) {
         GameObject* retry = gm->retryPanel;
         targets["retry"] = Point(retry && retry->activeInHierarchy() ? CenterOf(retry->GetChild(0)) : std::nullopt);
     }
+    // The pause panel's controls, for the phone tests.
+    const bool world = World::HasCurrent();
+    for (const char* name : {"PauseButton", "ResumeButton", "HapticsButton", "QuitButton"})
+        targets[name] = Point(CenterOf(world ? World::Current().FindByName(name) : nullptr));
+    out["keyHints"] = world && World::Current().FindByName("Keys") != nullptr;
     out["targets"] = targets;
 }
 

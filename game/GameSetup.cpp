@@ -48,6 +48,9 @@ void AddFlags(Core::AppState& app, Core::CommandLine& cmd) {
             f.games = static_cast<int>(*n);
             return {};
         });
+    // The page gives it on a touch screen: no keyboard, so the pause panel lists no keys.
+    cmd.AddSwitch("--touch-screen", "the pause panel lists no keys (a touch screen has none)",
+                  [&f] { f.keyHints = false; });
     cmd.AddOption("--bench-balls", "N", "frame measurements: keep N balls in play from the game scene on",
                   [&s](const std::string& v) -> std::string {
                       auto n = Core::CommandLine::Integer(v, 0, 10000);
@@ -98,6 +101,8 @@ Core::GameSetup Setup() {
         out["escaped"] = r.field.escaped;
         out["maxStill"] = std::round(r.field.maxStill * 100.0) / 100.0;
         out["peakBalls"] = r.field.peakBalls;
+        out["overlaps"] = r.field.overlaps;
+        out["restPushes"] = r.field.restPushes;
         if (s.flags.bot) out["games"] = r.games;
     };
     setup.pageState = WritePageState;

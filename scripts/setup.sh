@@ -12,6 +12,7 @@ PACKAGES=(
   clang libclang-rt-14-dev clang-format
   fonts-dejavu-core xvfb xauth imagemagick hyperfine strace
   emscripten chromium python3-websocket dpkg-dev
+  python3-fonttools python3-brotli vorbis-tools
 )
 
 SUDO=""

@@ -82,9 +82,13 @@ bool Frame() {
     }
     if (result == AppResult::Continue) return true;
     page.running = false;
+    // Read before the quit step, which may let the runtime go.
+    const bool givenLength = page.app->hasRuntime() && page.app->runtime().config().frames > 0;
     AppQuit(*page.app, result);
     WebStorage::SyncNow();
-    WebPage::Announce("stopped");
+    // A run of a given length ends where the tests read it; a player's QUIT GAME
+    // hands the page over to the page (which must not leave a still picture).
+    WebPage::Announce(givenLength ? "stopped" : "quit");
     return false;
 }
 
@@ -106,12 +110,17 @@ void Start() {
         return;
     }
     page.running = true;
-    WebPage::WatchVisibility([](bool hidden) {
+    WebPage::WatchVisibility([](bool hold) {
         if (!g_page || !g_page->app) return;
-        AppEvent(*g_page->app, hidden ? AppEventType::Background : AppEventType::Foreground);
+        AppEvent(*g_page->app, hold ? AppEventType::Background : AppEventType::Foreground);
         // The page may be closed without another word: what the pause saved must
         // reach IndexedDB now.
-        if (hidden) WebStorage::SyncNow();
+        if (hold) WebStorage::SyncNow();
+    });
+    WebPage::RebuildOnContextLoss([] {
+        if (!g_page || !g_page->app || !g_page->app->hasRuntime()) return false;
+        RenderSystem* render = g_page->app->runtime().render();
+        return render && render->RecreateRenderer();
     });
     WebPage::Announce("ready");
     WebPage::RunFrames(&Frame);
@@ -188,6 +197,7 @@ EMSCRIPTEN_KEEPALIVE const char* kestrune_web_state() {
     out["syncs"] = WebStorage::SyncsDone();
     out["syncsFailed"] = WebStorage::SyncsFailed();
     out["syncPending"] = WebStorage::SyncPending();
+    out["storageMemoryOnly"] = WebStorage::MemoryOnly();
     if (auto* render = app.runtime().render()) out["inputBlocked"] = render->InputBlocked();
     out["picture"] = PictureBox();
     out["dpr"] = emscripten_get_device_pixel_ratio();
