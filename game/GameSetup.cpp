@@ -48,9 +48,6 @@ void AddFlags(Core::AppState& app, Core::CommandLine& cmd) {
             f.games = static_cast<int>(*n);
             return {};
         });
-    // The page gives it on a touch screen: no keyboard, so the pause panel lists no keys.
-    cmd.AddSwitch("--touch-screen", "the pause panel lists no keys (a touch screen has none)",
-                  [&f] { f.keyHints = false; });
     cmd.AddOption("--bench-balls", "N", "frame measurements: keep N balls in play from the game scene on",
                   [&s](const std::string& v) -> std::string {
                       auto n = Core::CommandLine::Integer(v, 0, 10000);
@@ -90,6 +87,8 @@ Core::GameSetup Setup() {
     setup.firstSystems = [](Core::AppState& app, Engine::Host& host) { host.AddSystem(&Of(app).watch); };
     setup.configure = [](Core::AppState& app) {
         BallGameState& s = Of(app);
+        // No keyboard: the pause panel lists no keys.
+        if (app.options().touchScreen) s.flags.keyHints = false;
         s.bot = SetUpGame(app.runtime(), s.flags);
     };
     setup.beforeFrame = KeepTheBallLoad;

@@ -36,6 +36,7 @@ const FrameworkFlag kAfter[] = {
      "Right,\nA to Z, 0 to 9, F1 to F12)"},
     {"--fullscreen", "", "open the window fullscreen (F11 switches)"},
     {"--fixed-clock", "", "a window (or a page) on the headless run's 1/60 s frames too"},
+    {"--touch-screen", "", "a touch screen and no keyboard: the game shows no key hints\n(the page adds it)"},
     {"--ads-off", "", "development builds: switch ads off"},
     {"--build-setting", "FILE", "use this build settings file instead of the packaged one"},
     {"--startup-timing", "", "print how long the switch to the game's first frame took"},
@@ -221,6 +222,8 @@ std::optional<CommandLine::Options> CommandLine::TryParse(int argc, const char* 
             o.fullscreen = true;
         else if (a == "--fixed-clock")
             o.fixedClock = true;
+        else if (a == "--touch-screen")
+            o.touchScreen = true;
         else if (a == "--ads-off")
             o.adsOff = true;
         else if (a == "--build-setting") {
