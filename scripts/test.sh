@@ -16,8 +16,9 @@
 #                    and warnings as errors: every test, the benchmarks compiled, and the
 #                    libFuzzer targets, which then run for a bounded time
 #   tsan-*           a ThreadSanitizer build of the threaded parts and their tests
-#   web-*            the web libraries from Debian's sources (cached), the web build,
-#                    its toolchain shims under node, and the page in headless Chromium
+#   web-*            the web libraries from Debian's sources (cached; built in the
+#                    background from the start), the web build, its toolchain shims
+#                    under node, and the page in headless Chromium
 #
 # A stage that fails does not stop the others; one whose input failed is not run and
 # counts as failed. Each stage prints its name and time when it ends, and the last
@@ -147,12 +148,30 @@ fuzz_runs() {
   return $status
 }
 
-web_libraries() { bash scripts/web-deps.sh >/dev/null; }
+# The web libraries build in the background from the start: much of their time goes to
+# downloads and one-process configure checks, which the other stages' compiles fill.
+web_libraries_start() {
+  mkdir -p build
+  rm -f build/web-deps.status
+  (
+    status=0
+    bash scripts/web-deps.sh >build/web-deps.log 2>&1 || status=$?
+    echo $status >build/web-deps.status
+  ) &
+}
+web_libraries() {
+  while [ ! -s build/web-deps.status ]; do sleep 1; done
+  local status
+  status=$(cat build/web-deps.status)
+  [ "$status" -eq 0 ] || tail -n 40 build/web-deps.log
+  return "$status"
+}
 web_compat() { node build/web-cmake/kestrune_compat_test.js; }
 web_browser() { /usr/bin/python3 tests/web/browser_test.py --page build/web --desktop build/default/kestrune; }
 
 stage setup bash scripts/setup.sh --test
 if [ $quick -eq 0 ]; then
+  [ "${result[setup]}" = passed ] && web_libraries_start
   stage tree python3 scripts/check_tree.py
   stage format bash scripts/format.sh --check
 fi
@@ -166,7 +185,7 @@ if [ $quick -eq 0 ]; then
   stage fuzz --needs asan-build fuzz_runs
   stage tsan-build build_preset tsan
   stage tsan-tests --needs tsan-build test_preset tsan
-  stage web-libraries web_libraries
+  stage web-libraries --needs setup web_libraries
   stage web-build --needs web-libraries bash scripts/web.sh
   stage web-compat --needs web-build web_compat
   stage web-browser --needs web-build,default-build web_browser
