@@ -1,4 +1,4 @@
-// links: kestrune_engine box2d::box2d
+// links: kestrune_engine kestrune_box2d
 //
 // What the engine's physics layer costs on top of Box2D: one pin field stepped
 // through Physics2D (transform sync, write-back, contact dispatch to behaviours)

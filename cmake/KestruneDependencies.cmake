@@ -6,6 +6,9 @@
 #
 # In: _kestrune_find_mode (REQUIRED in our build, QUIET in the package config).
 # Out: KESTRUNE_MISSING_DEPENDENCIES, the targets that could not be found.
+#
+# Box2D is not among them: we build it ourselves (KestruneBox2D.cmake) and the
+# package carries it.
 set(KESTRUNE_MISSING_DEPENDENCIES "")
 
 macro(_kestrune_dependency target package)
@@ -22,6 +25,5 @@ _kestrune_dependency(SDL2::SDL2 SDL2 CONFIG)
 _kestrune_dependency(SDL2_ttf::SDL2_ttf SDL2_ttf CONFIG)
 _kestrune_dependency(SDL2_mixer::SDL2_mixer SDL2_mixer CONFIG)
 _kestrune_dependency(PNG::PNG PNG)
-_kestrune_dependency(box2d::box2d box2d)
 _kestrune_dependency(nlohmann_json::nlohmann_json nlohmann_json)
 _kestrune_dependency(Boost::headers Boost 1.81)

@@ -8,6 +8,8 @@
 #include "game/Effects.h"
 #include "game/GameAudio.h"
 #include "game/GameManager.h"
+#include "game/Juice.h"
+#include "game/Skins.h"
 
 namespace Kestrune::Game {
 
@@ -27,7 +29,10 @@ int BallBasic::CountLive() {
     return n;
 }
 
-void BallBasic::Start() { StartSequence("BallDestroy", BallDestroy()); }
+void BallBasic::Start() {
+    Skins::Dress(gameObject(), Skins::Current());
+    StartSequence("BallDestroy", BallDestroy());
+}
 
 Sequence BallBasic::BallDestroy() {
     co_await Wait::Seconds{15.f};
@@ -58,7 +63,7 @@ void BallBasic::OnTriggerEnter2D(Collider2D* other) {
         int amount = buff->amount;
         Vector3 p = transform().position();
         BallSpawner::instance->CreateBall(amount, Vector2{p.x, p.y});
-        GameSounds::Play(Sfx::Buff, 0.8f);
+        Juice::ZoneTaken(Vector2{p.x, p.y});
         zone->SetActive(false);
         BuffManager::instance->BuffZoneOn();
     } else if (tag == "In") {
@@ -73,14 +78,13 @@ void BallBasic::OnTriggerEnter2D(Collider2D* other) {
             if (spawner->maxTime <= 0.7f) spawner->maxTime = 0.7f;
         }
         Vector3 p = transform().position();
-        TextManager::instance->FloatingText(Vector2{p.x, p.y}, "+1");
-        GameSounds::Play(Sfx::Cup, 0.75f);
+        Juice::CupHit(Vector2{p.x, p.y});
     } else if (tag == "Out") {
         if (isOut) return;
         isOut = true;
         gm->playball -= 1;
         PSManager::instance->CreatePS(transform().position(), 0);
-        GameSounds::Play(Sfx::Exit, 0.6f);
+        GameSounds::PlayAt(Sfx::Exit, 0, 0.6f, transform().position().x);
         Remove();
     }
 }

@@ -7,6 +7,7 @@
 #include "engine/platform/Random.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Slider.h"
+#include "game/GameAssets.h"
 #include "game/GameAudio.h"
 #include "game/GameManager.h"
 #include "sdk/haptics/Haptics.h"
@@ -44,7 +45,7 @@ void BallSpawner::BallSpawn() {
             gm->playball += 1;
             gm->curBall -= 1;
             waitTime = 0.f;
-            GameSounds::Play(Sfx::Launch, 0.45f);
+            GameSounds::PlayAt(Sfx::Launch, 0, 0.45f, Field::Launcher.x);
         }
     }
     if (gm->curBall <= 0 && gm->playball <= 0) gm->Retry();

@@ -5,7 +5,12 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
+#include "framework/core/User.h"
+#include "game/Coins.h"
 #include "game/GameManager.h"
+#include "game/GameProgress.h"
+#include "game/Shop.h"
+#include "game/Skins.h"
 
 namespace Kestrune::Game {
 
@@ -81,9 +86,20 @@ void Bot::Update() {
         _step = Step::WaitStart;
         _holding = false;
         _dragTo.reset();
+        _shopDone = !visitShop;
+        _shopOpened = false;
+        _buyTried = false;
+        _tripleTried = !takeTriple;
     }
     switch (_step) {
+    case Step::Shop:
+        if (!ShopStep()) _step = Step::WaitStart;
+        break;
     case Step::WaitStart: {
+        if (!_shopDone) {
+            _step = Step::Shop;
+            break;
+        }
         GameObject* panel = gm->startCanvas->GetChild(0);
         if (auto p = CenterOf(panel->childCount() > 1 ? panel->GetChild(1) : nullptr)) {
             Tap(*p);
@@ -127,6 +143,19 @@ void Bot::Update() {
         }
         GameObject* finalPanel = gm->finalPanel;
         if (!finalPanel || !finalPanel->activeInHierarchy()) break;
+        GameProgress* progress = GameProgress::instance.get();
+        if (progress && progress->videoInFlight()) break;
+        if (!_tripleTried && progress && progress->tripleButton) {
+            Button* triple = progress->tripleButton;
+            if (triple->gameObject()->activeInHierarchy() && triple->IsInteractable() && !gm->isRewardClick) {
+                if (auto p = CenterOf(triple->gameObject())) {
+                    _tripleTried = true;
+                    Tap(*p);
+                    _cooldown = 10;
+                    break;
+                }
+            }
+        }
         GameObject* retry = gm->retryPanel;
         GameObject* cont = gm->continuePanel;
         if (retry && retry->activeInHierarchy()) {
@@ -154,6 +183,43 @@ void Bot::Update() {
     }
     case Step::WaitNextGame: break; // the reload makes a new controller
     }
+}
+
+bool Bot::ShopStep() {
+    GameProgress* progress = GameProgress::instance.get();
+    Shop* shop = Shop::instance.get();
+    if (!progress || !shop) {
+        _shopDone = true;
+        return false;
+    }
+    _cooldown = 5; // a person looks before the next tap
+    if (!Shop::IsOpen()) {
+        if (_shopOpened) { // closed again: on to the game
+            _shopDone = true;
+            return false;
+        }
+        if (auto p = CenterOf(progress->startShop ? progress->startShop->gameObject() : nullptr)) {
+            Tap(*p);
+            _shopOpened = true;
+            ++shopVisits;
+        } else {
+            _shopDone = true;
+            return false;
+        }
+        return true;
+    }
+    if (!_buyTried) {
+        _buyTried = true;
+        if (Core::User::Coin() >= Coins::RandomUnlockCost() && !Skins::Locked().empty()) {
+            if (auto p = CenterOf(shop->unlockButton->gameObject())) {
+                Tap(*p);
+                ++skinsBought;
+                return true;
+            }
+        }
+    }
+    if (auto p = CenterOf(shop->closeButton->gameObject())) Tap(*p);
+    return true;
 }
 
 } // namespace Kestrune::Game

@@ -9,8 +9,10 @@ namespace Kestrune::Game {
 /// A player that plays by itself through the pointer, as a person would: it taps
 /// the start control, holds the power gauge at `gauge` (0 to 1) while the game
 /// runs, and at game over presses continue (or waits for the decline control and
-/// presses it) the first time and retry after a continue. It lives across scene
-/// loads and counts the games it finished.
+/// presses it) the first time and retry after a continue. With `visitShop` it
+/// first opens the shop from the start screen and buys a random skin when the
+/// coins are enough; with `takeTriple` it takes the ×3 coins video at each game
+/// over. It lives across scene loads and counts the games it finished.
 class Bot : public Engine::Behaviour {
 public:
     float gauge = 0.f;
@@ -20,12 +22,18 @@ public:
     /// Stop acting at the first game over (no continue or retry flow).
     bool stopAtGameOver = false;
     bool reachedGameOver = false;
+    bool visitShop = false;
+    bool takeTriple = false;
+    int shopVisits = 0;
+    int skinsBought = 0;
 
     void Awake() override;
     void Update() override;
 
 private:
-    enum class Step { WaitStart, Playing, GameOver, WaitNextGame };
+    enum class Step { WaitStart, Shop, Playing, GameOver, WaitNextGame };
+    /// One step in the shop; false once it is closed again.
+    bool ShopStep();
     void Tap(Engine::Vector2 screen);
     /// Taps the retry or decline control; the game counts once the control acted.
     void TapToEndTheGame(Engine::GameObject* control, Engine::Vector2 at);
@@ -41,6 +49,10 @@ private:
     bool _pendingRelease = false;
     Engine::Vector2 _releaseAt{};
     int _scene = 0;
+    bool _shopDone = false;
+    bool _shopOpened = false;
+    bool _buyTried = false;
+    bool _tripleTried = false;
 };
 
 } // namespace Kestrune::Game

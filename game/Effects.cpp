@@ -29,7 +29,7 @@ Vector2 TextManager::SpreadOffset(int n) {
     return {side * 0.62f * static_cast<float>(pair), 0.38f * static_cast<float>(pair)};
 }
 
-void TextManager::FloatingText(Vector2 Pos, const std::string& txt) {
+GameObject* TextManager::FloatingText(Vector2 Pos, const std::string& txt) {
     const double now = Time::timeAsDouble();
     std::erase_if(_recent, [now](const Recent& r) { return now - r.time > kCrowdSeconds; });
     int crowd = 0;
@@ -39,6 +39,7 @@ void TextManager::FloatingText(Vector2 Pos, const std::string& txt) {
     const Vector2 at = Pos + SpreadOffset(crowd % 7);
     GameObject* copy = Instantiate(*textPref, Vector3{at.x, at.y, 0.f}, std::nullopt, gameObject());
     if (auto* t = copy->GetComponent<TextRenderer>()) t->SetText(txt);
+    return copy;
 }
 
 void TextPref::Start() {
@@ -61,7 +62,7 @@ void TextPref::Update() {
     transform().Translate(Vector3{up.x, up.y, 0.f} * (speed * dt));
     // A pop in, full strength for half its life, then a fade to nothing.
     const float pop = std::min(1.f, 0.55f + _age / 0.12f * 0.45f);
-    transform().localScale = Vector3{pop, pop, 1.f};
+    transform().localScale = Vector3{pop * size, pop * size, 1.f};
     const float hold = lifetime * 0.5f;
     const float fade = std::clamp(1.f - (_age - hold) / (lifetime - hold) * alphaSpeed, 0.f, 1.f);
     Color c = alpha;

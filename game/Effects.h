@@ -25,7 +25,8 @@ public:
     void OnDestroy() override {
         if (instance == this) instance = nullptr;
     }
-    void FloatingText(Engine::Vector2 Pos, const std::string& txt);
+    /// The text made, so a caller may make it larger (TextPref::size) or recolour it.
+    Engine::GameObject* FloatingText(Engine::Vector2 Pos, const std::string& txt);
 
     /// Where the n-th of several texts that came together goes, from the place
     /// of the first (0: there).
@@ -47,6 +48,8 @@ public:
     float moveSpeed = 1.6f;
     float alphaSpeed = 1.f;
     float lifetime = 0.9f;
+    /// Scale at full size (a combo's texts grow).
+    float size = 1.f;
 
     void Start() override;
     void Update() override;

@@ -23,6 +23,9 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
 
 namespace Kestrune::Game {
 
@@ -138,10 +141,82 @@ PinGroupLayout GateLayout() {
     return gate;
 }
 
-bool ParsePinGroupLayout(const std::string& text, PinGroupLayout& out) {
+namespace {
+
+/// Collects one line per value of a content file that is out of its bounds.
+class ContentCheck {
+public:
+    explicit ContentCheck(std::string file) : _file(std::move(file)) {}
+    void Position(const std::string& field, float x, float y) {
+        Within(field + ".x", x, -ContentLimits::MaxX, ContentLimits::MaxX);
+        Within(field + ".y", y, -ContentLimits::MaxY, ContentLimits::MaxY);
+    }
+    void Size(const std::string& field, float v) {
+        if (!(std::isfinite(v) && v > 0.f && v <= ContentLimits::MaxSize))
+            Fault(field + " = " + Text(v) + " is not a size from 0 to " + Text(ContentLimits::MaxSize));
+    }
+    void Count(const std::string& field, std::size_t n, std::size_t most) {
+        if (n > most)
+            Fault(field + " has " + std::to_string(n) + " entries; at most " + std::to_string(most) + " are taken");
+    }
+    /// Logs the faults (the first few, and how many more) and whether there were any.
+    bool Passed() const {
+        constexpr std::size_t kShown = 5;
+        for (std::size_t i = 0; i < _faults.size() && i < kShown; ++i)
+            Log::Error("[GameAssets] " + _file + ": " + _faults[i] + "; the file is refused");
+        if (_faults.size() > kShown)
+            Log::Error("[GameAssets] " + _file + ": " + std::to_string(_faults.size() - kShown) + " more faults");
+        return _faults.empty();
+    }
+
+private:
+    static std::string Text(float v) { return json(v).dump(); }
+    void Within(const std::string& field, float v, float low, float high) {
+        if (!(std::isfinite(v) && v >= low && v <= high))
+            Fault(field + " = " + (std::isfinite(v) ? Text(v) : std::string("a number too large or not finite")) +
+                  " lies outside " + Text(low) + " to " + Text(high));
+    }
+    void Fault(std::string text) { _faults.push_back(std::move(text)); }
+    std::string _file;
+    std::vector<std::string> _faults;
+};
+
+bool CheckPinGroupLayout(const PinGroupLayout& l, const std::string& file) {
+    ContentCheck check(file);
+    check.Count("zones", l.zones.size(), ContentLimits::MaxZones);
+    check.Count("pins", l.pins.size(), ContentLimits::MaxPins);
+    check.Count("movePins", l.movePins.size(), ContentLimits::MaxMovingPins);
+    check.Count("wheels", l.wheels.size(), ContentLimits::MaxWheels);
+    check.Size("pinRadius", l.pinRadius);
+    for (std::size_t i = 0; i < l.zones.size(); ++i) {
+        const std::string at = "zones[" + std::to_string(i) + "]";
+        check.Position(at, l.zones[i].x, l.zones[i].y);
+        check.Size(at + ".w", l.zones[i].w);
+        check.Size(at + ".h", l.zones[i].h);
+    }
+    for (std::size_t i = 0; i < l.pins.size(); ++i)
+        check.Position("pins[" + std::to_string(i) + "]", l.pins[i].x, l.pins[i].y);
+    for (std::size_t i = 0; i < l.movePins.size(); ++i) {
+        const std::string at = "movePins[" + std::to_string(i) + "]";
+        check.Position(at, l.movePins[i].x, l.movePins[i].y);
+        check.Size(at + ".size[0]", l.movePins[i].w);
+        check.Size(at + ".size[1]", l.movePins[i].h);
+    }
+    for (std::size_t i = 0; i < l.wheels.size(); ++i) {
+        const std::string at = "wheels[" + std::to_string(i) + "]";
+        check.Position(at, l.wheels[i].x, l.wheels[i].y);
+        check.Size(at + ".radius", l.wheels[i].radius);
+    }
+    return check.Passed();
+}
+
+} // namespace
+
+bool ParsePinGroupLayout(const std::string& text, PinGroupLayout& out, const std::string& file) {
     json j = json::parse(text, nullptr, false);
     if (!j.is_object() || !j.contains("zones") || !j["zones"].is_array() || j["zones"].empty()) {
-        Log::Error("[GameAssets] a pin-group layout must be a JSON object with a non-empty \"zones\" array");
+        Log::Error("[GameAssets] " + file +
+                   ": a pin-group layout must be a JSON object with a non-empty \"zones\" array");
         return false;
     }
     PinGroupLayout l;
@@ -169,6 +244,7 @@ bool ParsePinGroupLayout(const std::string& text, PinGroupLayout& out) {
             if (w.is_object())
                 l.wheels.push_back({Num(w, "x"), Num(w, "y"), Num(w, "radius", 90.f),
                                     static_cast<int>(std::clamp(Num(w, "spokes", 4.f), 0.f, 64.f))});
+    if (!CheckPinGroupLayout(l, file)) return false;
     out = std::move(l);
     return true;
 }
@@ -215,15 +291,30 @@ void GameAssets::LoadLayouts() {
     std::vector<std::string> names = {"group_0", "group_1", "group_2"};
     if (auto index = Resources::ReadAsset("content/layout.json")) {
         json j = json::parse(*index, nullptr, false);
+        if (!j.is_object())
+            Log::Error("[GameAssets] content/layout.json is not a JSON object; using the built-in template list");
         if (j.is_object() && j.contains("templates") && j["templates"].is_array()) {
-            names.clear();
+            std::vector<std::string> listed;
             for (auto& n : j["templates"])
-                if (n.is_string()) names.push_back(n.get<std::string>());
+                if (n.is_string()) listed.push_back(n.get<std::string>());
+            ContentCheck check("content/layout.json");
+            check.Count("templates", listed.size(), ContentLimits::MaxTemplates);
+            if (check.Passed()) names = std::move(listed);
         }
-        if (j.is_object() && j.contains("slots") && j["slots"].is_array())
-            for (auto& s : j["slots"])
-                if (s.is_array() && s.size() >= 2 && s[0].is_number() && s[1].is_number())
-                    slots.push_back({s[0].get<float>(), s[1].get<float>()});
+        if (j.is_object() && j.contains("slots") && j["slots"].is_array()) {
+            std::vector<Vector2> listed;
+            ContentCheck check("content/layout.json");
+            check.Count("slots", j["slots"].size(), ContentLimits::MaxSlots);
+            for (std::size_t i = 0; i < j["slots"].size() && i <= ContentLimits::MaxSlots; ++i) {
+                const json& s = j["slots"][i];
+                if (s.is_array() && s.size() >= 2 && s[0].is_number() && s[1].is_number()) {
+                    listed.push_back({s[0].get<float>(), s[1].get<float>()});
+                    check.Position("slots[" + std::to_string(i) + "]", listed.back().x, listed.back().y);
+                }
+            }
+            // Without slots of its own the field places the groups in one column.
+            if (check.Passed()) slots = std::move(listed);
+        }
     } else {
         Log::Error("[GameAssets] content/layout.json is missing; using the built-in template list");
     }
@@ -234,7 +325,7 @@ void GameAssets::LoadLayouts() {
             Log::Error("[GameAssets] pin-group layout " + name + " is missing");
             continue;
         }
-        if (!ParsePinGroupLayout(*text, layout)) continue;
+        if (!ParsePinGroupLayout(*text, layout, "content/pin_groups/" + name + ".json")) continue;
         std::size_t k = pinGroups.size();
         if (layout.zones.size() < k + 2) {
             Log::Error("[GameAssets] pin-group layout " + name + " needs at least " + std::to_string(k + 2) +

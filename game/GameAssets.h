@@ -98,8 +98,27 @@ struct PinGroupLayout {
 /// The row of turnstiles under the dome (GameAssets::gate), in the same units.
 PinGroupLayout GateLayout();
 
-/// Parses one layout; false (with an error line) when the text is not a layout.
-bool ParsePinGroupLayout(const std::string& json, PinGroupLayout& out);
+/// Parses one layout; false (with an error line) when the text is not a layout, or
+/// (with a line naming `file` and the field for each fault) when a number is not
+/// finite, a position lies far outside the field, a size is not positive or there
+/// are implausibly many of something: Box2D asserts on such values, and a layout
+/// made of thousands of pieces would never let a game end.
+bool ParsePinGroupLayout(const std::string& json, PinGroupLayout& out, const std::string& file = "pin-group layout");
+
+/// The limits a content file is checked against, in reference pixels (the field
+/// is 1080 x 1920 of them, centred on 0): generous, so that a redesigned field
+/// fits, and far from what would break the physics or the game's pace.
+namespace ContentLimits {
+inline constexpr float MaxX = 2160.f;
+inline constexpr float MaxY = 3840.f;
+inline constexpr float MaxSize = 2160.f;
+inline constexpr std::size_t MaxZones = 64;
+inline constexpr std::size_t MaxPins = 2000;
+inline constexpr std::size_t MaxMovingPins = 200;
+inline constexpr std::size_t MaxWheels = 64;
+inline constexpr std::size_t MaxTemplates = 64;
+inline constexpr std::size_t MaxSlots = 256;
+} // namespace ContentLimits
 
 /// The game's templates, made once per process (they outlive scene reloads, since
 /// the effect manager of the first scene keeps using them).

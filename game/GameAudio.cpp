@@ -7,9 +7,11 @@
 #include "engine/platform/Log.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Resources.h"
+#include "game/GameAssets.h"
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace Kestrune::Game {
 
@@ -51,12 +53,16 @@ std::string SfxName(Sfx sfx, int take) {
     case Sfx::Launch: return "launch";
     case Sfx::Pin: return "pin" + std::to_string(1 + ((take % 3) + 3) % 3);
     case Sfx::Wheel: return "wheel";
-    case Sfx::Cup: return "cup";
+    case Sfx::Cup: return "cup" + std::to_string(1 + std::clamp(take, 0, kCupTakes - 1));
     case Sfx::Exit: return "exit";
     case Sfx::Buff: return "buff";
     case Sfx::Layout: return "layout";
     case Sfx::GameOver: return "gameover";
     case Sfx::Reward: return "reward";
+    case Sfx::Coin: return "coin";
+    case Sfx::Stage: return "stage";
+    case Sfx::Unlock: return "unlock";
+    case Sfx::Piece: return "piece";
     }
     return "button";
 }
@@ -71,10 +77,11 @@ void GameSettings::SetHapticsOn(bool on) { Prefs::SetInt("HapticsOn", on ? 1 : 0
 void GameSounds::Load() {
     AudioService& audio = Audio::Get();
     if (!audio.audible()) return;
-    std::array<std::string, 12> names = {SfxName(Sfx::Button), SfxName(Sfx::Launch),   SfxName(Sfx::Pin, 0),
-                                         SfxName(Sfx::Pin, 1), SfxName(Sfx::Pin, 2),   SfxName(Sfx::Wheel),
-                                         SfxName(Sfx::Cup),    SfxName(Sfx::Exit),     SfxName(Sfx::Buff),
-                                         SfxName(Sfx::Layout), SfxName(Sfx::GameOver), SfxName(Sfx::Reward)};
+    std::vector<std::string> names = {
+        SfxName(Sfx::Button), SfxName(Sfx::Launch), SfxName(Sfx::Pin, 0), SfxName(Sfx::Pin, 1), SfxName(Sfx::Pin, 2),
+        SfxName(Sfx::Wheel),  SfxName(Sfx::Exit),   SfxName(Sfx::Buff),   SfxName(Sfx::Layout), SfxName(Sfx::GameOver),
+        SfxName(Sfx::Reward), SfxName(Sfx::Coin),   SfxName(Sfx::Stage),  SfxName(Sfx::Unlock), SfxName(Sfx::Piece)};
+    for (int take = 0; take < kCupTakes; ++take) names.push_back(SfxName(Sfx::Cup, take));
     for (const std::string& name : names) {
         auto bytes = Resources::ReadAsset("sounds/" + name + ".wav");
         if (!bytes) {
@@ -93,7 +100,19 @@ void GameSounds::Load() {
 
 void GameSounds::Play(Sfx sfx, float volume) {
     if (!GameSettings::SoundOn()) return;
-    Audio::Get().PlaySound(SfxName(sfx, Hits().take++), volume);
+    const int take = Hits().take++;
+    Audio::Get().PlaySound(SfxName(sfx, sfx == Sfx::Cup ? 0 : take), volume);
+}
+
+float GameSounds::PanOf(float x) {
+    // Never fully on one side: a sound at the wall still reaches both ears a little.
+    return std::clamp(x / Field::HalfWidth, -1.f, 1.f) * 0.7f;
+}
+
+void GameSounds::PlayAt(Sfx sfx, int take, float volume, float x) {
+    if (!GameSettings::SoundOn()) return;
+    if (sfx == Sfx::Pin) take = Hits().take++;
+    Audio::Get().PlaySoundAt(SfxName(sfx, take), volume, PanOf(x));
 }
 
 void GameSounds::BallHit(const GameObject& other, float speed) {
@@ -105,7 +124,7 @@ void GameSounds::BallHit(const GameObject& other, float speed) {
     if (last >= 0.0 && now - last < kHitInterval) return;
     last = now;
     const float volume = std::clamp(0.2f + (speed - kSilentBelow) / 9.f, 0.2f, 0.9f);
-    Play(kind == HitKind::Pin ? Sfx::Pin : Sfx::Wheel, volume);
+    PlayAt(kind == HitKind::Pin ? Sfx::Pin : Sfx::Wheel, 0, volume, other.transform.position().x);
 }
 
 void GameSounds::ApplySettings() {

@@ -9,10 +9,14 @@ class GameObject;
 namespace Kestrune::Game {
 
 /// What the game has sounds for.
-enum class Sfx { Button, Launch, Pin, Wheel, Cup, Exit, Buff, Layout, GameOver, Reward };
+enum class Sfx { Button, Launch, Pin, Wheel, Cup, Exit, Buff, Layout, GameOver, Reward, Coin, Stage, Unlock, Piece };
+
+/// Cup notes, each a step higher: a combo climbs them.
+constexpr int kCupTakes = 8;
 
 /// The name under which a sound plays (and its file, sounds/NAME.wav). A pin has
-/// three takes, `take` picks one.
+/// three takes and the cup kCupTakes, `take` picks one (the cup's from the lowest,
+/// staying on the highest).
 std::string SfxName(Sfx sfx, int take = 0);
 
 /// The player's settings, kept in the prefs as 1 or 0 ("SoundOn", "MusicOn",
@@ -38,6 +42,12 @@ public:
     static void Load();
     /// Plays a sound at `volume` (0 to 1).
     static void Play(Sfx sfx, float volume = 1.f);
+    /// Plays take `take` of a sound from where it happened on the field: `x` in
+    /// world units, left wall to right wall going from the left speaker towards
+    /// the right one.
+    static void PlayAt(Sfx sfx, int take, float volume, float x);
+    /// The speaker placement of a field position, -1 to 1 (kept off the very edges).
+    static float PanOf(float x);
     /// A ball met `other` at `speed` metres a second: pins tick and wheels and bars
     /// knock, louder for harder hits; a soft touch is silent, and a hit of the same
     /// kind that comes sooner than 50 ms after the last one is dropped, so a shower

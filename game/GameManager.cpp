@@ -9,6 +9,7 @@
 #include "game/BuffManager.h"
 #include "game/GameAudio.h"
 #include "game/GameFeedback.h"
+#include "game/GameProgress.h"
 #include "game/LayoutTransition.h"
 #include "game/Palette.h"
 
@@ -92,7 +93,9 @@ void GameManager::Retry() {
     bestPoint = Prefs::GetInt("BestPoint", 0);
     SetText(finalPanel->GetChild(1)->GetChild(1), FormatN0(point));
     SetText(finalPanel->GetChild(2)->GetChild(1), FormatN0(bestPoint));
-    if (GameFeedback::instance) GameFeedback::instance.get()->GameOverFrame(point > _bestAtStart && point > 0);
+    const bool newBest = point > _bestAtStart && point > 0;
+    if (GameFeedback::instance) GameFeedback::instance.get()->GameOverFrame(newBest);
+    if (GameProgress::instance) GameProgress::instance.get()->GameOverFrame(point, newBest);
     ServicesAfterGameOver();
 }
 

@@ -9,6 +9,7 @@
 #include "framework/util/NumberText.h"
 #include "game/GameFeedback.h"
 #include "game/GameManager.h"
+#include "game/GameProgress.h"
 #include "sdk/Services.h"
 #include "sdk/review/Review.h"
 
@@ -52,6 +53,8 @@ void GameManager::ServicesAfterGameOver() {
 
 void GameManager::ClickToContinue() {
     if (isRewardClick) return;
+    // The ad manager answers one rewarded request at a time: the ×3 video's comes first.
+    if (GameProgress::instance && GameProgress::instance.get()->videoInFlight()) return;
     isRewardClick = true;
     loadingPanel->SetActive(true);
     AdManager::HideInterstitial();

@@ -6,13 +6,16 @@
 #include "engine/loop/Time.h"
 #include "engine/physics/Physics2D.h"
 #include "framework/core/Runtime.h"
+#include "framework/core/User.h"
 #include "game/BallBasic.h"
 #include "game/Bot.h"
+#include "game/Coins.h"
 #include "game/GameAssets.h"
 #include "game/GameAudio.h"
 #include "game/GameManager.h"
 #include "game/GameScene.h"
 #include "game/Shell.h"
+#include "game/Skins.h"
 
 namespace Kestrune::Game {
 
@@ -25,6 +28,7 @@ Bot* SetUpGame(Core::Runtime& runtime, const RunConfig& config) {
     runtime.physics().SetContinuousPhysics(true);
     GameSounds::Reset();
     GameSounds::Load();
+    Coins::RegisterTable();
     RegisterLoadingScene();
     RegisterGameScene();
     BuildShell(!runtime.config().headless);
@@ -32,6 +36,8 @@ Bot* SetUpGame(Core::Runtime& runtime, const RunConfig& config) {
     Bot* bot = CreateGameObject("Bot")->AddComponent<Bot>();
     bot->gauge = config.botGauge;
     bot->takeContinue = config.botContinue;
+    bot->visitShop = config.botShop;
+    bot->takeTriple = config.botTriple;
     bot->stopAtGameOver = config.games <= 0;
     if (runtime.config().headless) {
         const int games = config.games;
@@ -56,6 +62,10 @@ RunResult ResultOf(const Bot* bot, const FieldWatch& watch) {
     r.games = bot ? bot->gamesFinished : 0;
     r.seconds = Time::realtimeSinceStartup();
     r.field = watch.report();
+    if (Core::User::IsInitialize()) {
+        r.coins = Core::User::Coin();
+        r.skin = Skins::Current();
+    }
     return r;
 }
 

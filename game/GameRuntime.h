@@ -31,6 +31,11 @@ struct RunConfig {
     bool bot = false;
     float botGauge = 0.f;
     bool botContinue = true;
+    /// The bot opens the shop on the start screen of every game and buys a random
+    /// skin whenever the coins are enough (--bot-shop).
+    bool botShop = false;
+    /// The bot takes the ×3 coins video at every game over (--bot-triple).
+    bool botTriple = false;
     /// Development builds: ads switched off (--ads-off).
     bool adsOff = false;
     int games = 0; ///< with the bot: stop after this many games (0: at the first game over)
@@ -60,6 +65,8 @@ struct RunResult {
     int balls = 0;
     int games = 0;
     double seconds = 0.0; ///< simulated (headless) or real seconds
+    int coins = 0;        ///< the profile's balance
+    int skin = 0;         ///< the skin the balls wear
     FieldReport field;
 };
 

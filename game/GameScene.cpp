@@ -14,8 +14,12 @@
 #include "game/GameAssets.h"
 #include "game/GameFeedback.h"
 #include "game/GameManager.h"
+#include "game/GameProgress.h"
 #include "game/GameUi.h"
+#include "game/Juice.h"
 #include "game/Palette.h"
+#include "game/Shop.h"
+#include "game/Tutorial.h"
 
 #include <cmath>
 
@@ -201,6 +205,10 @@ void BuildGameScene() {
     gm->gaugeSlider = ui.gauge;
     BindGameUi(ui, gm, spawner);
     managerObject->AddComponent<GameFeedback>()->ui = ui;
+    GameProgress::Build(ui, managerObject);
+    Shop::Build();
+    Juice::Build();
+    Tutorial::Build(ui);
 }
 
 void RegisterGameScene() {

@@ -59,6 +59,11 @@ Core::GameSetup Setup() {
                           f.botContinue = v == "yes";
                           return {};
                       });
+        cmd.AddSwitch("--bot-shop",
+                      "with --bot: open the shop before every game and buy a skin\nwhen the coins are enough",
+                      [&f] { f.botShop = true; });
+        cmd.AddSwitch("--bot-triple", "with --bot: take the \u00d73 coins video at every game over",
+                      [&f] { f.botTriple = true; });
         cmd.AddOption(
             "--games", "N", "with --bot and --headless: end after N games", [&f](const std::string& v) -> std::string {
                 constexpr long long kMax = std::numeric_limits<int>::max();
@@ -92,6 +97,8 @@ void WriteCounters(const RunResult& r, nlohmann::ordered_json& out) {
     out["isGameStart"] = r.isGameStart;
     out["gameOver"] = r.gameOver;
     out["balls"] = r.balls;
+    out["coins"] = r.coins;
+    out["skin"] = r.skin;
 }
 
 } // namespace Kestrune::Game

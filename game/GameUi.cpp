@@ -113,7 +113,6 @@ void BuildStartPanel(GameUi& ui) {
             TextAnchor::MiddleCenter, true);
     AddText(Node("Tagline", card, {0.5f, 1.f}, {900.f, 60.f}, {0.f, -215.f}), "drop  \xC2\xB7  bounce  \xC2\xB7  score",
             40, Palette::TextDim);
-    AddText(Node("Hint", card, {0.5f, 1.f}, {860.f, 260.f}, {0.f, -405.f}), kStartHint, 40, Palette::Text);
     AddText(Node("TapAnywhere", card, {0.5f, 0.f}, {860.f, 60.f}, {0.f, 70.f}), "or tap anywhere", 36,
             Palette::TextDim);
 
@@ -131,11 +130,11 @@ void BuildFinalPanel(GameUi& ui) {
     Counter(finalPanel, "ScoreGroup", "SCORE", {0.5f, 0.5f}, {-200.f, 360.f}, 96);
     Counter(finalPanel, "BestGroup", "BEST", {0.5f, 0.5f}, {200.f, 360.f}, 96);
 
-    GameObject* retryPanel = Node("RetryPanel", finalPanel, {0.5f, 0.5f}, {900.f, 400.f}, {0.f, -160.f});
+    GameObject* retryPanel = Node("RetryPanel", finalPanel, {0.5f, 0.5f}, {900.f, 400.f}, {0.f, -190.f});
     ui.retryButton =
         MakeButton(retryPanel, "RetryButton", "RETRY", {0.5f, 0.5f}, {560.f, 170.f}, {}, Palette::Button, 64, 0);
 
-    GameObject* continuePanel = Node("ContinuePanel", finalPanel, {0.5f, 0.5f}, {900.f, 560.f}, {0.f, -200.f});
+    GameObject* continuePanel = Node("ContinuePanel", finalPanel, {0.5f, 0.5f}, {900.f, 560.f}, {0.f, -235.f});
     ui.continueButton = MakeButton(continuePanel, "ContinueButton", "CONTINUE  +9 BALLS", {0.5f, 1.f}, {820.f, 190.f},
                                    {0.f, -95.f}, Palette::ButtonGreen, 50, 0);
     ui.continueButton->disabledColor = Color(0.42f, 0.45f, 0.5f, 0.8f);
@@ -159,7 +158,7 @@ void BuildFinalPanel(GameUi& ui) {
     Spinner::Make(loadingPanel, {0.f, 120.f}, 70.f, 10, Palette::Buff);
 
     // On the card, so that the loading panel covers it like the rest.
-    ui.newBest = Node("NewBest", card, {0.5f, 0.5f}, {440.f, 88.f}, {0.f, 155.f});
+    ui.newBest = Node("NewBest", card, {0.5f, 0.5f}, {440.f, 88.f}, {0.f, 170.f});
     AddImage(ui.newBest, Palette::Buff)->raycastTarget = false;
     AddText(FillNode("Label", ui.newBest), "NEW BEST!", 56, Palette::Background, TextAnchor::MiddleCenter, true);
 

@@ -12,14 +12,6 @@ namespace Kestrune::Game {
 class GameManager;
 class BallSpawner;
 
-/// What the start card says about play. One place, so that it can be reworded
-/// when the field's rules change.
-inline constexpr const char* kStartHint = "Hold POWER to launch harder:\n"
-                                          "balls come down further right.\n"
-                                          "Let go and it drops back to 0.\n"
-                                          "Aim at a lit zone for extra balls.\n"
-                                          "Balls in the green cup come back.";
-
 /// The canvases of the game scene and the controls the game binds.
 struct GameUi {
     Engine::GameObject* hudCanvas = nullptr;

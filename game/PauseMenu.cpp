@@ -34,6 +34,10 @@ bool WindowAway() {
 
 constexpr int kPausedFrameRate = 30;
 
+void Redraw() {
+    if (RenderSystem* rs = RenderSystem::Current()) rs->RequestRedraw();
+}
+
 std::string OnOff(const char* what, bool on) { return std::string(what) + (on ? ": ON" : ": OFF"); }
 } // namespace
 
@@ -94,6 +98,7 @@ void PauseMenu::Refresh() {
     if (_sound) _sound->SetText(OnOff("SOUND", GameSettings::SoundOn()));
     if (_music) _music->SetText(OnOff("MUSIC", GameSettings::MusicOn()));
     if (_haptics) _haptics->SetText(OnOff("HAPTICS", GameSettings::HapticsOn()));
+    Redraw();
 }
 
 void PauseMenu::Pause() {
@@ -119,12 +124,15 @@ void PauseMenu::Toast(const std::string& text) {
     menu->_toastText->SetText(text);
     menu->_toast->SetActive(true);
     menu->_toastLeft = 1.2f;
+    Redraw();
 }
 
 void PauseMenu::OnApplicationPause(bool paused) {
     GameSounds::SetPaused(paused);
-    // A still picture needs fewer frames: half the rate while paused saves the
-    // drawing of half of them.
+    // A still picture needs fewer frames, and drawing only when it changes: the
+    // paused game and its panel cost next to nothing until a key or the pointer
+    // changes something.
+    if (RenderSystem* rs = RenderSystem::Current()) rs->SetRedrawOnChange(paused);
     if (paused) {
         _playRate = Application::targetFrameRate();
         if (_playRate > kPausedFrameRate) Application::SetTargetFrameRate(kPausedFrameRate);
@@ -137,20 +145,25 @@ void PauseMenu::OnApplicationPause(bool paused) {
 
 void PauseMenu::Update() {
     const bool overlay = OverlayHoldsTheScreen();
-    if (Input::GetKeyDown(KeyCode::Escape) || Input::GetKeyDown(KeyCode::P)) {
+    // Every press counts, also two between frames.
+    const int toggles = Input::GetKeyPresses(KeyCode::Escape) + Input::GetKeyPresses(KeyCode::P);
+    for (int i = 0; i < toggles; ++i) {
         if (Paused())
             Resume();
         else if (!overlay)
             Pause();
     }
-    if (Input::GetKeyDown(KeyCode::M)) ToggleSound();
+    for (int i = Input::GetKeyPresses(KeyCode::M); i > 0; --i) ToggleSound();
     // An ad or a prompt keeps the screen; a pause from the window ends with it.
     if (Paused() && overlay && !WindowAway()) Resume();
     if (_panel) _panel->SetActive(Paused() && !overlay);
 
     if (_toastLeft > 0.f) {
         _toastLeft -= Time::unscaledDeltaTime();
-        if (_toastLeft <= 0.f) _toast->SetActive(false);
+        if (_toastLeft <= 0.f) {
+            _toast->SetActive(false);
+            Redraw();
+        }
     }
 }
 

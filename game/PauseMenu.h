@@ -20,7 +20,8 @@ namespace Kestrune::Game {
 /// resume, sound, music, haptics and quit. Over a full-screen ad or a prompt the
 /// game does not pause from the keyboard (the ad holds the screen); a pause that
 /// came from the window ends there when the window comes back. While paused the
-/// frame-rate cap is halved.
+/// frame-rate cap is halved and a frame is drawn only when something changed it
+/// (RenderSystem::SetRedrawOnChange).
 class PauseMenu : public Engine::Behaviour {
 public:
     static inline Engine::ContextValue<Engine::Ref<PauseMenu>> instance; ///< per host (see Engine::HostContext)

@@ -76,6 +76,7 @@ void ScreenFade::Update() {
 
 void ScreenFade::Show(float alpha) {
     _alpha = alpha;
+    if (RenderSystem* rs = RenderSystem::Current()) rs->RequestRedraw(); // also over a paused game
     GameObject* veilObject = veil ? veil->gameObject() : nullptr;
     if (!veilObject) return;
     veilObject->SetActive(alpha > 0.f);
@@ -127,17 +128,24 @@ void KeyboardFocus::Update() {
     if (!reachable.empty()) {
         const int n = static_cast<int>(reachable.size());
         int i = static_cast<int>(at - reachable.begin());
-        const bool next =
-            Input::GetKeyDown(KeyCode::Tab) || Input::GetKeyDown(KeyCode::Down) || Input::GetKeyDown(KeyCode::Right);
-        const bool previous = Input::GetKeyDown(KeyCode::Up) || Input::GetKeyDown(KeyCode::Left);
-        if (next) i = (i + 1) % n;
-        if (previous) i = (i + n - 1) % n;
+        int next = Input::GetKeyPresses(KeyCode::Tab) + Input::GetKeyPresses(KeyCode::Down) +
+                   Input::GetKeyPresses(KeyCode::Right);
+        int previous = Input::GetKeyPresses(KeyCode::Up) + Input::GetKeyPresses(KeyCode::Left);
+        // A ring not yet shown first shows where the focus is (the screen's first
+        // control) rather than jumping past it unseen.
+        if (!_ringsShown && next > 0)
+            --next;
+        else if (!_ringsShown && previous > 0)
+            --previous;
+        i = ((i + next - previous) % n + n) % n;
         _focused = reachable[static_cast<std::size_t>(i)];
-        if (next || previous) _ringsShown = true;
     }
 
     const bool submit = Input::GetKeyDown(KeyCode::Space) || Input::GetKeyDown(KeyCode::Return);
-    if (submit) _ringsShown = true;
+    // Any key shows the ring (a pause from Escape opens the panel with its ring on),
+    // and the pointer hides it.
+    for (int k = 0; k < static_cast<int>(KeyCode::Count); ++k)
+        if (Input::GetKeyDown(static_cast<KeyCode>(k))) _ringsShown = true;
     if (Input::GetPointerDown()) _ringsShown = false;
 
     // The rings first, then the press: the press may take the control away.
@@ -147,7 +155,7 @@ void KeyboardFocus::Update() {
         f->ring->SetEnabled(on);
         if (on) {
             Color c = Palette::Focus;
-            c.a = 0.65f + 0.35f * std::sin(_time * 6.f);
+            c.a = 0.85f + 0.15f * std::sin(_time * 6.f); // a pulse that never fades the ring out
             f->ring->SetColor(c);
         }
     }

@@ -4,6 +4,7 @@
 #include "engine/loop/Time.h"
 #include "engine/platform/HostContext.h"
 #include "engine/render/GeneratedSprites.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -99,6 +100,9 @@ void Spinner::Update() {
     if (dots.empty()) return;
     const int n = static_cast<int>(dots.size());
     const int lit = static_cast<int>(_elapsed * 12.f) % n;
+    if (lit == _lit) return;
+    _lit = lit;
+    if (RenderSystem* rs = RenderSystem::Current()) rs->RequestRedraw(); // it turns over a paused game too
     for (int i = 0; i < n; ++i) {
         const float behind = static_cast<float>((lit - i + n) % n);
         Color c = color;

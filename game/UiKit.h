@@ -53,6 +53,7 @@ public:
 
 private:
     float _elapsed = 0.f;
+    int _lit = -1;
 };
 
 /// A button the keyboard reaches: Space or Return presses the focused one, Tab and

@@ -12,9 +12,13 @@ change to the data layer. Each scenario plays bot games headless and counts:
   outside   a file outside the data folder changed, or a new one appeared there
 
 Scenarios: links out of the folder, pipes and links to /dev/zero at every data
-file name; a full disk (a small tmpfs, needs root); a SIGKILL at sampled calls of
-each file system call (strace fault injection); random SIGKILLs; two instances
-on one data folder.
+file name; folders of the data folder that are links out of it (with the event
+files' rotation and the development cache of static data); packaged assets that
+are pipes, links to /dev/zero or too large; a full disk (a small tmpfs, needs
+root); a SIGKILL at sampled calls of each file system call (strace fault
+injection); random SIGKILLs; two instances on one data folder (the second must
+refuse to start, and nothing may be lost); --screenshot onto a pipe, a link and
+a device node made in the work folder.
 
     python3 scripts/adversarial.py [--binary build/default/kestrune] [--work DIR] [--quick]
 
@@ -22,12 +26,15 @@ Exit status 0 when every figure that must be 0 is 0.
 """
 import argparse
 import base64
+import http.server
 import json
 import os
 import random
 import shutil
+import stat
 import subprocess
 import sys
+import threading
 import time
 
 PROFILE = "VQBzAGUAcgBEAGEAdABhAA=="
@@ -88,10 +95,10 @@ def headless_env(extra=None):
     return dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", **(extra or {}))
 
 
-def play(binary, data, games=1, seed=1, timeout=TIMEOUT, prefix=None, env=None):
+def play(binary, data, games=1, seed=1, timeout=TIMEOUT, prefix=None, env=None, extra=None):
     """Returns (outcome, returncode, stderr): outcome is ok, crash or hang."""
     try:
-        r = subprocess.run((prefix or []) + bot_command(binary, data, games, seed), capture_output=True,
+        r = subprocess.run((prefix or []) + bot_command(binary, data, games, seed) + (extra or []), capture_output=True,
                            timeout=timeout, env=headless_env(env))
     except subprocess.TimeoutExpired:
         return "hang", None, ""
@@ -158,6 +165,143 @@ def trap_scenario(args, kind):
         if box.outside_changed():
             t.outside += 1
             t.notes.append("outside changed by %s" % name)
+    return t
+
+
+class StaticServer:
+    """A loopback static-data server with one table version newer than the packaged one,
+    so that a development build downloads it and caches it in Static/."""
+
+    def __init__(self, root, packaged):
+        os.makedirs(os.path.join(root, "kestrune", "RemoteConfig"), exist_ok=True)
+        with open(os.path.join(root, "kestrune", "versions.json"), "w") as f:
+            f.write('{"RemoteConfig": 7}')
+        shutil.copy(os.path.join(packaged, "Resources", "text", "statics", "RemoteConfig_1.json"),
+                    os.path.join(root, "kestrune", "RemoteConfig", "data.json"))
+        handler = lambda *a, **k: http.server.SimpleHTTPRequestHandler(*a, directory=root, **k)
+        http.server.SimpleHTTPRequestHandler.log_message = lambda *a: None
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+        self.url = "http://127.0.0.1:%d" % self.httpd.server_address[1]
+
+    def close(self):
+        self.httpd.shutdown()
+
+
+def folder_link_scenario(args):
+    """Folders of the data folder that are links out of it: nothing may be written
+    through them, at any depth, by the event files (their rotation included) or by the
+    static-data cache."""
+    t = Tally("folder links out of the data folder")
+    server = StaticServer(os.path.join(args.work, "statics"), args.assets)
+    setting = os.path.join(args.work, "BuildSetting.adversarial.json")
+    with open(setting, "w") as f:
+        json.dump({"_dev": True, "_url": server.url, "_code": "kestrune", "_developer": "dev"}, f)
+    dev = ["--build-setting", setting]
+    try:
+        for i, folder in enumerate(["analytics", "Static"]):
+            box = Sandbox(args.work, "folder-link-%d" % i)
+            outcome, rc, _ = play(args.binary, box.data, seed=i + 1, extra=dev)
+            count(t, outcome, rc)
+            before = progress(box.data)
+            shutil.rmtree(os.path.join(box.data, folder), ignore_errors=True)
+            target = os.path.join(box.outside, "folder")
+            os.makedirs(target)
+            # A full event file out there: a write through the link would rotate it.
+            for name in ("app.jsonl", "game.jsonl"):
+                with open(os.path.join(target, name), "w") as f:
+                    f.write("x" * (1 << 20) + "\n")
+            box.listing = box.outside_listing()
+            box.sentinels.update({os.path.join(target, n): open(os.path.join(target, n), "rb").read()
+                                  for n in os.listdir(target)})
+            os.symlink("../outside/folder", os.path.join(box.data, folder))
+            for seed in (i + 11, i + 21):
+                outcome, rc, _ = play(args.binary, box.data, seed=seed, extra=dev)
+                count(t, outcome, rc)
+            after = progress(box.data)
+            if went_back(before, after):
+                t.lost += 1
+                t.notes.append("%s: %r -> %r" % (folder, before, after))
+            if box.outside_changed():
+                t.outside += 1
+                t.notes.append("written through the linked %s/" % folder)
+            if not os.path.islink(os.path.join(box.data, folder + ".corrupt")):
+                t.notes.append("%s: the link was not kept aside" % folder)
+            if folder == "Static" and not os.listdir(os.path.join(box.data, "Static")):
+                t.notes.append("Static: the cache was not written inside the folder")
+    finally:
+        server.close()
+    return t
+
+
+def asset_scenario(args):
+    """Packaged files that are pipes, links to an endless device or far too large: no
+    hang, no crash, one line naming the file."""
+    t = Tally("asset devices, pipes, huge files")
+    traps = [("sounds/cup.wav", "zero"), ("sounds/music.wav", "fifo"), ("content/layout.json", "fifo"),
+             ("content/pin_groups/group_1.json", "zero"), ("fonts/DejaVuSans.ttf", "zero"),
+             ("Resources/text/statics/versions.json", "fifo"), ("sounds/pin.wav", "huge")]
+    for i, (name, kind) in enumerate(traps):
+        box = Sandbox(args.work, "asset-%d" % i)
+        assets = os.path.join(box.root, "assets")
+        shutil.copytree(args.assets, assets, symlinks=True)
+        path = os.path.join(assets, name)
+        if os.path.lexists(path):
+            os.remove(path)
+        if kind == "huge":
+            with open(path, "wb") as f:
+                f.truncate(200 << 20)  # sparse
+        else:
+            make_trap(kind, path, None)
+        # The screenshot draws the last frame, which reads the fonts; a headless run
+        # plays no sound, so it never reads the sounds (their rule has its unit test).
+        shot = os.path.join(box.data, "shot.png")
+        box.listing = box.outside_listing()
+        outcome, rc, err = play(args.binary, box.data, seed=i + 1, env={"KESTRUNE_ASSETS_DIR": assets},
+                                extra=["--screenshot", shot])
+        count(t, outcome, rc)
+        if outcome == "ok" and not name.startswith("sounds/") and name not in err:
+            t.notes.append("%s (%s): no line names it" % (name, kind))
+        if box.outside_changed():
+            t.outside += 1
+    return t
+
+
+def screenshot_scenario(args):
+    """--screenshot onto what is not a regular file: refused before any rename, the
+    thing itself left as it was."""
+    t = Tally("--screenshot onto a device, pipe or link")
+    box = Sandbox(args.work, "screenshot")
+    targets = []
+    fifo = os.path.join(box.root, "shot.fifo")
+    os.mkfifo(fifo)
+    targets.append((fifo, stat.S_ISFIFO))
+    link = os.path.join(box.root, "shot-link.png")
+    os.symlink(os.path.join(box.outside, "precious0.txt"), link)
+    targets.append((link, stat.S_ISLNK))
+    node = os.path.join(box.root, "shot-null")
+    try:
+        os.mknod(node, 0o666 | stat.S_IFCHR, os.makedev(1, 3))  # a null device of our own, not /dev's
+        targets.append((node, stat.S_ISCHR))
+    except (PermissionError, OSError):
+        t.notes.append("no device node (needs root): pipe and link only")
+    box.listing = box.outside_listing()
+    for path, still in targets:
+        try:
+            r = subprocess.run([args.binary, "--headless", "--frames", "5", "--data-dir", box.data, "--screenshot", path],
+                               capture_output=True, timeout=TIMEOUT, env=headless_env())
+            t.runs += 1
+            if r.returncode < 0 or r.returncode not in (2,):
+                t.crashes += 1 if r.returncode < 0 else 0
+                t.notes.append("%s: exit %d" % (os.path.basename(path), r.returncode))
+        except subprocess.TimeoutExpired:
+            t.runs += 1
+            t.hangs += 1
+        if not still(os.lstat(path).st_mode):
+            t.outside += 1
+            t.notes.append("%s was replaced" % os.path.basename(path))
+    if box.outside_changed():
+        t.outside += 1
     return t
 
 
@@ -285,32 +429,49 @@ def two_instances_scenario(args):
     box = Sandbox(args.work, "two")
     play(args.binary, box.data, seed=1)
     lost_increments = 0
-    warnings = 0
+    refused = 0
+    played = 0
     for i in range(5 if args.quick else 20):
         before = progress(box.data)
-        procs = [subprocess.Popen(bot_command(args.binary, box.data, 3, 10 * i + k), stdout=subprocess.DEVNULL,
+        procs = [subprocess.Popen(bot_command(args.binary, box.data, 3, 10 * i + k), stdout=subprocess.PIPE,
                                   stderr=subprocess.PIPE, env=headless_env()) for k in (1, 2)]
+        ran = 0
+        best = -1
         for p in procs:
             try:
-                _, err = p.communicate(timeout=TIMEOUT)
+                out, err = p.communicate(timeout=TIMEOUT)
                 rc = p.returncode
-                warnings += 1 if b"[User.Init]" in err else 0  # the other-instance warning
+                if rc == 5 and b"another copy" in err:
+                    refused += 1  # the second copy refused to start, as it must
+                    t.runs += 1
+                    continue
                 count(t, "ok" if rc in (0, 3) else "crash", rc)
+                if rc in (0, 3):
+                    ran += 1
+                    try:
+                        best = max(best, json.loads(out.decode().strip().splitlines()[-1]).get("bestPoint", -1))
+                    except (ValueError, IndexError):
+                        pass
             except subprocess.TimeoutExpired:
                 p.kill()
                 count(t, "hang", None)
+        played += 3 * ran
         after = progress(box.data)
         if after is None or before is None or after[0] < before[0]:
             t.lost += 1
             t.notes.append("round %d: %r -> %r" % (i, before, after))
         else:
-            lost_increments += 6 - (after[0] - before[0])
+            missing = 3 * ran - (after[0] - before[0])
+            lost_increments += missing
+            if missing > 0 or after[1] < best:
+                t.lost += 1
+                t.notes.append("round %d: %d increments lost, best %d stored %d" % (i, missing, best, after[1]))
     leftovers = [n for n in os.listdir(box.data) if ".tmp" in n]
     outcome, rc, _ = play(args.binary, box.data, seed=999)
     count(t, outcome, rc)
     leftovers_after = [n for n in os.listdir(box.data) if ".tmp" in n]
-    t.notes.append("increments lost: %d of %d" % (lost_increments, 6 * (5 if args.quick else 20)))
-    t.notes.append("runs warned of the other instance: %d" % warnings)
+    t.notes.append("increments lost: %d of %d" % (lost_increments, played))
+    t.notes.append("second copies refused: %d" % refused)
     t.notes.append("temp files left: %d, after one more start: %d" % (len(leftovers), len(leftovers_after)))
     if box.outside_changed():
         t.outside += 1
@@ -322,13 +483,22 @@ def main():
     ap.add_argument("--binary", default=os.path.join(os.path.dirname(__file__), "..", "build", "default", "kestrune"))
     ap.add_argument("--work", default="/tmp/kestrune-adversarial")
     ap.add_argument("--quick", action="store_true", help="fewer kill points and rounds")
+    ap.add_argument("--only", help="run only the scenarios whose names contain this text")
     args = ap.parse_args()
     args.binary = os.path.abspath(args.binary)
-    args.syscalls = ["openat", "write", "fdatasync", "fsync", "ftruncate", "rename", "renameat2", "unlink", "unlinkat", "close"]
+    args.assets = os.path.join(os.path.dirname(args.binary), "assets")
+    args.syscalls = ["openat", "write", "fdatasync", "fsync", "ftruncate", "rename", "renameat", "renameat2", "mkdirat", "unlink",
+                     "unlinkat", "close"]
     os.makedirs(args.work, exist_ok=True)
     started = time.time()
-    tallies = [trap_scenario(args, "link"), trap_scenario(args, "fifo"), trap_scenario(args, "zero"), full_disk_scenario(args),
-               kill_at_calls_scenario(args), random_kill_scenario(args), two_instances_scenario(args)]
+    scenarios = [("links", lambda: trap_scenario(args, "link")), ("pipes", lambda: trap_scenario(args, "fifo")),
+                 ("zero", lambda: trap_scenario(args, "zero")), ("folder links", lambda: folder_link_scenario(args)),
+                 ("assets", lambda: asset_scenario(args)), ("full disk", lambda: full_disk_scenario(args)),
+                 ("kills at calls", lambda: kill_at_calls_scenario(args)),
+                 ("random kills", lambda: random_kill_scenario(args)),
+                 ("two instances", lambda: two_instances_scenario(args)),
+                 ("screenshot", lambda: screenshot_scenario(args))]
+    tallies = [run() for name, run in scenarios if not args.only or args.only in name]
     print("| scenario | runs | crashes | hangs | lost | written outside | notes |")
     print("|---|---|---|---|---|---|---|")
     for t in tallies:

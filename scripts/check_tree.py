@@ -5,11 +5,13 @@ with one line per breach:
 1. Layers: engine <- sdk <- framework <- game <- app, tools. A file may include its
    own layer and the layers below it, never one above or beside it. Includes are
    written from the source root ("engine/core/World.h"); a relative one
-   ("../game/X.h") is resolved from the including file. A test folder
+   ("../game/X.h") is resolved from the including file, and every one is
+   normalised ("engine/../game/X.h" is in game). A test folder
    tests/<layer>[_<part>]/ counts as its layer. (The build enforces the same for
    what it compiles: each library sees only the include folders of the layers it
-   links. This check also covers files no target compiles and relative includes,
-   and says at once which line is wrong.)
+   links. This check also covers files no target compiles, relative includes and
+   ".." inside an include, which the include folders let through, and says at
+   once which line is wrong.)
 2. Test file names: every test source is snake_case and ends in _test.cpp; test
    headers are PascalCase, as the sources are.
 
@@ -18,6 +20,7 @@ with one line per breach:
 With --layers or --names only that rule is checked.
 """
 import os
+import posixpath
 import re
 import sys
 
@@ -42,7 +45,9 @@ def layer_of(relative):
 
 def included_layer(root, including, target, quoted):
     """The layer that an include names, or None for anything outside the layers."""
-    first = target.split("/")[0]
+    # Normalised first: "engine/../framework/X.h" reaches framework/ through the
+    # engine's include folder (its link resolves ".." in the source tree).
+    first = posixpath.normpath(target.replace("\\", "/")).split("/")[0]
     if first in RANKS:
         return first
     if quoted:

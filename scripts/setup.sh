@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 PLAY=(
   build-essential cmake ninja-build ccache pkg-config git python3 dpkg-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libpng-dev
-  libbox2d-dev nlohmann-json3-dev libcurl4-openssl-dev
+  nlohmann-json3-dev libcurl4-openssl-dev
   libboost1.81-dev libutfcpp-dev libstb-dev fonts-dejavu-core
 )
 # The browser build: the toolchain, and Chromium for the page's test.

@@ -95,11 +95,6 @@ build_freetype() {
     -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 }
 
-build_box2d() {
-  local s; s=$(fetch_source box2d) || return 1
-  cmake_dep box2d "$s" -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_DOCS=OFF
-}
-
 build_sdl2_ttf() {
   local s; s=$(fetch_source libsdl2-ttf) || return 1
   cmake_dep sdl2_ttf "$s" -DBUILD_SHARED_LIBS=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF \
@@ -113,15 +108,18 @@ build_sdl2_mixer() {
     -DSDL2MIXER_MP3=OFF -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_WAVE=ON
 }
 
+# Box2D is not among them: the web build compiles our own, as the desktop build does
+# (cmake/KestruneBox2D.cmake). A prefix made before still holds a libbox2d, unused.
+
 # Side by side where they do not need each other (their configure checks run one
 # process at a time, so overlap pays even on two cores).
 fail=0
 start() { run "$1" "build_$1" & eval "pid_$1=$!"; }
 finish() { for n in "$@"; do eval "wait \$pid_$n" || fail=1; done; [ $fail -eq 0 ]; }
-start zlib; start sdl2; start box2d
+start zlib; start sdl2
 if finish zlib; then start libpng; start freetype; fi
 if finish sdl2; then start sdl2_mixer; fi
 if finish freetype; then start sdl2_ttf; fi
-finish libpng sdl2_mixer sdl2_ttf box2d || { echo "web-deps: a library failed to build" >&2; exit 1; }
+finish libpng sdl2_mixer sdl2_ttf || { echo "web-deps: a library failed to build" >&2; exit 1; }
 
 echo "$prefix"

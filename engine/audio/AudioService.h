@@ -26,6 +26,13 @@ public:
     /// Plays a loaded effect once at `volume` (0 to 1) on a free channel; nothing
     /// for an unknown name, or when every channel is busy.
     virtual void PlaySound(const std::string& name, float volume = 1.f) = 0;
+    /// The same, placed between the speakers: `pan` -1 is left, 0 the middle, 1
+    /// right (equal power, so a sound keeps its loudness as it moves). A service
+    /// without stereo plays it in the middle.
+    virtual void PlaySoundAt(const std::string& name, float volume, float pan) {
+        (void)pan;
+        PlaySound(name, volume);
+    }
     /// Loops a loaded track from its start at `volume` (0 to 1), in place of what
     /// played before; nothing for an unknown name.
     virtual void PlayMusic(const std::string& name, float volume) = 0;

@@ -14,6 +14,7 @@ public:
     struct Played {
         std::string name;
         float volume;
+        float pan = 0.f;
     };
     std::vector<Played> played;
     std::vector<std::string> musicCalls; ///< "play NAME", "stop"
@@ -37,7 +38,10 @@ public:
         loadedMusic.insert(name);
         return true;
     }
-    void PlaySound(const std::string& name, float volume) override { played.push_back({name, volume}); }
+    void PlaySound(const std::string& name, float volume) override { played.push_back({name, volume, 0.f}); }
+    void PlaySoundAt(const std::string& name, float volume, float pan) override {
+        played.push_back({name, volume, pan});
+    }
     void PlayMusic(const std::string& name, float) override { musicCalls.push_back("play " + name); }
     void StopMusic() override { musicCalls.push_back("stop"); }
     void StopSounds() override {}

@@ -65,13 +65,21 @@ public:
         return true;
     }
 
-    void PlaySound(const std::string& name, float volume) override {
+    void PlaySound(const std::string& name, float volume) override { PlaySoundAt(name, volume, 0.f); }
+
+    void PlaySoundAt(const std::string& name, float volume, float pan) override {
         auto it = _sounds.find(name);
         if (it == _sounds.end()) return;
-        // The volume goes on a free channel before it starts, so no sample plays louder.
+        // Volume and place go on a free channel before it starts, so no sample plays
+        // louder or from the last sound's side.
+        // Equal power, scaled so that the middle plays both sides at full volume.
+        const float angle = (std::clamp(pan, -1.f, 1.f) + 1.f) * 0.25f * 3.14159265f;
+        auto side = [](float g) { return static_cast<Uint8>(std::lround(255.f * std::min(g * 1.41421356f, 1.f))); };
+        const Uint8 left = side(std::cos(angle)), right = side(std::sin(angle));
         for (int channel = 0; channel < kChannels; ++channel) {
             if (Mix_Playing(channel)) continue;
             Mix_Volume(channel, MixerVolume(volume));
+            Mix_SetPanning(channel, left, right);
             Mix_PlayChannel(channel, it->second, 0);
             return;
         }

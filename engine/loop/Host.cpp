@@ -2,6 +2,7 @@
 
 #include "engine/core/SceneManager.h"
 #include "engine/loop/Application.h"
+#include "engine/loop/FailureScreen.h"
 #include "engine/loop/Time.h"
 #include "engine/platform/Assert.h"
 #include "engine/platform/DateTime.h"
@@ -84,12 +85,29 @@ void Host::LoadScene(int buildIndex) {
     SceneManager::SetActive(buildIndex);
     _world.currentScene = buildIndex;
     _world.BeginBuild();
+    std::string failure;
     try {
         (*builder)();
     } catch (const std::exception& e) {
-        Log::Exception("[Host.LoadScene] scene " + std::to_string(buildIndex) + " failed to build: " + e.what());
+        failure = e.what();
+        if (failure.empty()) failure = "an error without a message";
     } catch (...) {
-        Log::Exception("[Host.LoadScene] scene " + std::to_string(buildIndex) + " failed to build");
+        failure = "an unknown error";
+    }
+    if (!failure.empty()) {
+        // Half a scene must not run: its Awakes and Updates would meet whatever the
+        // build did not get to make. It goes before a single Awake, and a screen
+        // that says so takes its place.
+        Log::Exception("[Host.LoadScene] scene " + std::to_string(buildIndex) + " failed to build: " + failure);
+        const std::string reason = "Scene " + std::to_string(buildIndex) + " failed to build: " + failure;
+        if (_sceneFailure.empty()) _sceneFailure = reason;
+        _world.DestroySceneObjects();
+        _world.FlushDestroyed();
+        try {
+            BuildFailureScreen(reason);
+        } catch (const std::exception& e) {
+            Log::Exception(std::string("[Host.LoadScene] the failure screen failed too: ") + e.what());
+        }
     }
     // Always closed, or no Awake would ever run again.
     _world.EndBuild();

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Kestrune::Engine {
@@ -72,6 +73,10 @@ public:
 
     long long frameCount() const;
 
+    /// Why a scene load failed to build (the first; "" while none has): that scene
+    /// was dropped and a failure screen shows instead.
+    const std::string& sceneFailure() const { return _sceneFailure; }
+
 private:
     void LoadScene(int buildIndex);
     double NextFrameSeconds();
@@ -90,6 +95,7 @@ private:
     FramePacer _pacer;
     double _simulated = 0.0;
     bool _inFrame = false; ///< inside RunFrame's phases (a scene load must wait)
+    std::string _sceneFailure;
 };
 
 } // namespace Kestrune::Engine

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace Kestrune::Engine {
 
@@ -66,6 +67,11 @@ Physics2D::Physics2D(Host& host)
     // Objects built before the physics existed (a scene loaded first) join now.
     if (World::HasCurrent())
         for (GameObject* root : World::Current().Roots()) Scan(root);
+}
+
+std::string Physics2D::LibraryVersion() {
+    return std::to_string(b2_version.major) + "." + std::to_string(b2_version.minor) + "." +
+           std::to_string(b2_version.revision);
 }
 
 Physics2D::~Physics2D() {
@@ -125,6 +131,10 @@ void Physics2D::Scan(GameObject* o) {
 
 void Physics2D::FixedStep(float dt) {
     if (!(dt > 0.f)) return;
+    // At the first step rather than at start-up: a run that stops before it plays
+    // (no window to play in) keeps to its one line.
+    static std::once_flag logged;
+    std::call_once(logged, [] { Log::Info("[Physics2D] Box2D " + LibraryVersion()); });
     AttachOrphans();
     SyncFromTransforms(dt);
     _worlds->Step(dt, velocityIterations, positionIterations);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class b2World;
@@ -58,6 +59,11 @@ public:
 
     /// The most recently made Physics2D that still lives, or null.
     static Physics2D* Current();
+
+    /// The version of the Box2D library linked in, "major.minor.revision" (logged
+    /// once per process when the first Physics2D is made, so that every build says
+    /// which one it runs).
+    static std::string LibraryVersion();
 
     Vector2 gravity() const;
     /// Metres per second squared; (0, -9.81) by default.

@@ -2,7 +2,6 @@
 
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/ColliderShapes.h"
-#include "engine/physics/NarrowPhase.h"
 #include "engine/physics/RigidBody2D.h"
 #include "engine/platform/Assert.h"
 
@@ -34,7 +33,6 @@ b2BodyDef StateOf(const PhysicsBody& b) {
 } // namespace
 
 SplitWorlds::SplitWorlds(b2ContactListener* contacts) : _contacts(contacts) {
-    NarrowPhase::Prepare();
     _worlds.push_back(std::make_unique<b2World>(b2Vec2(0.f, -9.81f)));
     _worlds.back()->SetContactListener(_contacts);
     _splitCount.push_back(0);

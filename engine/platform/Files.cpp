@@ -1,5 +1,6 @@
 #include "engine/platform/Files.h"
 
+#include "engine/platform/FolderHandle.h"
 #include "engine/platform/HostContext.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/web/WebStorage.h"
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <set>
 
 namespace Kestrune::Engine {
 
@@ -40,13 +42,30 @@ int RegularOnly(int fd) {
     return -1;
 }
 
+/// `flags` for the file `path`, opened inside its folder (see FolderHandle); -1
+/// with errno set when the folder or the file cannot be had.
+int OpenInFolder(const std::string& path, int flags, mode_t mode = 0) {
+    const FolderHandle dir = FolderHandle::OpenParentOf(path);
+    if (!dir) return -1;
+    return ::openat(dir.fd(), dir.name().c_str(), flags, mode);
+}
+
+int UnlinkInFolder(const std::string& path) {
+    const FolderHandle dir = FolderHandle::OpenParentOf(path);
+    if (!dir) return -1;
+    return ::unlinkat(dir.fd(), dir.name().c_str(), 0);
+}
+
 } // namespace
 
 int FileOps::Open(const std::string& path) {
+    const FolderHandle dir = FolderHandle::OpenParentOf(path);
+    if (!dir) return -1;
+    const char* name = dir.name().c_str();
     // O_EXCL: the file is one this call made, never something already there.
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | kDataOpenFlags, 0644);
-    if (fd < 0 && errno == EEXIST && ::unlink(path.c_str()) == 0)
-        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | kDataOpenFlags, 0644);
+    int fd = ::openat(dir.fd(), name, O_WRONLY | O_CREAT | O_EXCL | kDataOpenFlags, 0644);
+    if (fd < 0 && errno == EEXIST && ::unlinkat(dir.fd(), name, 0) == 0)
+        fd = ::openat(dir.fd(), name, O_WRONLY | O_CREAT | O_EXCL | kDataOpenFlags, 0644);
     return RegularOnly(fd);
 }
 
@@ -70,13 +89,15 @@ bool FileOps::Write(int fd, std::string_view bytes) {
 // would also write out.
 bool FileOps::Sync(int fd) { return ::fdatasync(fd) == 0; }
 bool FileOps::Close(int fd) { return ::close(fd) == 0; }
-bool FileOps::Rename(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()) == 0; }
+bool FileOps::Rename(const std::string& from, const std::string& to) {
+    const FolderHandle a = FolderHandle::OpenParentOf(from), b = FolderHandle::OpenParentOf(to);
+    return a && b && ::renameat(a.fd(), a.name().c_str(), b.fd(), b.name().c_str()) == 0;
+}
 
 bool FileOps::SyncDirectory(const std::string& dir) {
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = ::fsync(fd) == 0;
-    ::close(fd);
+    const FolderHandle folder = FolderHandle::Open(dir);
+    if (!folder) return false;
+    bool ok = ::fsync(folder.fd()) == 0;
 #ifdef __EMSCRIPTEN__
     // In a page the folder lives in memory until it is written back to IndexedDB:
     // the replacement is complete here, so the write-back may take it.
@@ -86,7 +107,7 @@ bool FileOps::SyncDirectory(const std::string& dir) {
 }
 
 int FileOps::OpenExisting(const std::string& path) {
-    return RegularOnly(::open(path.c_str(), O_WRONLY | kDataOpenFlags));
+    return RegularOnly(OpenInFolder(path, O_WRONLY | kDataOpenFlags));
 }
 
 bool FileOps::SetSize(int fd, std::size_t size) {
@@ -100,7 +121,9 @@ bool FileOps::Exchange(const std::string& a, const std::string& b) {
 #if defined(__linux__) && defined(SYS_renameat2)
     // The raw call: C libraries have wrapped it only recently (bionic from API 30).
     constexpr unsigned kRenameExchange = 1u << 1;
-    return ::syscall(SYS_renameat2, AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), kRenameExchange) == 0;
+    const FolderHandle da = FolderHandle::OpenParentOf(a), db = FolderHandle::OpenParentOf(b);
+    if (!da || !db) return false;
+    return ::syscall(SYS_renameat2, da.fd(), da.name().c_str(), db.fd(), db.name().c_str(), kRenameExchange) == 0;
 #else
     (void)a;
     (void)b;
@@ -110,8 +133,10 @@ bool FileOps::Exchange(const std::string& a, const std::string& b) {
 }
 
 FileOps& FileOps::Real() {
-    static FileOps ops;
-    return ops;
+    // Never destroyed: services that live in static storage write their last
+    // lines (and the analytics their day's counts) while the process ends.
+    static FileOps* ops = new FileOps();
+    return *ops;
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -142,16 +167,49 @@ void WarnUnsyncedDirectory(const std::string& dir) {
     Log::Warning("[Files.WriteFileAtomic] directory sync failed for " + dir);
 }
 
+/// The temp files this process is writing now: the only ones a sweep must leave.
+/// (No other copy of the game writes in a folder this one holds: see ClaimFolder.)
+class InFlight {
+public:
+    explicit InFlight(std::string temp) : _temp(std::move(temp)) {
+        std::lock_guard lock(Mutex());
+        Names().insert(_temp);
+    }
+    ~InFlight() {
+        std::lock_guard lock(Mutex());
+        Names().erase(_temp);
+    }
+    InFlight(const InFlight&) = delete;
+    InFlight& operator=(const InFlight&) = delete;
+    static bool Contains(const std::string& temp) {
+        std::lock_guard lock(Mutex());
+        return Names().contains(temp);
+    }
+
+private:
+    // Never destroyed, as FileOps::Real: writes go on while the process ends.
+    static std::mutex& Mutex() {
+        static std::mutex* mutex = new std::mutex();
+        return *mutex;
+    }
+    static std::set<std::string>& Names() {
+        static std::set<std::string>* names = new std::set<std::string>();
+        return *names;
+    }
+    std::string _temp;
+};
+
 // Write a temp file in the same folder, flush it and rename it over `path`; with a
 // `backup`, the file it replaces is renamed to that name first.
 bool ReplaceThroughTemp(const std::string& path, const std::string* backup, std::string_view bytes, FileOps& ops,
                         const ErrorSink& sink) {
     static std::atomic<unsigned> counter{0};
     const std::string temp = path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+    const InFlight inFlight(temp);
     auto fail = [&](const char* step, int fd) {
         int err = errno;
         if (fd >= 0) ops.Close(fd);
-        ::unlink(temp.c_str());
+        UnlinkInFolder(temp);
         return Failed(sink, path, step, err);
     };
     int fd = ops.Open(temp);
@@ -263,7 +321,9 @@ std::optional<std::string> ReadOpened(int fd, std::size_t maxBytes, ReadStatus* 
 }
 
 std::optional<std::string> ReadWithFlags(const std::string& path, int flags, std::size_t maxBytes, ReadStatus* status) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | flags);
+    // A data file is found inside its folder, never through a link at any depth.
+    const int fd = (flags & O_NOFOLLOW) != 0 ? OpenInFolder(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | flags)
+                                             : ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | flags);
     if (fd < 0) {
         // ENOTDIR: a part of the path is a file, so nothing can be at the name either.
         if (status)
@@ -290,7 +350,7 @@ bool AppendToFile(const std::string& path, std::string_view bytes, std::string* 
         if (error) *error = std::strerror(err);
         return false;
     };
-    const int fd = RegularOnly(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | kDataOpenFlags, 0644));
+    const int fd = RegularOnly(OpenInFolder(path, O_WRONLY | O_CREAT | O_APPEND | kDataOpenFlags, 0644));
     if (fd < 0) return fail(errno);
     struct stat st {};
     const off_t before = ::fstat(fd, &st) == 0 ? st.st_size : -1;
@@ -313,26 +373,26 @@ bool AppendToFile(const std::string& path, std::string_view bytes, std::string* 
 }
 
 int OpenForAppend(const std::string& path) {
-    return RegularOnly(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | kDataOpenFlags, 0644));
+    return RegularOnly(OpenInFolder(path, O_WRONLY | O_CREAT | O_APPEND | kDataOpenFlags, 0644));
 }
 
 int RemoveStaleTemps(const std::string& path) {
-    const std::string dir = DirectoryOf(path);
-    const std::string prefix =
-        path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1) + ".tmp";
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) return 0;
-    const pid_t self = ::getpid();
+    const FolderHandle folder = FolderHandle::OpenParentOf(path);
+    if (!folder) return 0;
+    const std::string prefix = folder.name() + ".tmp";
+    const int listFd = ::dup(folder.fd());
+    DIR* d = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+    if (!d) {
+        if (listFd >= 0) ::close(listFd);
+        return 0;
+    }
     int removed = 0;
     while (const dirent* e = ::readdir(d)) {
         const std::string name = e->d_name;
         if (name.rfind(prefix, 0) != 0) continue;
-        // "<prefix><pid>_<n>": a temp of another live process is in use.
-        const char* digits = name.c_str() + prefix.size();
-        char* end = nullptr;
-        const long pid = std::strtol(digits, &end, 10);
-        const bool named = end != digits && *end == '_';
-        if (named && pid > 0 && pid != self && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM)) continue;
+        // A PID in the name proves nothing (PIDs are reused, and PID 1 always
+        // runs); only this process's own writes in flight are left.
+        if (InFlight::Contains(path + name.substr(folder.name().size()))) continue;
         // unlinkat removes the name itself, whatever it is; a link is never followed.
         if (::unlinkat(::dirfd(d), name.c_str(), 0) == 0) ++removed;
     }
@@ -364,11 +424,31 @@ bool ClaimFolder(const std::string& dir) {
     int& fd = c.fd;
     std::string& claimed = c.claimed;
     if (fd >= 0 && claimed == dir) return true;
-    const int next = RegularOnly(::open((dir + "/.lock").c_str(), O_RDWR | O_CREAT | kDataOpenFlags, 0644));
-    if (next < 0) return true; // no lock to be had (a read-only folder): nothing to report on it
+    const FolderHandle folder = FolderHandle::Open(dir);
+    const auto open = [&] {
+        return folder ? RegularOnly(::openat(folder.fd(), ".lock", O_RDWR | O_CREAT | kDataOpenFlags, 0644)) : -1;
+    };
+    int next = open();
+    struct stat st {};
+    if (next < 0 && folder && ::fstatat(folder.fd(), ".lock", &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode)) {
+        // A folder, a link or a pipe in its place would leave the folder unguarded.
+        if (auto aside = KeepAside(dir + "/.lock"))
+            Log::Warning("[Files.ClaimFolder] " + dir + "/.lock was not a plain file; kept aside as " + *aside);
+        next = open();
+    }
+    if (next < 0) {
+        // No lock to be had (a read-only folder, where saves fail and say so anyway).
+        Log::Warning("[Files.ClaimFolder] no lock can be taken in " + dir + " (" + std::strerror(errno) +
+                     "); a second copy of the game on it would go unnoticed");
+        return true;
+    }
     if (::flock(next, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
         ::close(next);
-        return false;
+        if (err == EWOULDBLOCK) return false;
+        Log::Warning("[Files.ClaimFolder] the file system of " + dir + " takes no lock (" + std::strerror(err) +
+                     "); a second copy of the game on it would go unnoticed");
+        return true;
     }
     if (fd >= 0) ::close(fd);
     fd = next;
@@ -386,14 +466,26 @@ std::optional<std::string> KeepAside(const std::string& path, FileOps& ops) {
     return target;
 }
 
+namespace {
+bool StatInFolder(const std::string& path, struct stat& st) {
+    const FolderHandle dir = FolderHandle::OpenParentOf(path);
+    return dir && ::fstatat(dir.fd(), dir.name().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+} // namespace
+
 bool PathExists(const std::string& path) {
     struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
+    return StatInFolder(path, st);
 }
 
 bool FileExists(const std::string& path) {
     struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return StatInFolder(path, st) && S_ISREG(st.st_mode);
+}
+
+long long RegularFileSize(const std::string& path) {
+    struct stat st {};
+    return StatInFolder(path, st) && S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size) : -1;
 }
 
 bool DirectoryExists(const std::string& path) {
@@ -401,11 +493,7 @@ bool DirectoryExists(const std::string& path) {
     return std::filesystem::is_directory(path, ec);
 }
 
-bool CreateDirectories(const std::string& path) {
-    std::error_code ec;
-    std::filesystem::create_directories(path, ec);
-    return DirectoryExists(path);
-}
+bool CreateDirectories(const std::string& path) { return static_cast<bool>(FolderHandle::Open(path, true)); }
 
 namespace {
 struct SaveHealthState {

@@ -114,15 +114,19 @@ bool AppendToFile(const std::string& path, std::string_view bytes, std::string* 
 int OpenForAppend(const std::string& path);
 
 /// Removes the temp files that an interrupted replacement of `path` left behind
-/// ("<path>.tmp<pid>_<n>"), except those of a process that is still running (a
-/// second instance on the same folder may be writing one). Returns how many went.
+/// ("<path>.tmp<pid>_<n>", or anything else so named), except those this process
+/// is writing right now. Call it on a folder this process holds (ClaimFolder): no
+/// other copy of the game writes there then. Returns how many went.
 int RemoveStaleTemps(const std::string& path);
 
 /// Claims the data folder `dir` for the current environment (an advisory lock on
 /// "<dir>/.lock", held until the environment ends or claims another folder; the
 /// main thread's lives as long as the process); false when another live process,
-/// or another environment of this one, holds it. Two instances on one folder do
-/// not tear a file, but the last save wins: each keeps its own record in memory.
+/// or another environment of this one, holds it. A ".lock" that is not a plain
+/// file (a folder, a link) is kept aside and made anew; where no lock can be taken
+/// at all (a read-only folder) it warns and gives true. The game refuses to start
+/// on a folder another copy holds: two copies would each save their own progress
+/// over the other's.
 bool ClaimFolder(const std::string& dir);
 
 /// Moves `path` aside as "<path>.corrupt", or "<path>.corrupt.2", ".3", ... when
@@ -132,10 +136,13 @@ std::optional<std::string> KeepAside(const std::string& path, FileOps& ops = Fil
 
 /// A regular file (a link to one does not count).
 bool FileExists(const std::string& path);
+/// The size of the regular file `path` (a link does not count), or -1.
+long long RegularFileSize(const std::string& path);
 /// Anything at all has this name (a file, a folder, a link, even a dangling one).
 bool PathExists(const std::string& path);
 bool DirectoryExists(const std::string& path);
 /// Creates a folder with all missing parents; true when it exists afterwards.
+/// Below a data root no part is a link afterwards (see FolderHandle).
 bool CreateDirectories(const std::string& path);
 /// Folder part of a path ("a/b/c.txt" -> "a/b"; "c.txt" -> ".").
 std::string DirectoryOf(const std::string& path);

@@ -5,6 +5,8 @@
 
 #include <SDL_thread.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -97,7 +99,16 @@ HostContext::~HostContext() {
 
 int HostContext::NewSlotId() {
     const int id = gNextSlotId.fetch_add(1);
-    KESTRUNE_ASSERT(id < kMaxSlots, "more pieces of context state than HostContext::kMaxSlots");
+    // Past the cap a slot would lie outside every context's table. The count is
+    // fixed by the program's code, so this shows on the first run of a build that
+    // needs more, in every build type.
+    if (id >= kMaxSlots) {
+        std::fprintf(stderr,
+                     "HostContext: this program holds more than %d pieces of context state (ContextLocal, "
+                     "ContextValue); raise HostContext::kMaxSlots (engine/platform/HostContext.h)\n",
+                     kMaxSlots);
+        std::abort();
+    }
     return id;
 }
 

@@ -92,7 +92,9 @@ public:
         Bind* _below;
     };
 
-    /// Slot storage behind ContextLocal; not for direct use.
+    /// Slot storage behind ContextLocal; not for direct use. Each ContextLocal in
+    /// the program takes a slot for good; one more than kMaxSlots stops the program
+    /// with a line that says so.
     static constexpr int kMaxSlots = 128;
     static int NewSlotId();
     void* SlotAt(int id) const { return _slots[static_cast<std::size_t>(id)].load(std::memory_order_acquire); }

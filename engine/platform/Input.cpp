@@ -14,9 +14,10 @@ struct State {
     std::vector<std::pair<int, Vector2>> raw; // 0 down, 1 up, 2 move
     std::multimap<long long, std::pair<int, Vector2>> script;
     std::array<bool, kKeys> keyHeld{};
-    std::array<bool, kKeys> keyDown{};
+    std::array<int, kKeys> keyPresses{};
     std::vector<std::pair<KeyCode, bool>> rawKeys;
     std::multimap<long long, std::pair<KeyCode, bool>> keyScript;
+    bool anyEvent = false;
 };
 constinit ContextLocal<State> gInput;
 State& S() { return gInput.Get(); }
@@ -37,7 +38,11 @@ Vector2 Input::pointerWorldPosition() {
 }
 void Input::SetScreenToWorld(ScreenToWorld fn) { gMapping.Get().toWorld = fn; }
 
-bool Input::GetKeyDown(KeyCode key) { return key < KeyCode::Count && S().keyDown[static_cast<std::size_t>(key)]; }
+bool Input::GetKeyDown(KeyCode key) { return GetKeyPresses(key) > 0; }
+bool Input::AnyEventThisFrame() { return S().anyEvent; }
+int Input::GetKeyPresses(KeyCode key) {
+    return key < KeyCode::Count ? S().keyPresses[static_cast<std::size_t>(key)] : 0;
+}
 bool Input::GetKey(KeyCode key) { return key < KeyCode::Count && S().keyHeld[static_cast<std::size_t>(key)]; }
 
 void Input::FeedKey(KeyCode key, bool down) {
@@ -79,17 +84,18 @@ void Input::Latch(long long frame) {
     s.up = false;
     auto apply = [](int kind, Vector2 p) { Apply(Event{static_cast<Event::Kind>(kind), p}); };
     auto range = s.script.equal_range(frame);
+    auto keys = s.keyScript.equal_range(frame);
+    s.anyEvent = range.first != range.second || keys.first != keys.second || !s.raw.empty() || !s.rawKeys.empty();
     for (auto it = range.first; it != range.second; ++it) apply(it->second.first, it->second.second);
     for (auto& [kind, p] : s.raw) apply(kind, p);
     s.raw.clear();
 
-    s.keyDown.fill(false);
+    s.keyPresses.fill(0);
     auto key = [&s](KeyCode k, bool down) {
         const auto i = static_cast<std::size_t>(k);
-        if (down && !s.keyHeld[i]) s.keyDown[i] = true;
+        if (down && !s.keyHeld[i]) ++s.keyPresses[i];
         s.keyHeld[i] = down;
     };
-    auto keys = s.keyScript.equal_range(frame);
     for (auto it = keys.first; it != keys.second; ++it) key(it->second.first, it->second.second);
     for (auto& [k, down] : s.rawKeys) key(k, down);
     s.rawKeys.clear();
@@ -102,9 +108,10 @@ void Input::Reset() {
     s.raw.clear();
     s.script.clear();
     s.keyHeld.fill(false);
-    s.keyDown.fill(false);
+    s.keyPresses.fill(0);
     s.rawKeys.clear();
     s.keyScript.clear();
+    s.anyEvent = false;
 }
 
 } // namespace Kestrune::Engine

@@ -43,8 +43,13 @@ public:
 
     /// The key went down this frame (key repeat does not count again).
     static bool GetKeyDown(KeyCode key);
+    /// How many times the key went down this frame: quick presses between two
+    /// frames each count (key repeat does not).
+    static int GetKeyPresses(KeyCode key);
     /// The key is held now.
     static bool GetKey(KeyCode key);
+    /// Any pointer or key event (a move included) came in this frame.
+    static bool AnyEventThisFrame();
 
     // Raw events (window backend). They take effect at the next latch.
     static void FeedDown(Vector2 screen);

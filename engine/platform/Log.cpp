@@ -2,6 +2,7 @@
 
 #include "engine/platform/Demangle.h"
 #include "engine/platform/HostContext.h"
+#include "engine/platform/StderrGate.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -80,7 +81,7 @@ const char* LogTypeName(LogType type) {
     return "Log";
 }
 
-std::string Log::CaptureStackTrace(int skipFrames) {
+__attribute__((noinline)) std::string Log::CaptureStackTrace(int skipFrames) {
 #ifdef __EMSCRIPTEN__
     // The page's own stack text, one "at function" line per frame (wasm frames included).
     int size = emscripten_get_callstack(EM_LOG_JS_STACK | EM_LOG_NO_PATHS, nullptr, 0);
@@ -112,15 +113,63 @@ std::string Log::CaptureStackTrace(int skipFrames) {
 #endif
 }
 
-void Log::Write(LogType type, std::string_view message, std::string_view stackTrace) {
+namespace {
+
+#ifndef __EMSCRIPTEN__
+/// The trace from the frame that returns to `caller` outward. `caller` is a log entry
+/// point's own return address, so the log's frames are dropped however many there
+/// are: a tail jump or an inlined helper cannot take the caller's frame with them.
+std::string TraceFrom(const void* caller) {
+    void* frames[64];
+    const int count = backtrace(frames, 64);
+    int first = 1;
+    for (int i = 0; i < count; ++i)
+        if (frames[i] == caller) {
+            first = i;
+            break;
+        }
+    char** symbols = backtrace_symbols(frames, count);
+    std::string out;
+    if (symbols == nullptr) return out;
+    for (int i = first; i < count; ++i) {
+        out += ReadableFrame(symbols[i]);
+        out += '\n';
+    }
+    std::free(symbols);
+    return out;
+}
+// Used only in the (never inlined) entry points below, each of which captures for itself.
+#define KESTRUNE_CALLER_TRACE() TraceFrom(__builtin_return_address(0))
+#else
+// The page's stack has no tail calls: the entry point is the frame above the capture.
+#define KESTRUNE_CALLER_TRACE() Log::CaptureStackTrace(2)
+#endif
+
+bool TakesTrace(LogType type, std::string_view stackTrace) {
+    return stackTrace.empty() && (type == LogType::Error || type == LogType::Exception);
+}
+
+} // namespace
+
+__attribute__((noinline)) void Log::Write(LogType type, std::string_view message, std::string_view stackTrace) {
+    if (TakesTrace(type, stackTrace)) {
+        const std::string trace = KESTRUNE_CALLER_TRACE();
+        WriteWithTrace(type, message, trace);
+    } else {
+        WriteWithTrace(type, message, stackTrace);
+    }
+}
+
+void Log::WriteWithTrace(LogType type, std::string_view message, std::string_view stackTrace) {
     std::string condition(message);
     std::string trace(stackTrace);
-    if (trace.empty() && (type == LogType::Error || type == LogType::Exception)) trace = CaptureStackTrace(3);
 
     auto& state = State();
     if (!state.muted.load()) {
-        std::fprintf(stderr, "[%s] %s\n", LogTypeName(type), condition.c_str());
-        if (!trace.empty() && type != LogType::Error) std::fprintf(stderr, "%s", trace.c_str());
+        // An error's trace goes to the listeners only; stderr keeps to one line.
+        const std::string text =
+            StderrGate::Shared().Pass(type, condition, type != LogType::Error ? trace : std::string());
+        if (!text.empty()) std::fputs(text.c_str(), stderr);
     }
     std::vector<std::shared_ptr<ListenerEntry>> snapshot;
     {
@@ -150,9 +199,17 @@ void Log::Write(LogType type, std::string_view message, std::string_view stackTr
 
 void Log::Info(std::string_view message) { Write(LogType::Log, message); }
 void Log::Warning(std::string_view message) { Write(LogType::Warning, message); }
-void Log::Error(std::string_view message) { Write(LogType::Error, message); }
-void Log::Exception(std::string_view message, std::string_view stackTrace) {
-    Write(LogType::Exception, message, stackTrace);
+__attribute__((noinline)) void Log::Error(std::string_view message) {
+    const std::string trace = KESTRUNE_CALLER_TRACE();
+    WriteWithTrace(LogType::Error, message, trace);
+}
+__attribute__((noinline)) void Log::Exception(std::string_view message, std::string_view stackTrace) {
+    if (TakesTrace(LogType::Exception, stackTrace)) {
+        const std::string trace = KESTRUNE_CALLER_TRACE();
+        WriteWithTrace(LogType::Exception, message, trace);
+    } else {
+        WriteWithTrace(LogType::Exception, message, stackTrace);
+    }
 }
 void Log::Assert(std::string_view message) { Write(LogType::Assert, message); }
 

@@ -51,6 +51,10 @@ public:
     static std::string CaptureStackTrace(int skipFrames = 1);
     /// The message of a caught exception (its what(), or "unknown exception").
     static std::string WhatOf(const std::exception_ptr& ex);
+
+private:
+    /// Write with the trace already taken (empty stays empty).
+    static void WriteWithTrace(LogType type, std::string_view message, std::string_view stackTrace);
 };
 
 } // namespace Kestrune::Engine

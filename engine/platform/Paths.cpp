@@ -2,6 +2,7 @@
 
 #include "engine/platform/Env.h"
 #include "engine/platform/Files.h"
+#include "engine/platform/FolderHandle.h"
 #include "engine/platform/HostContext.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Product.h"
@@ -121,6 +122,7 @@ std::string Paths::PersistentDataPath() {
     if (s.path.empty() || (!s.explicitPath && s.generation != Product::Generation())) {
         s.generation = Product::Generation();
         s.path = DefaultDataPath();
+        FolderHandle::AddDataRoot(s.path);
         CreateDirectories(s.path);
     }
     return s.path;
@@ -130,7 +132,10 @@ void Paths::SetPersistentDataPath(const std::string& path) {
     auto& s = Data();
     s.path = TrimSlash(path);
     s.explicitPath = !s.path.empty();
-    if (s.explicitPath) CreateDirectories(s.path);
+    if (s.explicitPath) {
+        FolderHandle::AddDataRoot(s.path);
+        CreateDirectories(s.path);
+    }
 }
 
 std::string Paths::AssetsPath() {

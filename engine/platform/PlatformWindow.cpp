@@ -7,8 +7,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
 
 namespace Kestrune::Engine {
 
@@ -68,6 +70,29 @@ bool IsInvisibleDriver(const char* driver) {
     return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
 
+constexpr const char* kNoDisplay = "no display to open a window on";
+
+#ifndef __EMSCRIPTEN__
+// A compositor's socket is found through XDG_RUNTIME_DIR, or named by a full path.
+bool WaylandReachable() {
+    const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
+    const char* display = std::getenv("WAYLAND_DISPLAY");
+    return (runtimeDir && *runtimeDir) || (display && display[0] == '/');
+}
+
+// SDL's own order of its drivers that show something, without Wayland.
+std::string VisibleDriversButWayland() {
+    std::string list;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const char* name = SDL_GetVideoDriver(i);
+        if (!name || IsInvisibleDriver(name) || std::strcmp(name, "wayland") == 0) continue;
+        if (!list.empty()) list += ',';
+        list += name;
+    }
+    return list;
+}
+#endif
+
 bool AskedFor(const char* driver) {
     const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER); // the environment variable counts too
     return asked && driver && std::strstr(asked, driver) != nullptr;
@@ -81,19 +106,37 @@ DesktopRect UsableArea(int display) {
 
 } // namespace
 
-std::unique_ptr<PlatformWindow> PlatformWindow::Open(const WindowSetup& setup) {
-    std::unique_ptr<PlatformWindow> w(new PlatformWindow());
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        Log::Error(std::string("[PlatformWindow] SDL video cannot start: ") + SDL_GetError());
+std::unique_ptr<PlatformWindow> PlatformWindow::Open(const WindowSetup& setup, std::string* whyNot) {
+    auto refuse = [whyNot](const std::string& why) -> std::unique_ptr<PlatformWindow> {
+        if (whyNot)
+            *whyNot = why;
+        else
+            Log::Error("[PlatformWindow] " + why);
         return nullptr;
+    };
+    std::unique_ptr<PlatformWindow> w(new PlatformWindow());
+    bool ownList = false;
+#ifndef __EMSCRIPTEN__
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if ((!asked || !*asked) && !WaylandReachable()) {
+        const std::string list = VisibleDriversButWayland();
+        if (list.empty()) return refuse(kNoDisplay);
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, list.c_str());
+        ownList = true;
     }
+#endif
+    const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+#ifndef __EMSCRIPTEN__
+    if (ownList) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+#endif
+    if (!started)
+        return refuse(ownList ? std::string(kNoDisplay) + " (" + SDL_GetError() + ")"
+                              : std::string("SDL video cannot start: ") + SDL_GetError());
     w->_videoStarted = true;
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (IsInvisibleDriver(driver) && !AskedFor(driver)) {
-        Log::Error(std::string("[PlatformWindow] no display to open a window on (SDL fell back to its \"") + driver +
-                   "\" video driver, which shows nothing)");
-        return nullptr;
-    }
+    if (IsInvisibleDriver(driver) && !AskedFor(driver))
+        return refuse(std::string(kNoDisplay) + " (SDL fell back to its \"" + driver +
+                      "\" video driver, which shows nothing)");
     w->_aspectW = setup.width > 0 ? setup.width : 540;
     w->_aspectH = setup.height > 0 ? setup.height : 960;
     Uint32 flags = SDL_WINDOW_HIDDEN | (setup.resizable ? SDL_WINDOW_RESIZABLE : 0);
@@ -105,10 +148,7 @@ std::unique_ptr<PlatformWindow> PlatformWindow::Open(const WindowSetup& setup) {
     const std::string title = setup.title.empty() ? Product::Name() : setup.title;
     w->_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w->_aspectW,
                                   w->_aspectH, flags);
-    if (!w->_window) {
-        Log::Error(std::string("[PlatformWindow] cannot open the window: ") + SDL_GetError());
-        return nullptr;
-    }
+    if (!w->_window) return refuse(std::string("cannot open the window: ") + SDL_GetError());
     w->_setup = setup;
 #ifdef __EMSCRIPTEN__
     // No desktop to fit: the page's layout sizes the canvas.
@@ -229,6 +269,8 @@ void PlatformWindow::PollEvents(Listener& listener) {
                 listener.OnWindowEvent(WindowEvent::Resized);
                 break;
             case SDL_WINDOWEVENT_MOVED: KeepPlacement(); break;
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_EXPOSED: listener.OnWindowEvent(WindowEvent::Exposed); break;
             default: break;
             }
             break;

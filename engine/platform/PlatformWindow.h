@@ -45,6 +45,7 @@ enum class WindowEvent {
     FocusLost,
     FocusGained,
     Resized,
+    Exposed,           ///< the window's picture was lost (uncovered) and wants drawing again
     EnteredBackground, ///< the app went behind others (phones)
     EnteredForeground,
 };
@@ -69,12 +70,14 @@ public:
         virtual Vector2 WindowToScreen(Vector2 window) const = 0;
     };
 
-    /// Opens the window, hidden until Show; null with an error line when the video system
-    /// or the window cannot start. A display that only draws off screen (SDL's
-    /// "offscreen" and "dummy" drivers) is refused unless it was asked for by name
-    /// (SDL_VIDEODRIVER), so that an app on a machine without a display says so
-    /// instead of running invisibly.
-    static std::unique_ptr<PlatformWindow> Open(const WindowSetup& setup);
+    /// Opens the window, hidden until Show; null when the video system or the window
+    /// cannot start, with an error line, or with the reason in `whyNot` instead for a
+    /// caller that reports it in its own words. A display that only draws off screen
+    /// (SDL's "offscreen" and "dummy" drivers) is refused unless it was asked for by
+    /// name (SDL_VIDEODRIVER), so that an app on a machine without a display says so
+    /// instead of running invisibly. Where no Wayland compositor can be reached, SDL
+    /// is not asked to try one (its client library would print a line of its own).
+    static std::unique_ptr<PlatformWindow> Open(const WindowSetup& setup, std::string* whyNot = nullptr);
     ~PlatformWindow();
     PlatformWindow(const PlatformWindow&) = delete;
     PlatformWindow& operator=(const PlatformWindow&) = delete;

@@ -18,21 +18,19 @@ namespace Kestrune::Engine {
 class TypeRegistry {
 public:
     /// Registers T, created as Base, under `fullName`. A name taken by another type
-    /// keeps it (error line, false), so a library registering its defaults never
-    /// replaces a game's own type, nor the other way round; Unregister frees a
-    /// name. Registering the same pair again is a no-op that gives true.
+    /// keeps it (error line, false), unless what holds it is only a default (below),
+    /// which gives way; Unregister frees a name. Registering the same pair again is a
+    /// no-op that gives true.
     template <class Base, class T>
     static bool Register(const std::string& fullName) {
-        const std::type_index base(typeid(Base)), type(typeid(T));
-        std::lock_guard lock(Mutex());
-        auto& entries = Entries();
-        if (auto it = entries.find(fullName); it != entries.end()) {
-            if (it->second.base == base && it->second.type == type) return true;
-            RefuseTaken(fullName);
-            return false;
-        }
-        entries.emplace(fullName, Entry{base, type, &Make<Base, T>});
-        return true;
+        return Add(fullName, Entry{typeid(Base), typeid(T), &Make<Base, T>, false});
+    }
+    /// A library's default for `fullName` (the framework's parser): it takes only a
+    /// free name, quietly keeps a game's own type, and gives way to a later Register
+    /// of another type. So a game may register its type before or after the library.
+    template <class Base, class T>
+    static bool RegisterDefault(const std::string& fullName) {
+        return Add(fullName, Entry{typeid(Base), typeid(T), &Make<Base, T>, true});
     }
 
     template <class Base>
@@ -63,7 +61,29 @@ private:
         std::type_index base;
         std::type_index type;
         void* (*make)();
+        bool isDefault;
     };
+    static bool Add(const std::string& fullName, Entry entry) {
+        std::lock_guard lock(Mutex());
+        auto& entries = Entries();
+        auto it = entries.find(fullName);
+        if (it == entries.end()) {
+            entries.emplace(fullName, entry);
+            return true;
+        }
+        Entry& held = it->second;
+        if (held.base == entry.base && held.type == entry.type) {
+            held.isDefault = held.isDefault && entry.isDefault;
+            return true;
+        }
+        if (entry.isDefault) return false;
+        if (held.isDefault) {
+            held = entry;
+            return true;
+        }
+        RefuseTaken(fullName);
+        return false;
+    }
     template <class Base, class T>
     static void* Make() {
         return static_cast<void*>(static_cast<Base*>(new T()));

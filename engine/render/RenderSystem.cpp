@@ -37,6 +37,10 @@ Vector2 MainCameraScreenToWorld(Vector2 screen) {
 
 // A minimised window's frame waits this long for an event before it runs.
 constexpr int kMinimisedWaitMs = 250;
+// Frames drawn after a change when redrawing only on change: the frame of the
+// cause and the next, where what it set off (a click's handler, a panel that
+// updates from a flag) shows.
+constexpr int kRedrawFrames = 2;
 } // namespace
 
 RenderSystem::RenderSystem(RenderConfig config) : _config(std::move(config)) {
@@ -47,7 +51,7 @@ RenderSystem::RenderSystem(RenderConfig config) : _config(std::move(config)) {
         setup.height = _config.height;
         setup.fitToDisplay = _config.fitToDisplay;
         setup.fullscreen = _config.fullscreen;
-        _window = PlatformWindow::Open(setup);
+        _window = PlatformWindow::Open(setup, &_windowProblem);
         if (_window) {
             WindowOptions w;
             w.width = _config.width;
@@ -59,9 +63,11 @@ RenderSystem::RenderSystem(RenderConfig config) : _config(std::move(config)) {
                 _renderer->OnWindowResized();
             } else {
                 _window.reset();
+                _windowProblem = "no renderer for the window";
             }
         }
-        if (!_renderer) Log::Error("[RenderSystem] no window; drawing headless instead");
+        if (!_renderer && !_config.quietWithoutWindow)
+            Log::Error("[RenderSystem] no window (" + _windowProblem + "); drawing headless instead");
     }
     if (!_renderer) _renderer = CreateHeadlessRenderer(_config.width, _config.height, _config.headlessBackend);
     if (!_renderer) _renderer = CreateHeadlessRenderer(540, 960);
@@ -102,12 +108,14 @@ int RenderSystem::AddOverlay(Overlay draw, int order, bool blocksInput) {
         _overlays.push_back(std::move(e)); // drawn from the next frame on, sorted then
     else
         _overlays.insert(at, std::move(e));
+    RequestRedraw();
     return id;
 }
 
 void RenderSystem::RemoveOverlay(int id) {
     for (auto& o : _overlays)
         if (o.id == id) o.removed = true;
+    RequestRedraw();
     if (!_drawingOverlays) std::erase_if(_overlays, [](const OverlayEntry& o) { return o.removed; });
 }
 
@@ -133,8 +141,16 @@ void RenderSystem::PumpEvents(Host& host) {
     _pumping = nullptr;
 }
 
+void RenderSystem::SetRedrawOnChange(bool on) {
+    if (on != _redrawOnChange) RequestRedraw();
+    _redrawOnChange = on;
+}
+
+void RenderSystem::RequestRedraw() { _redrawFrames = kRedrawFrames; }
+
 void RenderSystem::OnWindowEvent(WindowEvent event) {
     Host& host = *_pumping;
+    RequestRedraw(); // whatever happened to the window may have taken its picture
     switch (event) {
     case WindowEvent::CloseRequested: host.RequestQuit(); break;
     case WindowEvent::Minimised:
@@ -150,11 +166,21 @@ void RenderSystem::OnWindowEvent(WindowEvent event) {
         if (_config.resumeOnRestore && _config.pauseOnFocusLoss && !_window->minimised()) host.SetPaused(false);
         break;
     case WindowEvent::Resized: _renderer->OnWindowResized(); break;
+    case WindowEvent::Exposed: break;
     }
 }
 
 void RenderSystem::Render() {
+    _drawn = false;
     if (minimised()) return;
+    if (Input::AnyEventThisFrame()) RequestRedraw();
+    if (_redrawOnChange && _redrawFrames == 0) return;
+    _redrawFrames = std::max(0, _redrawFrames - 1);
+    Draw();
+    _drawn = true;
+}
+
+void RenderSystem::Draw() {
     Renderer& r = *_renderer;
     r.BeginFrame();
     const auto cameras = DrawRegistry::Cameras();
@@ -197,12 +223,14 @@ void RenderSystem::Render() {
 }
 
 void RenderSystem::EndFrame() {
-    if (!minimised()) _renderer->Present();
+    if (_drawn && !minimised()) _renderer->Present();
+    _drawn = false;
 }
 
 void RenderSystem::DrawFrame() {
-    Render();
-    EndFrame();
+    if (minimised()) return;
+    Draw();
+    _renderer->Present();
 }
 
 std::shared_ptr<Texture2D> RenderSystem::CaptureScreen() {
@@ -217,6 +245,13 @@ std::shared_ptr<Texture2D> RenderSystem::CaptureScreen() {
 bool RenderSystem::SaveScreenshot(const std::string& path) {
     if (path.empty()) {
         Log::Error("[RenderSystem.SaveScreenshot] no file name");
+        return false;
+    }
+    // The PNG is renamed over what has the name: only a regular file may, never a
+    // link (to anywhere), a device node, a pipe or a folder.
+    if (PathExists(path) && !FileExists(path)) {
+        Log::Error("[RenderSystem.SaveScreenshot] " + path +
+                   " is not a regular file (a link, a device, a pipe or a folder); nothing written");
         return false;
     }
     auto tex = CaptureScreen();

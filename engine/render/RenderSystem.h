@@ -18,6 +18,9 @@ struct RenderConfig {
     /// Headless: software rendering into a surface, no display needed. Otherwise a
     /// window (falls back to headless, with an error line, when none can open).
     bool headless = true;
+    /// A caller that gives up without a window and says why itself (windowProblem)
+    /// gets no line about the fallback, which it does not take.
+    bool quietWithoutWindow = false;
     /// Size of the headless picture, or the window's starting size.
     int width = 540;
     int height = 960;
@@ -48,8 +51,9 @@ struct RenderConfig {
 ///   event (up to a quarter of a second), so a hidden app sleeps.
 /// - Render: every camera (world sprites, world texts, world-space canvases), then
 ///   the screen-space canvases by sort order, then the overlays. Nothing is drawn
-///   while the window is minimised.
-/// - EndFrame: presents the window.
+///   while the window is minimised, nor, when redrawing only on change, in a frame
+///   where nothing may have changed the picture.
+/// - EndFrame: presents the window (when the frame was drawn).
 ///
 /// It also sets Input's screen-to-world mapping to the main camera, and makes the
 /// UI's EventSystem object when the host's world already exists (make the render
@@ -70,6 +74,9 @@ public:
     bool headless() const { return _renderer->headless(); }
     /// The platform window (null when headless).
     PlatformWindow* window() const { return _window.get(); }
+    /// Why a window that was asked for did not open (empty when it did, or when
+    /// none was asked for).
+    const std::string& windowProblem() const { return _windowProblem; }
     /// A window that is minimised draws nothing.
     bool minimised() const { return _window && _window->minimised(); }
 
@@ -84,6 +91,16 @@ public:
     bool HasOverlay(int id) const;
     /// True while an overlay that blocks input is up.
     bool InputBlocked() const;
+
+    /// A still screen (a pause panel over a stopped game) need not be drawn again and
+    /// again: while on, a frame is drawn only when something may have changed the
+    /// picture (pointer or key input, a window event, an overlay coming or going, or
+    /// RequestRedraw), and otherwise the window keeps showing the last one.
+    void SetRedrawOnChange(bool on);
+    bool redrawOnChange() const { return _redrawOnChange; }
+    /// Something on screen changed: the next frames are drawn also when redrawing
+    /// only on change.
+    void RequestRedraw();
 
     /// Writes the screen picture (the last frame drawn) as a PNG file, replacing
     /// an existing one; false with an error line when it cannot be written.
@@ -107,16 +124,21 @@ private:
         bool removed = false;
     };
     void EnsureEventSystem();
+    void Draw();
     void OnWindowEvent(WindowEvent event) override;
     Vector2 WindowToScreen(Vector2 window) const override { return _renderer->WindowToScreen(window); }
 
     RenderConfig _config;
+    std::string _windowProblem;
     std::unique_ptr<PlatformWindow> _window; // outlives the renderer that draws into it
     std::unique_ptr<Renderer> _renderer;
     Host* _pumping = nullptr;
     std::vector<OverlayEntry> _overlays;
     int _nextOverlay = 1;
     bool _drawingOverlays = false;
+    bool _redrawOnChange = false;
+    int _redrawFrames = 0; ///< frames still to draw when redrawing only on change
+    bool _drawn = false;   ///< this frame was drawn: EndFrame presents it
     Ref<EventSystem> _eventSystem;
 };
 

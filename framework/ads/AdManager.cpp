@@ -316,7 +316,10 @@ void AdManager::ShowInterstitialRequest(std::optional<InterstitialCallback> call
     if (waitUntilLoaded) {
         if (Engine::Time::realtimeSinceStartup() - _interstitialLoadedTime > kStaleLoadSeconds)
             _interstitialTryLoad = false;
-        if (_interstitialTryLoad) return; // a recent load is in flight: its outcome answers this request
+        // Every waiting request has its time-out, also one that joins a recent load
+        // in flight (which is not asked again): an SDK that never answers must not
+        // leave the caller waiting, nor a ready report much later put up an ad for
+        // a request long gone.
         Invoke(kCancelInterstitial, timeOut, [this] { CancelInterstitial(); });
         LoadInterstitialRequest();
         return;

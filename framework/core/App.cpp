@@ -146,7 +146,9 @@ void App::LogMessageReceiver(const std::string& condition, const std::string& st
             _mainQueue.Post([condition, stackTrace] { ForwardToReporter(condition, stackTrace); });
         }
     }
-    Sdk::Services::AppAnalytics().CrashLog(condition + stackTrace);
+    // The condition is the entry's first line, its trace the rest (the crash log
+    // refers to a trace it holds already by that split).
+    Sdk::Services::AppAnalytics().CrashLog(stackTrace.empty() ? condition : condition + "\n" + stackTrace);
 }
 
 void App::ForwardToReporter(std::string condition, std::string stackTrace) {

@@ -71,6 +71,8 @@ std::string ScreenshotReason(const std::string& text) {
     if (text.empty()) return "--screenshot needs a file name";
     const std::string dir = Engine::DirectoryOf(text);
     if (!Engine::DirectoryExists(dir)) return "--screenshot " + text + ": the folder " + dir + " does not exist";
+    if (Engine::PathExists(text) && !Engine::FileExists(text))
+        return "--screenshot " + text + ": not a regular file (a link, a device, a pipe or a folder); name a new file";
     return {};
 }
 

@@ -2,7 +2,10 @@
 
 #include "engine/core/SceneManager.h"
 #include "engine/loop/Application.h"
+#include "engine/loop/Host.h"
 #include "engine/loop/Time.h"
+#include "engine/platform/Env.h"
+#include "engine/platform/ErrorBox.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
@@ -12,12 +15,60 @@
 #include <algorithm>
 #include <cctype>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <locale>
 #include <vector>
 
 namespace Kestrune::Core {
+
+namespace {
+
+/// 4 when a scene failed to build (a failure screen showed in its place; a headless
+/// run ended there), with one line saying so; else 0.
+int SceneFailureStatus(Runtime& runtime, const std::string& program) {
+    const std::string& failure = runtime.host().sceneFailure();
+    if (failure.empty()) return 0;
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), failure.c_str());
+    return 4;
+}
+
+/// Why the game cannot start on this machine as it is ("" when it can): its
+/// packaged files are missing, or another copy of it is running on the same data
+/// folder (two copies would each save over the other's progress).
+std::string StartReason() {
+    const std::string assets = Engine::Paths::AssetsPath();
+    if (!Engine::DirectoryExists(assets))
+        return "the assets folder " + assets +
+               (Engine::Env::Get("KESTRUNE_ASSETS_DIR") ? " (from KESTRUNE_ASSETS_DIR)" : "") +
+               " does not exist; the game cannot run without its packaged files";
+    const std::string data = Engine::Paths::PersistentDataPath();
+    if (!Engine::ClaimFolder(data))
+        return "another copy of the game is running on the data folder " + data +
+               "; close it first (or give this one another --data-dir)";
+    return {};
+}
+
+// A headless run stopped by SIGTERM or SIGINT (a script's time-out, Ctrl-C) ends
+// like one that ran out of frames: the frame in progress completes, the profile,
+// the prefs and the buffered analytics are written, and the summary line comes.
+// A second signal ends it at once.
+volatile std::sig_atomic_t gStopSignal = 0;
+
+void OnStopSignal(int sig) {
+    gStopSignal = sig;
+    std::signal(sig, SIG_DFL);
+}
+
+void StopOnSignals(Runtime& runtime) {
+    std::signal(SIGTERM, OnStopSignal);
+    std::signal(SIGINT, OnStopSignal);
+    auto inner = std::move(runtime.stopWhen);
+    runtime.stopWhen = [inner = std::move(inner)] { return gStopSignal != 0 || (inner && inner()); };
+}
+
+} // namespace
 
 int RunGame(int argc, char** argv, const GameSetup& setup) {
     Engine::Application::SetProduct(setup.product, setup.version, setup.organisation);
@@ -41,6 +92,11 @@ int RunGame(int argc, char** argv, const GameSetup& setup) {
     if (!opt.dataDir.empty()) Engine::Paths::SetPersistentDataPath(opt.dataDir);
     // Another settings file than the packaged one (tests, a local static-data server).
     if (!opt.buildSetting.empty()) BuildTools::BuildSetting::OverridePath(opt.buildSetting);
+    if (const std::string why = StartReason(); !why.empty()) {
+        std::fprintf(stderr, "%s: %s\n", program.c_str(), why.c_str());
+        if (!opt.headless) Engine::ShowErrorBox(setup.product, why);
+        return 5;
+    }
 
     RuntimeConfig rc;
     rc.headless = opt.headless;
@@ -55,15 +111,17 @@ int RunGame(int argc, char** argv, const GameSetup& setup) {
     rc.drawOverlays = !opt.screenshot.empty();
     rc.keys = opt.keys;
     rc.firstSystems = setup.firstSystems;
+    rc.quietWithoutWindow = true; // a missing window stops the run below, with its reason
     Runtime runtime(rc);
     if (setup.registerScenes) setup.registerScenes();
     if (setup.configure) setup.configure(runtime, opt);
     if (runtime.windowMissing()) {
         // Running on in a window that nobody sees helps no one.
+        // One line that says it all: the engine below leaves the reason to it.
         std::fprintf(stderr,
-                     "%s: no window could be opened (no display?). Run with --headless for a run without a display,\n"
-                     "or set DISPLAY to a running X server.\n",
-                     program.c_str());
+                     "%s: no window could be opened: %s. Run with --headless for a run without a display, or set "
+                     "DISPLAY to a running X server.\n",
+                     program.c_str(), runtime.windowProblem().c_str());
         return 1;
     }
     // A window run with a frame limit reports its pace: the mean frame rate over
@@ -72,6 +130,7 @@ int RunGame(int argc, char** argv, const GameSetup& setup) {
     const bool pace = !opt.headless && opt.frames > 0;
     std::vector<double> ends; // RealClock seconds
     if (pace) ends.reserve(static_cast<std::size_t>(opt.frames) + 1);
+    if (opt.headless) StopOnSignals(runtime);
     runtime.Start(setup.firstScene);
     while (runtime.Step())
         if (pace) ends.push_back(Engine::RealClock::Seconds());
@@ -87,7 +146,7 @@ int RunGame(int argc, char** argv, const GameSetup& setup) {
                      program.c_str(), frames, frames * 1000.0 / span, span / frames, slowest);
     }
 
-    int status = 0;
+    int status = SceneFailureStatus(runtime, program);
     if (!opt.screenshot.empty() && !runtime.SaveScreenshot(opt.screenshot)) status = 1;
     Engine::Prefs::Save();
     // A headless run is a script's or a test's: a run whose progress did not reach
@@ -103,7 +162,9 @@ int RunGame(int argc, char** argv, const GameSetup& setup) {
         out["scene"] = Engine::SceneManager::activeSceneBuildIndex();
         out["seed"] = opt.seed;
         if (setup.summary) setup.summary(runtime, out);
+        if (gStopSignal != 0) out["signal"] = gStopSignal == SIGTERM ? "SIGTERM" : "SIGINT";
         std::cout << out.dump() << std::endl;
+        if (gStopSignal != 0 && status == 0) status = 128 + gStopSignal;
     }
     return status;
 }

@@ -35,6 +35,7 @@ Runtime::Runtime(const RuntimeConfig& config) : _config(config) {
     if (!config.headless || config.canRender) {
         RenderConfig rc;
         rc.headless = config.headless;
+        rc.quietWithoutWindow = config.quietWithoutWindow;
         rc.fitToDisplay = config.fitToDisplay;
         rc.fullscreen = config.fullscreen;
         rc.pauseOnFocusLoss = config.pauseOnFocusLoss;
@@ -76,6 +77,8 @@ Runtime::~Runtime() {
 
 bool Runtime::windowMissing() const { return !_config.headless && _render && _render->headless(); }
 
+std::string Runtime::windowProblem() const { return windowMissing() ? _render->windowProblem() : std::string(); }
+
 void Runtime::Start(int buildIndex) {
     _started = true;
     for (const auto& [frame, key] : _config.keys) Input::ScriptKey(frame, key);
@@ -88,6 +91,8 @@ bool Runtime::Step() {
     if (LimitReached()) return false;
     _host->RunFrame();
     ++_ran;
+    // Headless, nobody reads the failure screen: the run ends and says why.
+    if (_config.headless && !_host->sceneFailure().empty()) return false;
     if (_startupTiming) _startupTiming->AfterFrame();
     if (stopWhen && stopWhen()) return false;
     return !LimitReached();

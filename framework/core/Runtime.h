@@ -34,6 +34,9 @@ struct RuntimeConfig {
     /// Headless only: keep a renderer so a picture can be taken (it draws only when
     /// asked). A window always renders.
     bool canRender = true;
+    /// The caller stops when the window is missing and says why itself
+    /// (windowProblem): no line about a headless fallback that it does not take.
+    bool quietWithoutWindow = false;
     std::uint32_t seed = 1;
     long long frames = 0; ///< 0: no frame limit
     /// Development builds: ads switched off (--ads-off).
@@ -85,6 +88,8 @@ public:
     /// Asked for a window, got none (no display): the render system fell back to
     /// drawing headless.
     bool windowMissing() const;
+    /// Why the window is missing (empty when it is not).
+    std::string windowProblem() const;
 
     /// The game's own end of a run, looked at after each frame (a bot that is done).
     std::function<bool()> stopWhen;

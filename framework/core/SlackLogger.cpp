@@ -188,13 +188,17 @@ Engine::Sequence SlackLogger::UploadScreenShot(std::string inCondition, std::str
     std::unique_ptr<Engine::Texture2D> screenshot = CaptureScreen();
     co_await Engine::Wait::EndOfFrame{};
 
-    // 4. Into the file, then give the disk a moment.
+    // 4. Into the file, then give the disk a moment. The file may hold an earlier
+    // report's picture: without a fresh one written here, nothing is uploaded.
+    bool captured = false;
     if (screenshot) {
         std::string png = EncodePng(*screenshot);
         screenshot.reset();
-        if (!png.empty()) Engine::WriteFileAtomic(path, png);
-    } else {
+        captured = !png.empty() && Engine::WriteFileAtomic(path, png);
+    }
+    if (!captured) {
         Engine::Log::Info("[SlackLogger.UploadScreenShot] 화면을 캡처할 수 없습니다.");
+        co_return;
     }
     co_await Engine::Wait::Seconds{2.f};
 

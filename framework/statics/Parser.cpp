@@ -7,6 +7,6 @@ namespace Kestrune::Statics {
 
 void Parser::ParseStatic(const std::string& key, const std::string& jsonString) { Tables::Parse(key, jsonString); }
 
-void RegisterTypes() { Engine::TypeRegistry::Register<IParser, Parser>("Kestrune.Statics.Parser"); }
+void RegisterTypes() { Engine::TypeRegistry::RegisterDefault<IParser, Parser>("Kestrune.Statics.Parser"); }
 
 } // namespace Kestrune::Statics

@@ -13,8 +13,9 @@ public:
 };
 
 /// Registers the types of this folder that are created by name, so far the parser
-/// as "Kestrune.Statics.Parser". The runtime calls it at start-up; calling it again
-/// is harmless.
+/// as "Kestrune.Statics.Parser", as a default: a game's own parser under that name
+/// wins, registered before or after. The runtime calls it at start-up; calling it
+/// again is harmless.
 void RegisterTypes();
 
 } // namespace Kestrune::Statics

@@ -68,13 +68,16 @@ void AdNetworkOverlay::Update() {
     const SimulatedAdNetwork::FullScreenView view = _network.fullScreen();
 
     // The blocking layer exists exactly while a full-screen ad is up.
-    if (view.showing && !_fullScreenOverlay)
+    if (view.showing && !_fullScreenOverlay) {
         _fullScreenOverlay =
             _render.AddOverlay([this](Engine::Renderer& r) { DrawFullScreen(r); }, kFullScreenOrder, true);
-    else if (!view.showing && _fullScreenOverlay) {
+        _focus = Focus::None;
+    } else if (!view.showing && _fullScreenOverlay) {
         _render.RemoveOverlay(_fullScreenOverlay);
         _fullScreenOverlay = 0;
     }
+    if (view.showing) TakeKeys();
+    if (!_network.fullScreen().showing && view.showing) return; // a key closed it
 
     if (!Engine::Input::GetPointerDown()) return;
     const Engine::Vector2 p = Engine::Input::pointerPosition();
@@ -90,6 +93,33 @@ void AdNetworkOverlay::Update() {
     }
     const SimulatedAdNetwork::BannerView banner = _network.banner();
     if (banner.visible && BannerRect(w, h, banner.position).Contains(p)) _network.ClickBanner();
+}
+
+void AdNetworkOverlay::TakeKeys() {
+    using Engine::Input;
+    using Engine::KeyCode;
+    const SimulatedAdNetwork::FullScreenView view = _network.fullScreen();
+    // The close control, or Skip during a rewarded countdown; an interstitial's
+    // countdown has no way out.
+    const bool canLeave = view.closable || view.format == AdFormat::Rewarded;
+    auto leave = [&] {
+        if (view.closable)
+            _network.CloseFullScreen();
+        else if (view.format == AdFormat::Rewarded)
+            _network.SkipFullScreen();
+    };
+    if (_focus == Focus::Leave && !canLeave) _focus = Focus::LearnMore;
+    for (int i = Input::GetKeyPresses(KeyCode::Tab); i > 0; --i)
+        _focus = (_focus == Focus::Leave || !canLeave) ? Focus::LearnMore : Focus::Leave;
+    if (Input::GetKeyDown(KeyCode::Escape)) {
+        leave();
+        return;
+    }
+    if (!Input::GetKeyDown(KeyCode::Return)) return;
+    if (_focus == Focus::LearnMore)
+        _network.ClickFullScreen();
+    else if (_focus == Focus::Leave || view.closable)
+        leave(); // unfocused, Return only closes: the press that asked for the ad must not skip it
 }
 
 void AdNetworkOverlay::DrawFullScreen(Engine::Renderer& r) {
@@ -117,14 +147,30 @@ void AdNetworkOverlay::DrawFullScreen(Engine::Renderer& r) {
     r.FillRect(learn, kAccent);
     r.DrawText("Learn more", learn, Px(64.f, h), kBackdrop, Engine::TextAnchor::MiddleCenter, true);
 
+    Engine::Rect leave{};
     if (view.closable) {
-        const Engine::Rect close = CloseRect(w, h);
-        r.FillRect(close, kText);
-        r.DrawText("X", close, Px(80.f, h), kBackdrop, Engine::TextAnchor::MiddleCenter, true);
+        leave = CloseRect(w, h);
+        r.FillRect(leave, kText);
+        r.DrawText("X", leave, Px(80.f, h), kBackdrop, Engine::TextAnchor::MiddleCenter, true);
     } else if (rewarded) {
-        const Engine::Rect skip = SkipRect(w, h);
-        r.FillRect(skip, kPanel);
-        r.DrawText("Skip (no reward)", skip, Px(40.f, h), kText);
+        leave = SkipRect(w, h);
+        r.FillRect(leave, kPanel);
+        r.DrawText("Skip (no reward)", leave, Px(40.f, h), kText);
+    }
+
+    // The keyboard's focus: a ring just outside the control.
+    const Engine::Rect* focused = _focus == Focus::LearnMore                    ? &learn
+                                  : _focus == Focus::Leave && leave.width > 0.f ? &leave
+                                                                                : nullptr;
+    if (focused) {
+        const float gap = static_cast<float>(Px(10.f, h)), t = static_cast<float>(Px(8.f, h));
+        const Engine::Rect o{focused->x - gap - t, focused->y - gap - t, focused->width + 2.f * (gap + t),
+                             focused->height + 2.f * (gap + t)};
+        const Engine::Color ring = focused == &learn ? kText : kAccent;
+        r.FillRect({o.x, o.y, o.width, t}, ring);
+        r.FillRect({o.x, o.y + o.height - t, o.width, t}, ring);
+        r.FillRect({o.x, o.y, t, o.height}, ring);
+        r.FillRect({o.x + o.width - t, o.y, t, o.height}, ring);
     }
 }
 

@@ -16,7 +16,10 @@ class SimulatedAdNetwork;
 /// it blocks the input below it (the UI, and the game through
 /// UI::IsPointerOverUI) and takes the pointer itself: the close control once the
 /// countdown is over, "Skip" during a rewarded countdown (no reward), "Learn more"
-/// (a click). A tap on the banner is a banner click.
+/// (a click). A tap on the banner is a banner click. The keys work as well:
+/// Escape closes once it may (during a rewarded countdown it skips, with no
+/// reward), Tab moves a focus ring over the controls that are up, and Return
+/// presses the focused one (with none focused, the close control once it is up).
 ///
 /// Interactive (the default in a window) means the full-screen ad waits for the
 /// close control; otherwise it still closes by itself at its end. Create it after
@@ -40,6 +43,9 @@ public:
     static Engine::Rect BannerRect(int width, int height, AdBannerPosition position);
 
 private:
+    /// The control a key acts on: the close control (or Skip before it), or Learn more.
+    enum class Focus { None, Leave, LearnMore };
+    void TakeKeys();
     void DrawFullScreen(Engine::Renderer& r);
     void DrawBanner(Engine::Renderer& r);
 
@@ -47,6 +53,7 @@ private:
     Engine::RenderSystem& _render;
     int _bannerOverlay = 0;
     int _fullScreenOverlay = 0;
+    Focus _focus = Focus::None;
 };
 
 } // namespace Kestrune::Sdk

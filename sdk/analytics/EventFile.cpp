@@ -1,13 +1,12 @@
 #include "sdk/analytics/EventFile.h"
 
 #include "engine/platform/Files.h"
+#include "engine/platform/FolderHandle.h"
 #include "engine/platform/Log.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten/console.h>
 #endif
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <optional>
 #include <utility>
@@ -17,7 +16,11 @@ namespace Kestrune::Sdk {
 EventFile::EventFile(std::string directory, std::string relativePath, std::string owner, std::size_t flushBytes,
                      std::size_t rotateBytes)
     : _path(std::move(directory) + "/" + relativePath), _relativePath(std::move(relativePath)),
-      _owner(std::move(owner)), _flushBytes(flushBytes), _rotateBytes(rotateBytes) {}
+      _owner(std::move(owner)), _flushBytes(flushBytes), _rotateBytes(rotateBytes) {
+    // The folder is the data folder (or a test's stand-in for it): nothing below it
+    // is reached through a link.
+    Engine::FolderHandle::AddDataRoot(_path.substr(0, _path.size() - _relativePath.size() - 1));
+}
 
 void EventFile::SetRotationListener(std::function<void()> listener) {
     std::lock_guard writeLock(_writeMutex);
@@ -59,10 +62,9 @@ bool EventFile::Flush() {
         if (!Engine::CreateDirectories(Engine::DirectoryOf(_path))) {
             error = "cannot create folder " + Engine::DirectoryOf(_path);
         } else {
-            struct stat st {};
-            if (_rotateBytes > 0 && ::lstat(_path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-                static_cast<std::size_t>(st.st_size) + bytes.size() > _rotateBytes &&
-                std::rename(_path.c_str(), (_path + ".1").c_str()) == 0 && _onRotate)
+            const long long size = _rotateBytes > 0 ? Engine::RegularFileSize(_path) : -1;
+            if (size > 0 && static_cast<std::size_t>(size) + bytes.size() > _rotateBytes &&
+                Engine::FileOps::Real().Rename(_path, _path + ".1") && _onRotate)
                 _onRotate();
             std::string why;
             if (!Engine::AppendToFile(_path, bytes, &why)) error = std::move(why);

@@ -323,6 +323,27 @@ void LocalAppAnalytics::CrashLog(const std::string& message) {
     }
     WriteRepeats();
     _lastCrash.assign(text);
+    // An entry written earlier in this run (a few lines that take turns): counted,
+    // and the counts written at the next flush.
+    const std::uint32_t entryHash = HashOf(text);
+    if (auto seen = _crashSeen.find(entryHash); seen != _crashSeen.end()) {
+        ++seen->second.repeats;
+        _lastCrashCounted = &seen->second;
+        return;
+    }
+    _lastCrashCounted = nullptr;
+    // A run writes at most a quarter of the file: one bad start must not push out
+    // what earlier runs left (nor rotate the file at every start).
+    _lastCrashHeld = _crashWrittenBytes + text.size() > CrashLogBytes / 4;
+    if (_lastCrashHeld) {
+        ++_crashHeld;
+        return;
+    }
+    _crashWrittenBytes += text.size() + 1;
+    if (_crashSeen.size() < 4096) {
+        const std::size_t lineEnd = text.find('\n');
+        _crashSeen[entryHash].firstLine = std::string(text.substr(0, std::min<std::size_t>(lineEnd, 120)));
+    }
     const std::size_t lineEnd = text.find('\n');
     if (lineEnd != std::string_view::npos) {
         // The first line is the condition, the rest its stack trace: a trace that is
@@ -340,8 +361,29 @@ void LocalAppAnalytics::CrashLog(const std::string& message) {
 
 void LocalAppAnalytics::WriteRepeats() {
     if (_crashRepeats == 0) return;
-    _crash->Append("  (the entry above repeated " + std::to_string(_crashRepeats) + " more time(s))");
+    if (_lastCrashCounted) {
+        _lastCrashCounted->repeats += _crashRepeats;
+    } else if (_lastCrashHeld) {
+        _crashHeld += _crashRepeats;
+    } else {
+        _crash->Append("  (the entry above repeated " + std::to_string(_crashRepeats) + " more time(s))");
+    }
     _crashRepeats = 0;
+}
+
+void LocalAppAnalytics::WriteCounts() {
+    for (auto& [hash, seen] : _crashSeen) {
+        if (seen.repeats == 0) continue;
+        _crash->Append("  (\"" + seen.firstLine + "\" came " + std::to_string(seen.repeats) +
+                       " more time(s) after it was written)");
+        seen.repeats = 0;
+    }
+    if (_crashHeld > 0) {
+        _crash->Append("  (" + std::to_string(_crashHeld) +
+                       " more entries of this run are not written: a run writes at most " +
+                       std::to_string(CrashLogBytes / 4 / 1024) + " KiB here)");
+        _crashHeld = 0;
+    }
 }
 
 void LocalAppAnalytics::CheckDependencies(std::function<void(DependencyStatus)> done) {
@@ -371,7 +413,10 @@ void LocalAppAnalytics::Flush() {
     {
         std::lock_guard lock(_crashMutex);
         WriteRepeats();
+        WriteCounts();
         _lastCrash.clear();
+        _lastCrashCounted = nullptr;
+        _lastCrashHeld = false;
     }
     _crash->Flush();
 }

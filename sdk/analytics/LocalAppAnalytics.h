@@ -30,9 +30,11 @@ namespace Kestrune::Sdk {
 /// cut from the event.
 ///
 /// The crash log is written at every line (nothing waits in a buffer for a crash to
-/// lose), a line equal to the one before is counted instead of written again, a stack
-/// trace written once is referred to after that, and the file is rotated past
-/// CrashLogBytes (the newest lines and one older file, crash.log.1, are kept). The
+/// lose), a line equal to the one before, or to any written earlier in the run
+/// (lines that take turns), is counted instead of written again (the counts follow
+/// at the next Flush), a stack trace written once is referred to after that, a run
+/// writes at most a quarter of CrashLogBytes (the rest is counted), and the file is
+/// rotated past CrashLogBytes (the newest lines and one older file, crash.log.1, are kept). The
 /// service the app uses (the default constructor) also writes a line for a fatal
 /// signal (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) with async-signal-safe calls.
 class LocalAppAnalytics : public AppAnalytics {
@@ -110,9 +112,21 @@ private:
 
     // The crash log's rate limit, under _crashMutex.
     void WriteRepeats();
+    /// The counts of entries that came again after they were written, and of those
+    /// past the run's share of the file.
+    void WriteCounts();
+    struct SeenEntry {
+        std::string firstLine;
+        std::size_t repeats = 0;
+    };
     std::mutex _crashMutex;
     std::string _lastCrash;
     std::size_t _crashRepeats = 0;
+    std::unordered_map<std::uint32_t, SeenEntry> _crashSeen; ///< entries written this run
+    SeenEntry* _lastCrashCounted = nullptr;                  ///< _lastCrash, when it was counted, not written
+    std::size_t _crashWrittenBytes = 0;
+    std::size_t _crashHeld = 0; ///< entries past the run's share
+    bool _lastCrashHeld = false;
     std::unordered_set<std::uint32_t> _crashTraces;
 };
 

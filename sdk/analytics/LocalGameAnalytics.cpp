@@ -2,6 +2,7 @@
 
 #include "engine/loop/Time.h"
 #include "engine/platform/DateTime.h"
+#include "engine/platform/Files.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Paths.h"
 #include "sdk/analytics/ImpressionFeed.h"
@@ -132,7 +133,11 @@ void LocalGameAnalytics::Reject(const char* event, std::string message) {
 // the data, so the stand-in drops what would go over.
 bool LocalGameAnalytics::WithinDailyLimits(const char* event, const std::string* progression) {
     const std::string today = _options.today ? _options.today() : LocalDate();
-    if (today != _day.date) _day = Day{today};
+    if (today != _day.date) {
+        SaveDay();
+        _day = Day{today};
+        LoadDay();
+    }
     std::string why;
     if (_options.eventsPerDay > 0 && _day.events >= _options.eventsPerDay) {
         why = "dropped: " + std::to_string(_options.eventsPerDay) +
@@ -142,6 +147,7 @@ bool LocalGameAnalytics::WithinDailyLimits(const char* event, const std::string*
         why = "dropped: progression " + Quoted(*progression) + " would be distinct value " +
               std::to_string(MaxProgressionValuesPerDay + 1) + " today, past the service's cardinality limit";
     }
+    _day.changed = true;
     if (why.empty()) {
         ++_day.events;
         if (progression) _day.progressions.insert(*progression);
@@ -288,6 +294,45 @@ std::int64_t LocalGameAnalytics::StopTimer(const std::string& key) {
     return std::llround(std::max(seconds, 0.0) * 1000.0);
 }
 
-void LocalGameAnalytics::Flush() { _events->Flush(); }
+void LocalGameAnalytics::Flush() {
+    _events->Flush();
+    SaveDay();
+}
+
+namespace {
+std::string DayFile(const std::string& directory) { return directory + "/analytics/game-day.json"; }
+} // namespace
+
+void LocalGameAnalytics::LoadDay() {
+    auto text = Engine::ReadDataFile(DayFile(_options.directory), Engine::FileCaps::Table);
+    if (!text) return;
+    const nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
+    // Another day's counts, or a damaged file, count for nothing: the day starts afresh.
+    if (!j.is_object() || j.value("date", std::string()) != _day.date) return;
+    const auto count = [&j](const char* key) {
+        const auto it = j.find(key);
+        return it != j.end() && it->is_number_unsigned() ? it->get<std::size_t>() : std::size_t{0};
+    };
+    _day.events = count("events");
+    _day.dropped = count("dropped");
+    if (const auto it = j.find("progressions"); it != j.end() && it->is_array())
+        for (const auto& p : *it)
+            if (p.is_string() && _day.progressions.size() < MaxProgressionValuesPerDay)
+                _day.progressions.insert(p.get<std::string>());
+}
+
+void LocalGameAnalytics::SaveDay() {
+    if (!_day.changed || _day.date.empty()) return;
+    nlohmann::json j;
+    j["date"] = _day.date;
+    j["events"] = _day.events;
+    j["dropped"] = _day.dropped;
+    j["progressions"] = std::vector<std::string>(_day.progressions.begin(), _day.progressions.end());
+    const std::string file = DayFile(_options.directory);
+    std::string error;
+    if (Engine::CreateDirectories(Engine::DirectoryOf(file)) &&
+        Engine::WriteFileAtomicQuiet(file, j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), error))
+        _day.changed = false;
+}
 
 } // namespace Kestrune::Sdk

@@ -116,6 +116,10 @@ private:
     /// The daily limits; false (and the event dropped) past one. `progression` is
     /// the progression value of a progression event.
     bool WithinDailyLimits(const char* event, const std::string* progression);
+    /// The day's counts live in the data folder ("analytics/game-day.json"), so that
+    /// every run of one day shares the day's limits.
+    void LoadDay();
+    void SaveDay();
 
     Options _options;
     std::unique_ptr<EventFile> _events;
@@ -130,6 +134,7 @@ private:
         std::size_t events = 0;
         std::unordered_set<std::string> progressions;
         std::size_t dropped = 0;
+        bool changed = false; ///< since the last SaveDay
     } _day;
 };
 

@@ -36,8 +36,16 @@ def main():
     with open(garbage, "w") as f:
         f.write("not json")
 
+    # Never written over or through: a pipe, a link (to a device, say).
+    pipe = os.path.join(work, "shot.fifo")
+    os.mkfifo(pipe)
+    link = os.path.join(work, "shot-link.png")
+    os.symlink(os.path.join(work, "elsewhere.png"), link)
+
     # Refused, each with its reason; none of them starts a game.
     refused = [
+        (["--screenshot", pipe], "not a regular file"),
+        (["--screenshot", link], "not a regular file"),
         (["--bot-gauge", "nan"], "--bot-gauge"),
         (["--bot-gauge", "inf"], "--bot-gauge"),
         (["--bot-gauge", "1.5"], "--bot-gauge"),
@@ -61,6 +69,39 @@ def main():
             fail("kestrune %s: exit %d, stderr %r" % (" ".join(args), r.returncode, r.stderr[-500:]))
     if os.path.exists("/nonexistent"):
         fail("--screenshot made a folder")
+    if not os.path.islink(link) or os.path.exists(os.path.join(work, "elsewhere.png")):
+        fail("--screenshot went through a link")
+
+    # What the game cannot start without is refused by name, with no game played.
+    missing_assets = os.path.join(work, "no-such-assets")
+    r = run([kestrune, "--headless", "--frames", "5", "--data-dir", data], dict(env, KESTRUNE_ASSETS_DIR=missing_assets),
+            timeout=30)
+    if r.returncode != 5 or missing_assets not in r.stderr or r.stdout:
+        fail("a missing KESTRUNE_ASSETS_DIR: exit %d, stderr %r" % (r.returncode, r.stderr[-500:]))
+
+    # Two copies on one data folder: the second refuses to start, even when the
+    # lock file is a folder or a link, and the first one's progress is whole.
+    for lock_kind in ("file", "folder", "link"):
+        shared = os.path.join(work, "shared-" + lock_kind)
+        os.makedirs(shared)
+        if lock_kind == "folder":
+            os.makedirs(os.path.join(shared, ".lock"))
+        elif lock_kind == "link":
+            os.symlink(os.path.join(work, "lock-target"), os.path.join(shared, ".lock"))
+        first = subprocess.Popen([kestrune, "--headless", "--bot", "--games", "1000", "--data-dir", shared],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+        deadline = time.time() + 20
+        lock = os.path.join(shared, ".lock")
+        while time.time() < deadline and not (os.path.isfile(lock) and not os.path.islink(lock)):
+            time.sleep(0.05)
+        time.sleep(0.3)
+        r = run([kestrune, "--headless", "--bot", "--games", "1", "--data-dir", shared], env, timeout=60)
+        first.kill()
+        first.wait()
+        if r.returncode != 5 or "another copy" not in r.stderr or r.stdout:
+            fail("a second copy (.lock a %s): exit %d, stderr %r" % (lock_kind, r.returncode, r.stderr[-500:]))
+        if os.path.exists(os.path.join(work, "lock-target")):
+            fail("the lock was taken through a link")
     r = run([kestrune, "--help"], env, timeout=30)
     if r.returncode != 0 or "usage:" not in r.stdout:
         fail("kestrune --help: exit %d, %r" % (r.returncode, r.stdout))
@@ -92,6 +133,25 @@ def main():
         fail("--games 5: %d pacing checks (%d refused, %d passed), expected 4 (five retries, one of them the review at stage 3)"
              % (refused + started, refused, started))
 
+    # A headless run stopped by SIGTERM or SIGINT ends as one that ran its frames:
+    # the summary line, and the buffered analytics on disk.
+    for sig in (signal.SIGTERM, signal.SIGINT):
+        stopped = os.path.join(work, "stopped-%d" % sig)
+        os.makedirs(stopped)
+        p = subprocess.Popen([kestrune, "--headless", "--bot", "--games", "1000", "--data-dir", stopped],
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, env=env)
+        time.sleep(1.5)
+        p.send_signal(sig)
+        try:
+            out, _ = p.communicate(timeout=30)
+        except subprocess.TimeoutExpired:
+            p.kill()
+            fail("a headless run did not stop on signal %d" % sig)
+        events = os.path.join(stopped, "analytics", "app.jsonl")
+        if p.returncode != 128 + sig or '"signal"' not in out or not os.path.isfile(events) or \
+                os.path.getsize(events) == 0:
+            fail("signal %d: exit %d, stdout %r" % (sig, p.returncode, out[-300:]))
+
     # kestrune-balance.
     for args, reason in [
         (["--gauges", "abc"], "--gauges"),
@@ -103,6 +163,8 @@ def main():
         (["--games", "abc"], "--games"),
         (["--jobs", "0"], "--jobs"),
         (["--bogus", "1"], "unknown option"),
+        (["foo"], "unknown option foo"),
+        (["--gauges", "0,0.0000000001,...,1"], "--gauges"),
         (["--games"], "missing value"),
     ]:
         r = run([balance] + args, env, timeout=30)
@@ -112,8 +174,9 @@ def main():
     if r.returncode != 0 or "usage:" not in r.stdout:
         fail("kestrune-balance --help: exit %d" % r.returncode)
 
+
     # An interrupted balance run removes its scratch folder, for SIGINT and SIGTERM.
-    for sig in (signal.SIGINT, signal.SIGTERM):
+    for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
         tmp = os.path.join(work, "tmp-%d" % sig)
         os.makedirs(tmp)
         p = subprocess.Popen([balance, "--games", "100000", "--jobs", "2", "--gauges", "0.5"], stdout=subprocess.DEVNULL,

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Runs three bot games headless on a fresh data folder and checks what a tester
-would check: the analytics log, the profile file and the stored best score.
+would check: the analytics log, the profile file and the stored best score. Then
+a longer run that takes the x3 coins video and shops before every game, and checks
+that every coin earned and spent is reported and that the balance adds up.
 
     check_games.py KESTRUNE_BINARY WORK_DIR
 """
@@ -41,7 +43,7 @@ def main():
             fail("level_end parameters: %r" % e["params"])
     if sum(1 for e in events if e["event"] == "tutorial_complete") != 1:
         fail("tutorial_complete must come once")
-    rewarded = [e for e in events if e["event"] == "ad_rewarded"]
+    rewarded = [e for e in events if e["event"] == "ad_rewarded" and dict(params(e))["placement"] == "levelend"]
     actions = [dict(params(e))["action"] for e in rewarded]
     if actions.count("prompt") != 3 or "start" not in actions:
         fail("ad_rewarded actions: %r" % actions)
@@ -59,7 +61,53 @@ def main():
     best = prefs.get("BestPoint")
     if best is None or best != summary["bestPoint"] or best < summary["point"]:
         fail("BestPoint %r against the run's %r" % (best, summary))
-    print("ok: 3 games, stage 4, best %d" % best)
+    coins = coin_balance(events, {"LevelEnd"}, set())
+    if coins != profile["coin"] or coins != summary["coins"] or coins < summary["point"]:
+        fail("coins reported %d, profile %r, summary %r" % (coins, profile["coin"], summary))
+    print("ok: 3 games, stage 4, best %d, %d coins" % (best, coins))
+    shop_run(binary, work, env)
+
+
+def coin_balance(events, earned_as, spent_as):
+    """The balance that the coin reports add up to; fails on a report under another name."""
+    total = 0
+    for e in events:
+        if e["event"] not in ("earn_virtual_currency", "spend_virtual_currency"):
+            continue
+        p = dict((q["name"], q["value"]) for q in e["params"])
+        names = earned_as if e["event"] == "earn_virtual_currency" else spent_as
+        if p["placement"] not in names or p["Virtual_currency_name"] != "coin" or p["value"] <= 0:
+            fail("coin report %r" % p)
+        total += p["value"] if e["event"] == "earn_virtual_currency" else -p["value"]
+    return total
+
+
+def shop_run(binary, work, env):
+    data = os.path.join(work, "shop")
+    os.makedirs(data)
+    run = subprocess.run([binary, "--headless", "--bot", "--bot-shop", "--bot-triple", "--bot-gauge", "0.5",
+                          "--games", "6", "--seed", "3", "--data-dir", data],
+                         capture_output=True, text=True, timeout=900, env=env)
+    if run.returncode != 0:
+        fail("the shop run exited with %d\n%s" % (run.returncode, run.stderr[-4000:]))
+    summary = json.loads(run.stdout.strip().splitlines()[-1])
+    events = [json.loads(line) for line in open(os.path.join(data, "analytics", "app.jsonl"), encoding="utf-8")]
+    if sum(1 for e in events if e["event"] == "visit_shop") != 6:
+        fail("visit_shop should come once a game: %d" % sum(1 for e in events if e["event"] == "visit_shop"))
+    tripled = [e for e in events if e["event"] == "earn_virtual_currency"
+               and dict((q["name"], q["value"]) for q in e["params"])["placement"] == "LevelendAd3x"]
+    spent = [e for e in events if e["event"] == "spend_virtual_currency"]
+    if not tripled or not spent:
+        fail("the run should take the video and buy: %d x3, %d buys" % (len(tripled), len(spent)))
+    coins = coin_balance(events, {"LevelEnd", "LevelendAd3x"}, {"RandomUnlock"})
+    text = open(os.path.join(data, "VQBzAGUAcgBEAGEAdABhAA=="), encoding="ascii").read()
+    profile = json.loads(base64.b64decode(text, validate=True).decode("utf-16-le"))
+    unlocked = [i for i, on in enumerate(profile["skin_unlock"]) if on]
+    if coins != profile["coin"] or coins != summary["coins"]:
+        fail("coins reported %d, profile %r, summary %r" % (coins, profile["coin"], summary))
+    if len(unlocked) < len(spent) or summary["skin"] not in unlocked or profile["skin"] != summary["skin"]:
+        fail("bought %d, unlocked %r, wearing %r (profile %r)" % (len(spent), unlocked, summary["skin"], profile["skin"]))
+    print("ok: 6 games with the shop, %d coins left, %d skins bought, wearing %d" % (coins, len(spent), summary["skin"]))
 
 
 if __name__ == "__main__":

@@ -13,6 +13,7 @@ import sys
 TREE = {
     "engine/core/World.h": [],
     "engine/core/World.cpp": ['"engine/core/World.h"', "<vector>", '"game/GameManager.h"'],
+    "engine/core/Prefab.cpp": ['"./engine/core/World.h"', '"engine/../framework/core/App.h"'],
     "sdk/Services.cpp": ['"engine/core/World.h"', '"../framework/core/User.h"'],
     "framework/core/User.h": ['"sdk/Services.h"'],
     "framework/core/User.cpp": ['<game/GameManager.h>', '"User.h"'],
@@ -32,6 +33,7 @@ TREE = {
 
 EXPECTED = [
     "engine/core/World.cpp:3: engine includes game/GameManager.h, which is above it: game",
+    "engine/core/Prefab.cpp:2: engine includes engine/../framework/core/App.h, which is above it: framework",
     "sdk/Services.cpp:2: sdk includes ../framework/core/User.h, which is above it: framework",
     "framework/core/User.cpp:1: framework includes game/GameManager.h, which is above it: game",
     "game/GameUi.cpp:1: game includes app/Options.h, which is above it: app",

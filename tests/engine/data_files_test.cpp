@@ -98,6 +98,45 @@ TEST_F(DataFilesTest, NoReadOrWriteGoesThroughSomethingThatIsNotAPlainFile) {
     }
 }
 
+// A folder of the data folder that is a link, at any depth, is never gone
+// through: it is kept aside, and reads and writes stay inside the data folder.
+TEST_F(DataFilesTest, AFolderThatIsALinkIsKeptAsideAndNeverGoneThrough) {
+    struct Writer {
+        const char* what;
+        std::function<bool(const std::string&)> write;
+    };
+    const std::vector<Writer> writers = {
+        {"atomic write", [](const std::string& f) { return WriteFileAtomic(f, "new"); }},
+        {"replace with a backup", [](const std::string& f) { return ReplaceFileKeepingBackup(f, f + ".bak", "new"); }},
+        {"append", [](const std::string& f) { return AppendToFile(f, "new"); }},
+    };
+    for (const std::string link : {"sub", "a/b/c"}) {
+        for (const Writer& w : writers) {
+            SCOPED_TRACE(link + ", " + w.what);
+            fs::remove_all(data.path());
+            fs::create_directories(fs::path(At(link)).parent_path());
+            fs::create_symlink(elsewhere.path(), At(link));
+            WriteBytes(elsewhere.path() + "/file", "outside");
+            const std::string file = At(link + "/file");
+
+            ReadStatus status = ReadStatus::Ok;
+            EXPECT_FALSE(ReadDataFile(file, 1024, &status)) << "nothing is read through the link";
+            EXPECT_EQ(status, ReadStatus::Missing);
+            EXPECT_TRUE(IsLink(At(link + ".corrupt"))) << "the link is kept aside";
+            fs::remove(At(link + ".corrupt"));
+            fs::create_symlink(elsewhere.path(), At(link));
+
+            ASSERT_TRUE(CreateDirectories(DirectoryOf(file)));
+            EXPECT_TRUE(w.write(file));
+            EXPECT_TRUE(fs::is_directory(fs::symlink_status(At(link))));
+            EXPECT_EQ(ReadDataFile(file, 1024).value_or("<none>"), "new");
+            EXPECT_EQ(ReadBytes(elsewhere.path() + "/file"), "outside");
+            EXPECT_EQ(ReadBytes(outside()), "not the app's");
+            EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere.path()), fs::directory_iterator{}), 2);
+        }
+    }
+}
+
 TEST_F(DataFilesTest, ReadsAreCappedAndTellWhyTheyGaveNothing) {
     WriteBytes(At("big"), std::string(5000, 'x'));
     WriteBytes(At("fits"), std::string(4096, 'x'));
@@ -123,21 +162,39 @@ TEST_F(DataFilesTest, ReadsAreCappedAndTellWhyTheyGaveNothing) {
     }
 }
 
-// Temp files of a killed save go at the next load, unless the process that
-// writes them still runs (a second instance on the same folder).
-TEST_F(DataFilesTest, StaleTempsAreRemovedButNotThoseOfALiveProcess) {
+/// Sweeps the folder's temps in the middle of a save, as a second environment
+/// starting on the folder would.
+class SweepWhileWriting : public FileOps {
+public:
+    explicit SweepWhileWriting(std::string path) : _path(std::move(path)) {}
+    bool Write(int fd, std::string_view bytes) override {
+        swept += RemoveStaleTemps(_path);
+        return FileOps::Write(fd, bytes);
+    }
+    int swept = 0;
+
+private:
+    std::string _path;
+};
+
+// Temp files of a killed save go at the next load, whatever PID their names
+// carry (PIDs are reused; PID 1 always runs); only a save in flight keeps its own.
+TEST_F(DataFilesTest, StaleTempsAreRemovedButNotOneBeingWritten) {
     const std::string path = At("prefs.json");
     const std::string dead = path + ".tmp999999999_0", live = path + ".tmp" + std::to_string(::getppid()) + "_3";
-    const std::string odd = path + ".tmpjunk", other = At("other.json.tmp1_0");
-    for (const auto& p : {dead, live, odd, other}) WriteBytes(p, "x");
+    const std::string init = path + ".tmp1_0", odd = path + ".tmpjunk", other = At("other.json.tmp1_0");
+    for (const auto& p : {dead, live, init, odd, other}) WriteBytes(p, "x");
     fs::create_symlink(outside(), path + ".tmp999999998_1");
-    EXPECT_EQ(RemoveStaleTemps(path), 3);
-    EXPECT_FALSE(fs::exists(dead));
-    EXPECT_FALSE(fs::exists(odd));
+    EXPECT_EQ(RemoveStaleTemps(path), 5);
+    for (const auto& p : {dead, live, init, odd}) EXPECT_FALSE(fs::exists(p)) << p;
     EXPECT_FALSE(IsLink(path + ".tmp999999998_1"));
-    EXPECT_TRUE(fs::exists(live));
     EXPECT_TRUE(fs::exists(other));
     EXPECT_EQ(ReadBytes(outside()), "not the app's");
+
+    SweepWhileWriting sweep(path);
+    EXPECT_TRUE(WriteFileAtomic(path, "saved", sweep));
+    EXPECT_EQ(sweep.swept, 0) << "the save's own temp stays";
+    EXPECT_EQ(ReadBytes(path), "saved");
 }
 
 // ---- prefs ----

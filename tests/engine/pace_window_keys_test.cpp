@@ -99,5 +99,40 @@ TEST(InputKeysTest, AKeyIsDownInTheFrameItWentDownAndHeldUntilReleased) {
     Input::Reset();
 }
 
+// Presses between two frames each count; holding, or a release alone, adds none.
+TEST(InputKeysTest, EveryPressBetweenTwoFramesCounts) {
+    struct Case {
+        const char* what;
+        bool heldBefore;
+        std::vector<bool> events; ///< Tab down (true) or up (false), in order, before one latch
+        int presses;
+        bool heldAfter;
+    };
+    const Case cases[] = {
+        {"two quick presses", false, {true, false, true, false}, 2, false},
+        {"three, the last held", false, {true, false, true, false, true}, 3, true},
+        {"released and pressed again", true, {false, true}, 1, true},
+        {"a down while held (repeat)", true, {true}, 0, true},
+        {"a release alone", true, {false}, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Input::Reset();
+        if (c.heldBefore) {
+            Input::FeedKey(KeyCode::Tab, true);
+            Input::Latch(1);
+        }
+        for (bool down : c.events) Input::FeedKey(KeyCode::Tab, down);
+        Input::Latch(2);
+        EXPECT_EQ(Input::GetKeyPresses(KeyCode::Tab), c.presses);
+        EXPECT_EQ(Input::GetKeyDown(KeyCode::Tab), c.presses > 0);
+        EXPECT_EQ(Input::GetKey(KeyCode::Tab), c.heldAfter);
+        Input::Latch(3);
+        EXPECT_EQ(Input::GetKeyPresses(KeyCode::Tab), 0) << "the next frame starts again";
+    }
+    EXPECT_EQ(Input::GetKeyPresses(KeyCode::Count), 0);
+    Input::Reset();
+}
+
 } // namespace
 } // namespace Kestrune::Engine::Testing

@@ -6,14 +6,17 @@
 #include "engine/platform/MainThread.h"
 #include "engine/platform/Random.h"
 #include "engine/platform/Resources.h"
+#include "engine/platform/StderrGate.h"
 #include "engine/platform/TypeRegistry.h"
 #include "support/Files.h"
+#include "support/LogCapture.h"
 
 #include <gmock/gmock.h>
 
 #include <cerrno>
 #include <climits>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -362,6 +365,35 @@ TEST(TypeRegistryTest, ATakenNameKeepsItsTypeUntilItIsUnregistered) {
     TypeRegistry::Unregister("Kestrune.Test.Shape");
 }
 
+// A library's default gives way to a program's own type in either order, and never
+// takes a name from it; two defaults keep the first.
+TEST(TypeRegistryTest, ADefaultGivesWayToAnOwnTypeRegisteredBeforeOrAfterIt) {
+    struct Triangle : IShape {
+        int Corners() const override { return 3; }
+    };
+    LogCapture log;
+    ASSERT_TRUE((TypeRegistry::RegisterDefault<IShape, Square>("Kestrune.Test.Shape")));
+    EXPECT_TRUE((TypeRegistry::Register<IShape, Triangle>("Kestrune.Test.Shape"))) << "after the default";
+    EXPECT_FALSE((TypeRegistry::RegisterDefault<IShape, Square>("Kestrune.Test.Shape"))) << "the default again";
+    EXPECT_EQ(TypeRegistry::Create<IShape>("Kestrune.Test.Shape")->Corners(), 3);
+    EXPECT_FALSE((TypeRegistry::Register<IShape, Square>("Kestrune.Test.Shape"))) << "an own type stays taken";
+    EXPECT_EQ(TypeRegistry::Create<IShape>("Kestrune.Test.Shape")->Corners(), 3);
+    EXPECT_EQ(log.OfType(LogType::Error).size(), 1u);
+    TypeRegistry::Unregister("Kestrune.Test.Shape");
+
+    log.Clear();
+    ASSERT_TRUE((TypeRegistry::Register<IShape, Triangle>("Kestrune.Test.Shape")));
+    EXPECT_FALSE((TypeRegistry::RegisterDefault<IShape, Square>("Kestrune.Test.Shape"))) << "after the own type";
+    EXPECT_EQ(TypeRegistry::Create<IShape>("Kestrune.Test.Shape")->Corners(), 3);
+    TypeRegistry::Unregister("Kestrune.Test.Shape");
+
+    ASSERT_TRUE((TypeRegistry::RegisterDefault<IShape, Square>("Kestrune.Test.Shape")));
+    EXPECT_FALSE((TypeRegistry::RegisterDefault<IShape, Triangle>("Kestrune.Test.Shape")));
+    EXPECT_EQ(TypeRegistry::Create<IShape>("Kestrune.Test.Shape")->Corners(), 4);
+    EXPECT_TRUE(log.OfType(LogType::Error).empty()) << "giving way is no error";
+    TypeRegistry::Unregister("Kestrune.Test.Shape");
+}
+
 // ---- resources ----
 
 TEST(ResourcesTest, FindsFilesWithoutExtensionAndNeverLeavesThePackage) {
@@ -383,6 +415,42 @@ TEST(ResourcesTest, FindsFilesWithoutExtensionAndNeverLeavesThePackage) {
     }
     EXPECT_FALSE(Resources::ReadAsset("../outside.json").has_value());
     EXPECT_TRUE(Resources::ReadAsset("secret.json").has_value());
+    Paths::SetAssetsPath(previous);
+}
+
+// A packaged file that is a pipe, an endless device or far too large is not
+// loaded: one error line names it, and nothing waits or fills the memory.
+TEST(ResourcesTest, AnAssetThatIsNotAPlainFileOfSaneSizeIsRefusedWithOneLine) {
+    TempDir root;
+    const std::string previous = Paths::AssetsPath();
+    fs::create_directories(root.path() + "/assets/sounds");
+    fs::create_directories(root.path() + "/assets/Resources");
+    Paths::SetAssetsPath(root.path() + "/assets");
+    struct Case {
+        const char* asset;
+        std::function<void(const std::string&)> make;
+    };
+    const std::vector<Case> cases = {
+        {"sounds/pipe.wav", [](const std::string& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0); }},
+        {"sounds/zero.wav", [](const std::string& at) { fs::create_symlink("/dev/zero", at); }},
+        {"sounds/huge.wav",
+         [](const std::string& at) {
+             WriteBytes(at, "");
+             fs::resize_file(at, 65u << 20); // sparse: no disk is used
+         }},
+        {"Resources/pipe.json", [](const std::string& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asset);
+        c.make(root.path() + "/assets/" + c.asset);
+        Kestrune::Testing::LogCapture log;
+        const std::string asset = c.asset;
+        if (asset.starts_with("Resources/"))
+            EXPECT_FALSE(Resources::LoadText(asset.substr(10, asset.size() - 15)).has_value());
+        else
+            EXPECT_FALSE(Resources::ReadAsset(asset).has_value());
+        EXPECT_THAT(log.Errors(), ::testing::ElementsAre(HasSubstr(c.asset)));
+    }
     Paths::SetAssetsPath(previous);
 }
 
@@ -440,6 +508,39 @@ TEST(PathsTest, TheEnvironmentOverridesThePackageBesideTheTestProgram) {
 }
 
 // ---- log ----
+
+// What reaches stderr: lines that take turns are counted past a few copies, a
+// line that comes now and then always shows, and a start prints a bounded amount.
+TEST(LogTest, StderrCountsLinesThatTakeTurnsAndCapsAStart) {
+    struct Case {
+        const char* what;
+        int lines;
+        std::function<std::string(int)> line;
+        int printedAtMost, printedAtLeast;
+    };
+    const std::vector<Case> cases = {
+        {"two lines in turn", 100000, [](int i) { return i % 2 ? std::string("dup A") : std::string("dup B"); }, 40,
+         40},
+        {"a line now and then", 4, [](int) { return std::string("pacing check"); }, 4, 4},
+        {"all different", 20001, [](int i) { return "row " + std::to_string(i); }, 10001, 10001},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StderrGate gate;
+        int printed = 0;
+        std::string last;
+        for (int i = 0; i < c.lines; ++i) {
+            const std::string text = gate.Pass(LogType::Error, c.line(i), "");
+            if (!text.empty()) last = text;
+            printed += !text.empty();
+        }
+        EXPECT_LE(printed, c.printedAtMost);
+        EXPECT_GE(printed, c.printedAtLeast);
+        if (c.printedAtMost > 10000) {
+            EXPECT_THAT(last, HasSubstr("the rest are not"));
+        }
+    }
+}
 
 TEST(LogTest, AListenerIsNotReenteredButHearsOtherThreads) {
     LogCapture quiet;

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <stdexcept>
 
 namespace Kestrune::Engine::Testing {
 namespace {
@@ -92,6 +93,24 @@ TEST_F(Scenes, TeardownGivesEveryObjectItsOnDestroyBeforeFreeingIt) {
                                                            "S.~", "K.~", "KChild.~", "Late.~"}));
     Prefs::Reload();
     EXPECT_EQ(Prefs::GetInt("SavedAtTeardown", 0), 7) << "what teardown callbacks write is saved with the rest";
+}
+
+// A scene whose build threw half-way never runs: what it made goes before a single
+// Awake, and a failure screen that says why takes its place.
+TEST_F(Scenes, ASceneWhoseBuildThrewNeverRunsAndAFailureScreenShows) {
+    SceneManager::Register(0, "Broken", [this] {
+        MakeProbe("Half");
+        throw std::runtime_error("content/layout.json does not parse");
+    });
+    ASSERT_TRUE(host->LoadSceneNow(0));
+    Frames(2);
+    const auto lines = rec.Take();
+    for (const char* step : {"Half.Awake", "Half.OnEnable", "Half.Start", "Half.Update"})
+        EXPECT_THAT(lines, ::testing::Not(::testing::Contains(step)));
+    EXPECT_EQ(host->world().FindByName("Half"), nullptr);
+    EXPECT_NE(host->world().FindByName("FailureCanvas"), nullptr);
+    EXPECT_THAT(host->sceneFailure(), HasSubstr("content/layout.json does not parse"));
+    EXPECT_TRUE(log.Mentions("content/layout.json does not parse", LogType::Exception));
 }
 
 TEST_F(Scenes, UnknownIndexLogsAnErrorAndChangesNothing) {

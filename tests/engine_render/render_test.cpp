@@ -11,6 +11,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "support/PngFile.h"
+#include <sys/stat.h>
 
 #include <limits>
 #include <stdexcept>
@@ -126,6 +127,15 @@ TEST_F(RenderTest, ScreenshotDecodesToTheScreenPixels) {
     // Only into a folder that is there: none is made for a mistyped path.
     EXPECT_FALSE(render->SaveScreenshot((dir / "shots" / "frame.png").string()));
     EXPECT_FALSE(std::filesystem::exists(dir / "shots"));
+    // Never over (or through) what is not a regular file.
+    const std::string pipe = (dir / "pipe.png").string(), link = (dir / "link.png").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    std::filesystem::create_symlink(dir / "elsewhere.png", link);
+    for (const std::string& target : {pipe, link, dir.string()}) {
+        EXPECT_FALSE(render->SaveScreenshot(target)) << target;
+        EXPECT_FALSE(std::filesystem::is_regular_file(std::filesystem::symlink_status(target))) << target;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere.png"));
     const std::string path = (dir / "frame.png").string();
     ASSERT_TRUE(render->SaveScreenshot(path));
     int w = 0, h = 0;

@@ -7,6 +7,7 @@
 #include "engine/render/WindowRenderer.h"
 
 #include <SDL.h>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace Kestrune::Engine {
@@ -177,6 +178,53 @@ TEST_F(WindowTest, FocusLossPausesAndAMinimisedWindowDrawsNothingUntilTheAppResu
     EXPECT_FALSE(render->minimised());
     EXPECT_TRUE(host->paused());
     EXPECT_EQ(window->presentedFrames(), presented + 1);
+}
+
+// A still screen is drawn when something may have changed it, and not otherwise.
+TEST_F(WindowTest, RedrawingOnlyOnChangeDrawsForInputWindowEventsAndRequests) {
+    ASSERT_NE(window, nullptr);
+    host->Run(3);
+    render->SetRedrawOnChange(true);
+    auto drawnOver = [&](auto&& cause) {
+        cause();
+        const long long before = window->presentedFrames();
+        host->Run(10);
+        return window->presentedFrames() - before;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> cause;
+        long long drawn;
+    };
+    const std::vector<Case> cases = {
+        {"switching it on draws the frames that show the switch", [] {}, 2},
+        {"nothing new", [] {}, 0},
+        {"a key", [] { PushKey(SDL_KEYDOWN, SDLK_TAB); }, 2},
+        {"its release", [] { PushKey(SDL_KEYUP, SDLK_TAB); }, 2},
+        {"a pointer move", [] { PushMouse(SDL_MOUSEMOTION, 10, 10); }, 2},
+        {"the window uncovered", [] { PushWindow(SDL_WINDOWEVENT_EXPOSED); }, 2},
+        {"a request", [&] { render->RequestRedraw(); }, 2},
+        {"an overlay", [&] { render->RemoveOverlay(render->AddOverlay([](Renderer&) {})); }, 2},
+        {"nothing again", [] {}, 0},
+    };
+    bool first = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (first) {
+            // The switch's own frames are counted from where it was made.
+            const long long before = window->presentedFrames();
+            host->Run(10);
+            EXPECT_EQ(window->presentedFrames() - before, c.drawn);
+            first = false;
+            continue;
+        }
+        EXPECT_EQ(drawnOver(c.cause), c.drawn);
+    }
+    const long long before = window->presentedFrames();
+    render->DrawFrame();
+    EXPECT_EQ(window->presentedFrames(), before + 1) << "an explicit frame is always drawn";
+    render->SetRedrawOnChange(false);
+    EXPECT_EQ(drawnOver([] {}), 10);
 }
 
 } // namespace

@@ -188,14 +188,14 @@ TEST_F(DataBaseTest, PackagedRemoteConfigTableLoads) {
     auto versions = Engine::Resources::LoadText("text/statics/versions");
     ASSERT_TRUE(versions);
     auto members = Util::JsonNode::Parse(*versions).Members();
-    ASSERT_EQ(members.size(), 1u);
+    ASSERT_GE(members.size(), 1u) << "the framework's table, then the game's";
     EXPECT_EQ(members[0].first, "RemoteConfig");
     EXPECT_EQ(members[0].second.AsInt(), 1);
     auto table = Engine::Resources::LoadText("text/statics/RemoteConfig_1");
     ASSERT_TRUE(table);
     Statics::Parser().ParseStatic("RemoteConfig", *table);
     EXPECT_THAT(DataBase::GetIds<RemoteConfig>(), ElementsAre(1, 2, 3, 4));
-    EXPECT_EQ(DataBase::Get<RemoteConfig>(RemoteConfig::INTERSTIAL_START_LEVEL)->value, "2");
+    EXPECT_EQ(DataBase::Get<RemoteConfig>(RemoteConfig::INTERSTIAL_START_LEVEL)->value, "4");
     EXPECT_EQ(DataBase::Get<RemoteConfig>(RemoteConfig::INTERSTIAL_INTERVAL)->value, "60");
     EXPECT_EQ(DataBase::Get<RemoteConfig>(RemoteConfig::INTERSTIAL_N_SEC_N_SHOW)->value, "300;1");
     EXPECT_EQ(DataBase::Get<RemoteConfig>(RemoteConfig::RANDOM_UNLOCK_COST)->value, "100");

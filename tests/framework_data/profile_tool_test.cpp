@@ -56,6 +56,7 @@ TEST_F(ProfileTool, MalformedInputGivesAMessageAndAFailingExit) {
         {" show /dev/zero", "cannot read"},
         {" encode < " + dir / "bad.json", "not valid JSON"},
         {" encode < " + dir / "garbage", "not valid JSON"},
+        {" encode < /dev/zero", "larger than"}, // read up to the cap, never to the end
         {" frobnicate", "usage"},
     };
     for (const auto& [args, message] : cases) {
@@ -64,6 +65,8 @@ TEST_F(ProfileTool, MalformedInputGivesAMessageAndAFailingExit) {
             << args;
         EXPECT_THAT(ReadAll(dir / "err"), ::testing::HasSubstr(message)) << args;
     }
+    EXPECT_EQ(RunTool(kTool + " --help > " + dir / "out"), 0);
+    EXPECT_THAT(ReadAll(dir / "out"), ::testing::HasSubstr("usage"));
 }
 
 } // namespace

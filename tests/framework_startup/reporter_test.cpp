@@ -142,6 +142,27 @@ TEST_F(ReporterTest, EachStackTraceIsReportedOnce) {
     EXPECT_EQ(server.CountFor("/api/files.upload"), 2);
 }
 
+// Reports are told apart by their trace, so each call site must give its own: also
+// where the optimiser turns the log's entry points into jumps to one another.
+TEST_F(ReporterTest, EachCallSiteOfAnErrorLineGivesItsOwnReport) {
+    SlackLogger slack(Settings());
+    const std::size_t forward =
+        Engine::Log::AddListener([&](const std::string& condition, const std::string& trace, LogType type) {
+            if (type == LogType::Error || type == LogType::Exception) slack.SendToRemote(condition, trace);
+        });
+    Engine::Log::Error("first");
+    Engine::Log::Error("second");
+    Engine::Log::Exception("third");
+    Engine::Log::Write(LogType::Error, "fourth");
+    volatile int times = 2;                                     // not unrolled into two sites
+    for (int i = 0; i < times; ++i) Engine::Log::Error("loop"); // one site: one report
+    Engine::Log::RemoveListener(forward);
+    RunReports(10);
+
+    EXPECT_EQ(slack.reportHashValue.size(), 5u);
+    EXPECT_EQ(server.CountFor("/api/chat.postMessage"), 5);
+}
+
 // A refused or broken post ends the report: no screenshot file, no upload.
 TEST_F(ReporterTest, AnErrorReplyEndsTheReportWithoutAFile) {
     struct Case {
@@ -186,6 +207,35 @@ TEST_F(ReporterTest, AnErrorReplyEndsTheReportWithoutAFile) {
     RunUntil([] { return false; }, 200);
     EXPECT_TRUE(Logged(LogType::Log, "ERROR"));
     for (auto& line : AllLogText()) EXPECT_EQ(line.find(dead.host), std::string::npos) << line;
+}
+
+// The screenshot file outlives its report: a report that could not take a picture of
+// its own must not upload the one an earlier report left there.
+TEST_F(ReporterTest, AReportWithoutAFreshPictureUploadsNothing) {
+    const std::string stale = "\x89PNG stale picture of an earlier report";
+    struct Case {
+        const char* what;
+        bool picture;
+        std::string encoded;
+    };
+    const Case cases[] = {{"no capture", false, ""}, {"nothing encoded", true, ""}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.ClearRequests();
+        logs.clear();
+        Engine::WriteFileAtomic(SlackLogger::ScreenShotPath(), stale);
+        SlackLogger::SetScreenCapture([&c]() -> std::unique_ptr<Engine::Texture2D> {
+            if (!c.picture) return nullptr;
+            return std::make_unique<Engine::Texture2D>(4, 4, Engine::TextureFormat::RGB24, false);
+        });
+        SlackLogger::SetPngEncoder([&c](const Engine::Texture2D&) { return c.encoded; });
+        SlackLogger slack(Settings());
+        slack.SendToRemote("boom", "trace " + std::to_string(n++));
+        RunReports(1, 300);
+        EXPECT_EQ(server.Paths(), std::vector<std::string>{"/api/chat.postMessage"});
+        EXPECT_TRUE(Logged(LogType::Log, "화면을 캡처할 수 없습니다"));
+    }
 }
 
 TEST_F(ReporterTest, AReplyWithoutTsStillUploadsWithAnEmptyThread) {

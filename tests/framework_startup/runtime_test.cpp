@@ -2,15 +2,19 @@
 // flags, and the runtime that runs the game's scenes.
 #include "framework_startup/StartupFixture.h"
 
+#include "engine/loop/Host.h"
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/RigidBody2D.h"
+#include "engine/platform/TypeRegistry.h"
 #include "framework/core/CommandLine.h"
+#include "framework/core/Loader.h"
 #include "framework/core/Runtime.h"
 
 #include <gmock/gmock.h>
 
 #include <fstream>
+#include <stdexcept>
 
 namespace Kestrune {
 namespace {
@@ -103,6 +107,23 @@ public:
 
 using RuntimeTest = Testing::StartupTest;
 
+// Headless, nobody reads the failure screen of a scene that failed to build: the
+// run ends at that frame instead of idling through its frame limit.
+TEST_F(RuntimeTest, AHeadlessRunEndsWhenASceneFailedToBuild) {
+    Engine::SceneManager::Register(0, "Loading", [] {});
+    Engine::SceneManager::Register(1, "Broken", [] { throw std::runtime_error("no layout"); });
+    Core::RuntimeConfig rc;
+    rc.frames = 600;
+    Core::Runtime runtime(rc);
+    runtime.stopWhen = [] {
+        if (Engine::Time::frameCount() == 3) Engine::SceneManager::LoadScene(1);
+        return false;
+    };
+    runtime.Run(0);
+    EXPECT_LE(runtime.framesRun(), 4) << "the load happens at the end of the frame after the request";
+    EXPECT_THAT(runtime.host().sceneFailure(), ::testing::HasSubstr("no layout"));
+}
+
 TEST_F(RuntimeTest, RunsTheGamesScenesUntilItsOwnEndAndTearsDownBeforeItsSystems) {
     BodyWatcher::seen.clear();
     Engine::SceneManager::Register(0, "Field", [] {
@@ -127,6 +148,23 @@ TEST_F(RuntimeTest, RunsTheGamesScenesUntilItsOwnEndAndTearsDownBeforeItsSystems
         EXPECT_EQ(std::string(magic + 1, 3), "PNG");
     }
     EXPECT_EQ(BodyWatcher::seen, std::vector<std::string>{"physics and body there"});
+    EXPECT_FALSE(Logged(Engine::LogType::Error, ""));
+}
+
+// The runtime brings the framework's parser; a game that registers its own once the
+// runtime exists gets its own, and the loader uses it.
+TEST_F(RuntimeTest, AGamesParserRegisteredAfterTheRuntimeReplacesItsDefault) {
+    Engine::SceneManager::Register(0, "Empty", [] {});
+    Core::RuntimeConfig rc;
+    rc.frames = 1;
+    Core::Runtime runtime(rc);
+    EXPECT_TRUE(
+        (Engine::TypeRegistry::Register<Statics::IParser, Testing::RecordingParser>(Core::Loader::PARSER_TYPE)));
+    auto parser = Engine::TypeRegistry::Create<Statics::IParser>(Core::Loader::PARSER_TYPE);
+    ASSERT_NE(parser, nullptr);
+    parser->ParseStatic("RemoteConfig", "[rc]");
+    EXPECT_EQ(Testing::RecordingParser::Keys(), std::vector<std::string>{"RemoteConfig"});
+    Engine::TypeRegistry::Unregister(Core::Loader::PARSER_TYPE);
     EXPECT_FALSE(Logged(Engine::LogType::Error, ""));
 }
 

@@ -123,7 +123,8 @@ TEST_F(StartUp, SequencesOnTheBootstrapObjectOutliveTheLoadingScene) {
 }
 
 // Only error and exception lines are forwarded: to the crash log in every build
-// (condition and stack trace, no separator), to the reporter in development builds.
+// (the condition on its own line, then the stack trace), to the reporter in
+// development builds.
 TEST_F(StartUp, ErrorAndExceptionLinesReachTheCrashLogAndInDevTheReporter) {
     Testing::LoopbackServer chat;
     chat.Set("/api/chat.postMessage", 500, "{}");
@@ -149,7 +150,7 @@ TEST_F(StartUp, ErrorAndExceptionLinesReachTheCrashLogAndInDevTheReporter) {
         std::string errorTrace = LinesOf(LogType::Error).at(0).stackTrace;
         EXPECT_FALSE(errorTrace.empty());
         EXPECT_EQ(appAnalytics->crashLines(),
-                  (std::vector<std::string>{"failed" + errorTrace, "thrownat Thrower()\n"}));
+                  (std::vector<std::string>{"failed\n" + errorTrace, "thrown\nat Thrower()\n"}));
 
         RunUntil([&] { return chat.Requests().size() >= 2; }, dev ? 500 : 30);
         std::vector<std::string> reported;

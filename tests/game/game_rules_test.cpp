@@ -4,11 +4,17 @@
 #include "engine/core/SceneManager.h"
 #include "engine/loop/Time.h"
 #include "engine/physics/RigidBody2D.h"
+#include "engine/platform/HostContext.h"
 #include "engine/platform/Input.h"
+#include "engine/platform/Paths.h"
 #include "engine/ui/Slider.h"
 #include "game/Bot.h"
 #include "game/Effects.h"
 #include "game/GameAssets.h"
+#include "support/Files.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
+#include <gmock/gmock.h>
 
 #include <filesystem>
 #include <locale>
@@ -328,6 +334,81 @@ TEST(PinGroupLayouts, MalformedFilesAreRefusedOrReadSafely) {
         }
     }
     Engine::Log::SetMuted(false);
+}
+
+} // namespace Kestrune::Game::Testing
+
+namespace Kestrune::Game::Testing {
+
+// A value Box2D would assert on, or a piece count that would never let a game
+// end, refuses the file with a line that names the file and the field.
+TEST(PinGroupLayouts, ValuesOutsideTheFieldOrItsLimitsAreRefusedByFileAndField) {
+    std::string manyPins = R"({"zones": [{"x": 0, "y": 0}], "pins": [)";
+    for (int i = 0; i < 5000; ++i) manyPins += std::string(i ? "," : "") + "[0, 0]";
+    manyPins += "]}";
+    struct Row {
+        std::string text;
+        const char* field; // "" when the layout is good
+    };
+    const std::vector<Row> rows = {
+        {R"({"zones": [{"x": 0, "y": 0}], "pins": [[1e39, 0]]})", "pins[0].x"},
+        {R"({"zones": [{"x": 0, "y": -1e30}]})", "zones[0].y"},
+        {R"({"zones": [{"x": 0, "y": 0, "w": -5}]})", "zones[0].w"},
+        {R"({"zones": [{"x": 0, "y": 0}], "pinRadius": 0})", "pinRadius"},
+        {R"({"zones": [{"x": 0, "y": 0}], "wheels": [{"x": 0, "y": 0, "radius": 1e20}]})", "wheels[0].radius"},
+        {manyPins, "pins has 5000 entries"},
+        {R"({"zones": [{"x": -500, "y": 120, "w": 70, "h": 26}], "pins": [[-470, -135], [466, 155]],
+             "wheels": [{"x": 0, "y": 0, "radius": 90, "spokes": 4}]})",
+         ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.field);
+        Kestrune::Testing::LogCapture log;
+        PinGroupLayout layout;
+        const bool good = *row.field == '\0';
+        EXPECT_EQ(ParsePinGroupLayout(row.text, layout, "content/pin_groups/x.json"), good);
+        if (good) {
+            EXPECT_TRUE(log.Errors().empty());
+        } else {
+            ASSERT_FALSE(log.Errors().empty());
+            EXPECT_THAT(log.Errors()[0], ::testing::HasSubstr("content/pin_groups/x.json"));
+            EXPECT_THAT(log.Errors()[0], ::testing::HasSubstr(row.field));
+        }
+    }
+}
+
+// The layout index: garbage, or slots by the thousand or out in space, is refused
+// by name and the field is laid out from the shipped groups alone.
+TEST(PinGroupLayouts, ABadLayoutIndexIsRefusedByName) {
+    const std::string content = std::string(KESTRUNE_SOURCE_DIR) + "/assets/content";
+    std::string thousands = R"({"templates": ["group_0", "group_1", "group_2"], "slots": [)";
+    for (int i = 0; i < 5000; ++i) thousands += std::string(i ? "," : "") + "[0, 0]";
+    thousands += "]}";
+    struct Row {
+        std::string text;
+        const char* said;
+    };
+    const std::vector<Row> rows = {
+        {"garbage", "not a JSON object"},
+        {thousands, "slots has 5000 entries"},
+        {R"({"templates": ["group_0"], "slots": [[0, 1e39]]})", "slots[0].y"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.said);
+        Kestrune::Testing::TempDir assets;
+        std::filesystem::copy(content, assets.path() + "/content", std::filesystem::copy_options::recursive);
+        Kestrune::Testing::WriteBytes(assets.path() + "/content/layout.json", row.text);
+        Engine::HostContext environment;
+        Engine::HostContext::Bind bind(environment);
+        Engine::Paths::SetAssetsPath(assets.path());
+        Kestrune::Testing::LogCapture log;
+        const GameAssets& loaded = GameAssets::Get();
+        EXPECT_THAT(log.Errors(), ::testing::Contains(::testing::AllOf(::testing::HasSubstr("content/layout.json"),
+                                                                       ::testing::HasSubstr(row.said))));
+        EXPECT_FALSE(loaded.pinGroups.empty());
+        EXPECT_LE(loaded.slots.size(), 3u);
+        for (const auto& slot : loaded.slots) EXPECT_LT(std::fabs(slot.y), ContentLimits::MaxY);
+    }
 }
 
 } // namespace Kestrune::Game::Testing

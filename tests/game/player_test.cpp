@@ -7,12 +7,15 @@
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/physics/RigidBody2D.h"
 #include "engine/platform/Input.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "framework/ads/AdManager.h"
 #include "game/GameAssets.h"
 #include "game/GameAudio.h"
 #include "game/PauseMenu.h"
+#include "game/UiKit.h"
 #include "sdk/Services.h"
 
 namespace Kestrune::Game::Testing {
@@ -58,7 +61,7 @@ struct PlayerFixture : GameFixture {
 };
 
 TEST_F(PlayerFixture, AScriptedGamePlaysItsSoundsInOrder) {
-    EXPECT_EQ(audio->loadedSounds.size(), 12u) << "every sound of the package was read";
+    EXPECT_EQ(audio->loadedSounds.size(), 23u) << "every sound of the package was read";
     EXPECT_EQ(audio->musicCalls, (std::vector<std::string>{"play music"}));
 
     Tap(gm().startPanel->GetChild(1));    // button
@@ -111,11 +114,20 @@ TEST_F(PlayerFixture, AScriptedGamePlaysItsSoundsInOrder) {
     for (int i = 0; i < 60 * 40 && !gm().isContinue; ++i) Frames(1);
     ASSERT_TRUE(gm().isContinue);
 
-    std::vector<std::string> names = audio->names();
-    for (std::string& n : names)
+    std::vector<std::string> names;
+    int coinTicks = 0;
+    for (std::string n : audio->names()) {
+        if (n == "coin") { // the count-up's ticks, however many its pace gives
+            ++coinTicks;
+            continue;
+        }
         if (n.rfind("pin", 0) == 0) n = "pin"; // the pin's take varies
+        if (n.rfind("cup", 0) == 0) n = "cup"; // and the cup's with the combo
+        names.push_back(n);
+    }
     EXPECT_EQ(names, (std::vector<std::string>{"button", "launch", "pin", "cup", "exit", "buff", "layout", "cup",
-                                               "gameover", "button", "reward"}));
+                                               "gameover", "stage", "button", "reward"}));
+    EXPECT_GT(coinTicks, 0) << "the game's coins count up with a tick";
     EXPECT_GT(audio->played[2].volume, 0.2f) << "a hard hit is not at the quietest";
 
     // Sound off: nothing more is played, and the music stops.
@@ -172,6 +184,123 @@ TEST_F(PlayerFixture, PauseFreezesPlayAndResumeContinuesIt) {
     Input::ScriptKey(Time::frameCount(), KeyCode::Space);
     Frames(2);
     EXPECT_FALSE(runtime->host().paused());
+}
+
+namespace {
+/// The names of the controls whose focus ring is on.
+std::vector<std::string> Ringed() {
+    std::vector<std::string> out;
+    for (Focusable* f : Focusable::All())
+        if (f->ring && f->ring->enabled()) out.push_back(f->gameObject()->name);
+    return out;
+}
+/// Presses and releases a key `times` times between two frames, as a quick hand does.
+void QuickPresses(KeyCode key, int times) {
+    for (int i = 0; i < times; ++i) {
+        Input::FeedKey(key, true);
+        Input::FeedKey(key, false);
+    }
+}
+} // namespace
+
+// The keyboard's focus on the pause panel: where its ring first shows, how far quick
+// presses take it, and that its pulse never fades it out.
+TEST_F(PlayerFixture, TheFocusRingStartsOnResumeAndFollowsEveryPress) {
+    using Names = std::vector<std::string>;
+    // Paused from the keyboard: the panel comes up with its ring on.
+    Input::ScriptKey(Time::frameCount(), KeyCode::Escape);
+    Frames(2);
+    ASSERT_TRUE(runtime->host().paused());
+    EXPECT_EQ(Ringed(), Names{"ResumeButton"});
+    QuickPresses(KeyCode::Tab, 2);
+    Frames(1);
+    EXPECT_EQ(Ringed(), Names{"MusicButton"}) << "two presses in one frame, two steps";
+    QuickPresses(KeyCode::Up, 3);
+    Frames(1);
+    EXPECT_EQ(Ringed(), Names{"QuitButton"}) << "back past the first one";
+    float faintest = 1.f;
+    for (int i = 0; i < 120; ++i) {
+        Frames(1);
+        for (Focusable* f : Focusable::All())
+            if (f->ring && f->ring->enabled()) faintest = std::min(faintest, f->ring->color().a);
+    }
+    EXPECT_GE(faintest, 0.65f);
+
+    // Paused from the pointer: no ring, until the first Tab shows it on RESUME.
+    Input::ScriptKey(Time::frameCount(), KeyCode::Escape);
+    Frames(2);
+    ASSERT_FALSE(runtime->host().paused());
+    Input::FeedDown({1.f, 1.f});
+    Frames(1);
+    Input::FeedUp({1.f, 1.f});
+    PauseMenu::Pause();
+    Frames(2);
+    EXPECT_EQ(Ringed(), Names{});
+    QuickPresses(KeyCode::Tab, 1);
+    Frames(1);
+    EXPECT_EQ(Ringed(), Names{"ResumeButton"});
+    QuickPresses(KeyCode::Tab, 1);
+    Frames(1);
+    EXPECT_EQ(Ringed(), Names{"SoundButton"});
+    PauseMenu::Resume();
+}
+
+// A paused game is a still picture: it is drawn again only when something on it
+// changes, and every frame once play goes on.
+TEST_F(PlayerFixture, APausedGameIsDrawnOnlyWhenItsPictureChanges) {
+    RenderSystem render(RenderConfig{});
+    runtime->host().AddSystem(&render);
+    auto drawnOver = [&](int frames) {
+        const long long before = render.renderer().presentedFrames();
+        Frames(frames);
+        return render.renderer().presentedFrames() - before;
+    };
+    EXPECT_EQ(drawnOver(30), 30) << "playing draws every frame";
+    Input::ScriptKey(Time::frameCount(), KeyCode::Escape);
+    Frames(3);
+    ASSERT_TRUE(runtime->host().paused());
+    EXPECT_EQ(drawnOver(90), 0) << "three seconds of a still panel";
+    QuickPresses(KeyCode::M, 1); // the sound label and its note change
+    EXPECT_GE(drawnOver(1), 1);
+    EXPECT_LE(drawnOver(30), 2);
+    EXPECT_GE(drawnOver(90), 1) << "the note goes away";
+    EXPECT_EQ(drawnOver(30), 0);
+    PauseMenu::ToggleSound();
+    Input::ScriptKey(Time::frameCount(), KeyCode::Escape);
+    Frames(3);
+    ASSERT_FALSE(runtime->host().paused());
+    EXPECT_EQ(drawnOver(30), 30);
+    runtime->host().RemoveSystem(&render);
+}
+
+} // namespace Kestrune::Game::Testing
+
+namespace Kestrune::Game::Testing {
+
+TEST_F(PlayerFixture, FieldSoundsComeFromWhereTheyHappenAndACupComboClimbs) {
+    // A ball lost in each exit: the left one is heard on the left, the right one on the right.
+    for (const char* exit : {"ExitLeft", "ExitRight"}) {
+        audio->played.clear();
+        Ref<GameObject> ball(Drop(Over(exit) + Vector2{0.f, -0.5f}));
+        ASSERT_TRUE(RunUntil([&] { return !ball.get(); }));
+        ASSERT_FALSE(audio->played.empty()) << exit;
+        EXPECT_EQ(audio->played.back().name, "exit");
+        if (std::string(exit) == "ExitLeft")
+            EXPECT_LT(audio->played.back().pan, -0.3f);
+        else
+            EXPECT_GT(audio->played.back().pan, 0.3f);
+    }
+    // Balls into the cup one after another: each note a step higher, until the top one.
+    audio->played.clear();
+    std::vector<std::string> cups;
+    for (int i = 0; i < 10; ++i) {
+        const int before = gm().point;
+        Drop(Over("Cup"));
+        ASSERT_TRUE(RunUntil([&] { return gm().point > before; }));
+        cups.push_back(audio->played.back().name);
+    }
+    EXPECT_EQ(cups, (std::vector<std::string>{"cup1", "cup2", "cup3", "cup4", "cup5", "cup6", "cup7", "cup8", "cup8",
+                                              "cup8"}));
 }
 
 } // namespace Kestrune::Game::Testing

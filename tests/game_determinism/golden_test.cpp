@@ -23,10 +23,10 @@ constexpr long long kFrames = 4 * kEvery;
 
 // Frames 600, 1200, 1800 and 2400.
 constexpr std::uint64_t kGolden[] = {
-    0x6b7f42681bc34f9eull,
-    0x6d34de1862087406ull,
-    0x56b66fce58ee5d7bull,
-    0xba84d97df975e1b5ull,
+    0x64fb99126541ae12ull,
+    0xb2f391cc43588b84ull,
+    0xd7c6a5006ff5743full,
+    0xc04406de8d716c1bull,
 };
 
 std::string AsTable(const std::vector<std::uint64_t>& hashes) {

@@ -2,6 +2,7 @@
 
 #include "engine/loop/Host.h"
 #include "sdk/analytics/LocalAppAnalytics.h"
+#include "support/Files.h"
 
 #include <gmock/gmock.h>
 #include <sys/resource.h>
@@ -228,6 +229,23 @@ TEST_F(AppAnalyticsTest, TheEventFileIsRotatedPastItsSize) {
     EXPECT_EQ(newest.front()["event"], "event_" + std::to_string(lastOlder + 1)) << "no line lost at the turn";
 }
 
+// An analytics folder that is a link to somewhere else is kept aside: neither the
+// lines nor the rotation reach the folder it points to.
+TEST_F(AppAnalyticsTest, AnAnalyticsFolderThatIsALinkIsNotWrittenThrough) {
+    Kestrune::Testing::TempDir out;
+    const std::string big(5000, 'x');
+    Kestrune::Testing::WriteBytes(out.path() + "/app.jsonl", big);
+    std::filesystem::create_symlink(out.path(), dir.path() + "/analytics");
+    {
+        LocalAppAnalytics app(LocalAppAnalytics::Options{.flushBytes = 0, .eventFileBytes = 4096});
+        for (int i = 0; i < 100; ++i) app.LogEvent("event_" + std::to_string(i), "n", i);
+    }
+    EXPECT_EQ(Kestrune::Testing::ReadBytes(out.path() + "/app.jsonl"), big);
+    EXPECT_FALSE(std::filesystem::exists(out.path() + "/app.jsonl.1")) << "no rotation out there";
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.path() + "/analytics.corrupt"));
+    EXPECT_FALSE(Sdk::Testing::ReadJsonLines(eventsFile()).empty());
+}
+
 // The app forwards error lines into the crash log; a write failure must not feed
 // that loop, must not stop the game, and must not flood the log.
 TEST_F(AppAnalyticsTest, FailingWritesLoseEventsWithOneWarningAndRecover) {
@@ -331,29 +349,40 @@ TEST_F(AppAnalyticsTest, CrashLinesAreOnDiskAtOnceAndAFatalSignalLeavesALine) {
 }
 
 // A table of 20,000 duplicate rows logs 20,000 errors with one stack trace, and a
-// loop may log the same error every frame: the file stays small and bounded.
-TEST_F(AppAnalyticsTest, RepeatedCrashLinesAreCountedSharedTracesNamedAndTheFileRotated) {
+// loop may log the same error every frame, or a few errors in turn: the file stays
+// small, and no start pushes out what the runs before it wrote.
+TEST_F(AppAnalyticsTest, RepeatedCrashLinesAreCountedSharedTracesNamedAndARunKeepsToItsShare) {
     const std::string trace = "at DataBase::Parse\nat Helper::Load\nat Loader::Start\n";
+    const std::string crashLog = dir.path() + "/crash.log";
+    {
+        LocalAppAnalytics app;
+        app.CrashLog("[Error] an earlier run's entry\n" + trace);
+    }
     {
         LocalAppAnalytics app;
         for (int i = 0; i < 1000; ++i) app.CrashLog("[Error] the same\n" + trace);
         app.CrashLog("[Error] something else\n" + trace);
-        auto lines = Sdk::Testing::ReadLines(dir.path() + "/crash.log");
-        ASSERT_GE(lines.size(), 6u);
-        EXPECT_EQ(lines[0], "[Error] the same");
-        EXPECT_EQ(lines[4], "  (the entry above repeated 999 more time(s))");
-        EXPECT_EQ(lines[5], "[Error] something else");
-        EXPECT_EQ(lines[6], "  (the same stack trace as an earlier entry)");
+        auto lines = Sdk::Testing::ReadLines(crashLog);
+        ASSERT_GE(lines.size(), 11u);
+        EXPECT_EQ(lines[4], "[Error] the same");
+        EXPECT_EQ(lines[8], "  (the entry above repeated 999 more time(s))");
+        EXPECT_EQ(lines[9], "[Error] something else");
+        EXPECT_EQ(lines[10], "  (the same stack trace as an earlier entry)");
+        for (int i = 0; i < 50000; ++i)
+            app.CrashLog(i % 2 ? "[Error] the same\n" + trace : "[Error] a third\n" + trace);
+        EXPECT_EQ(Sdk::Testing::ReadLines(crashLog).size(), lines.size() + 2) << "lines that take turns are counted";
+        app.Flush();
+        EXPECT_THAT(Sdk::Testing::ReadLines(crashLog),
+                    testing::IsSupersetOf({"  (\"[Error] the same\" came 25000 more time(s) after it was written)",
+                                           "  (\"[Error] a third\" came 24999 more time(s) after it was written)"}));
         for (int i = 0; i < 20000; ++i)
             app.CrashLog("[Error] duplicate id " + std::to_string(i) + " in RemoteConfig\n" + trace);
     }
-    const auto size = std::filesystem::file_size(dir.path() + "/crash.log");
-    EXPECT_LE(size, LocalAppAnalytics::CrashLogBytes);
-    EXPECT_LE(std::filesystem::file_size(dir.path() + "/crash.log.1"), LocalAppAnalytics::CrashLogBytes);
-    EXPECT_FALSE(std::filesystem::exists(dir.path() + "/crash.log.2"));
-    auto lines = Sdk::Testing::ReadLines(dir.path() + "/crash.log");
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[lines.size() - 2], "[Error] duplicate id 19999 in RemoteConfig") << "the newest lines are kept";
+    EXPECT_LE(std::filesystem::file_size(crashLog), LocalAppAnalytics::CrashLogBytes / 4 + 1024);
+    EXPECT_FALSE(std::filesystem::exists(crashLog + ".1")) << "one bad start does not rotate the file";
+    auto lines = Sdk::Testing::ReadLines(crashLog);
+    EXPECT_EQ(lines.front(), "[Error] an earlier run's entry");
+    EXPECT_THAT(lines.back(), testing::HasSubstr("more entries of this run are not written"));
 }
 
 // Crash lines come from whatever thread logged; none may be lost or torn.

@@ -3,6 +3,7 @@
 #include "engine/loop/Host.h"
 #include "sdk/analytics/ImpressionFeed.h"
 #include "sdk/analytics/LocalGameAnalytics.h"
+#include "support/Files.h"
 
 #include <gmock/gmock.h>
 
@@ -173,6 +174,25 @@ TEST_F(GameAnalyticsTest, DailyLimitsDropWhatGoesOverWithOneWarningADay) {
     EXPECT_EQ(game.droppedToday(), 1u);
     ASSERT_EQ(log.Texts(Engine::LogType::Warning).size(), 1u);
     EXPECT_THAT(log.Texts(Engine::LogType::Warning)[0], testing::HasSubstr("level_8000"));
+}
+
+// The limits are the day's, not a run's: runs on one day share them through the
+// data folder, and a damaged record of the day counts for nothing.
+TEST_F(GameAnalyticsTest, RunsOfOneDayShareTheDailyLimits) {
+    std::string today = "2024-05-01";
+    const auto run = [&today](int events) {
+        LocalGameAnalytics game({.settings = Declared(), .today = [&today] { return today; }});
+        game.Initialize();
+        for (int i = 0; i < events; ++i) game.AddProgressionEvent(ProgressionStatus::Start, "level_1");
+        return game.acceptedEvents();
+    };
+    EXPECT_EQ(run(300), 300u);
+    EXPECT_EQ(run(300), LocalGameAnalytics::MaxEventsPerDay - 300) << "the second run of the day";
+    EXPECT_EQ(run(10), 0u);
+    today = "2024-05-02";
+    EXPECT_EQ(run(10), 10u) << "a new day counts anew";
+    Kestrune::Testing::WriteBytes(dir.path() + "/analytics/game-day.json", "{\"date\":\"2024-05-02\",\"events\":\"x");
+    EXPECT_EQ(run(10), 10u);
 }
 
 TEST_F(GameAnalyticsTest, EventsBeforeInitialisationAreDropped) {

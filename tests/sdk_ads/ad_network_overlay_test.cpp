@@ -104,4 +104,58 @@ TEST_F(OverlayTest, TheBannerSitsAtItsEdgeAndTakesTaps) {
     EXPECT_THAT(Take(), ElementsAre("bannerClicked", "bannerLeftApplication"));
 }
 
+// The keys, as the review prompt has them: Escape leaves once the ad may be left,
+// Tab moves the focus, Return presses it (unfocused, only the close control).
+TEST_F(OverlayTest, TheKeysLeaveOrClickTheFullScreenAdAsItsControlsDo) {
+    using Engine::KeyCode;
+    struct Case {
+        const char* what;
+        bool rewarded;
+        double watch; ///< seconds of the ad before the keys
+        std::vector<KeyCode> keys;
+        std::vector<std::string> events; ///< what follows the keys
+        bool stillShowing;
+    };
+    const std::vector<Case> cases = {
+        {"Return during a countdown does nothing", true, 2.0, {KeyCode::Return}, {}, true},
+        {"Escape skips a rewarded countdown", true, 2.0, {KeyCode::Escape}, {"rewardedClosed"}, false},
+        {"Tab, Return skips it too", true, 2.0, {KeyCode::Tab, KeyCode::Return}, {"rewardedClosed"}, false},
+        {"Tab twice, Return: learn more",
+         true,
+         2.0,
+         {KeyCode::Tab, KeyCode::Tab, KeyCode::Return},
+         {"rewardedClicked(levelend)"},
+         true},
+        {"Return after the countdown closes", true, 11.0, {KeyCode::Return}, {"rewardedClosed"}, false},
+        {"an interstitial's countdown has no way out", false, 2.0, {KeyCode::Escape, KeyCode::Return}, {}, true},
+        {"Escape closes an interstitial after it", false, 6.0, {KeyCode::Escape}, {"interstitialClosed"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.rewarded) {
+            net->ShowRewardedVideo("levelend");
+        } else {
+            net->LoadInterstitial();
+            RunFor(1.1);
+            net->ShowInterstitial("retry");
+        }
+        RunFor(c.watch);
+        Take();
+        for (KeyCode key : c.keys) {
+            Engine::Input::ScriptKey(Engine::Time::frameCount(), key);
+            host->RunFrame();
+            host->RunFrame();
+        }
+        RunFor(0.05);
+        EXPECT_EQ(Take(), c.events);
+        EXPECT_EQ(net->fullScreen().showing, c.stillShowing);
+        if (net->fullScreen().showing) {
+            RunFor(12.0);
+            net->CloseFullScreen();
+        }
+        RunFor(1.1); // the next rewarded video loads
+        Take();
+    }
+}
+
 } // namespace Kestrune::Sdk::Testing

@@ -27,6 +27,8 @@ TEST(BalanceGauges, ListsAndStepsAreReadAndBadListsRefused) {
         {"0,...,1", {}},
         {"0,0.1,...", {}},
         {"1,0.5,...,0", {}},
+        {"0,0.0000000001,...,1", {}}, // ten billion gauges: refused, not built
+        {"0,0.001,...,1", {}},        // 1,001 values, one past the most
     };
     for (const Row& row : rows) {
         auto got = ParseGauges(row.text);

@@ -8,7 +8,7 @@ finger ignored, balls scoring, game over with the score on the panel, the reward
 continue giving 9 balls, the page hidden and shown again as pause and resume, a
 reload keeping the stage and the best score, no error line on the console), the
 picture (the page's play field against the desktop's headless frame of the same
-seed and frame), and the failure pages (no WebGL, a missing file, out of memory).
+seed and frame, and the same Box2D version in both logs), and the failure pages (no WebGL, a missing file, out of memory).
 Prints one line per case and "N passed, N failed" at the end.
 """
 import argparse
@@ -186,8 +186,9 @@ def case_picture(ctx):
     frames = 900
     desk = os.path.join(ctx.work, "desktop.png")
     data = tempfile.mkdtemp(prefix="kestrune-desk-")
-    subprocess.run([ctx.desktop, "--headless", "--bot", "--seed", "1", "--frames", str(frames),
-                    "--data-dir", data, "--screenshot", desk], check=True, capture_output=True, timeout=120)
+    run = subprocess.run([ctx.desktop, "--headless", "--bot", "--seed", "1", "--frames", str(frames),
+                          "--data-dir", data, "--screenshot", desk], check=True, capture_output=True, text=True,
+                         timeout=120)
     shutil.rmtree(data, ignore_errors=True)
     browser = cdp.Browser()
     try:
@@ -207,9 +208,21 @@ def case_picture(ctx):
         assert colours > 50, f"the page's picture looks blank ({colours} colours)"
         assert share >= 0.85, f"only {share:.1%} of the pixels are close to the desktop's frame"
         assert not page.errors(), page.errors()[:10]
+        # The same Box2D build on both sides, as each says in its log.
+        desktop_box2d, page_box2d = box2d_line(run.stderr.splitlines()), box2d_line(t for _, t in page.console)
+        assert desktop_box2d and desktop_box2d == page_box2d, (desktop_box2d, page_box2d)
+        ctx.metrics["box2d"] = page_box2d.rsplit(" ", 1)[-1]
         page.close()
     finally:
         browser.close()
+
+
+def box2d_line(lines):
+    """The "[Physics2D] Box2D X.Y.Z" line of a log, without what precedes it."""
+    for line in lines:
+        if "[Physics2D] Box2D " in line:
+            return line[line.index("[Physics2D] Box2D "):].strip()
+    return None
 
 
 def case_http(ctx):

@@ -77,12 +77,15 @@ std::optional<std::vector<float>> ParseGauges(const std::string& text) {
         const float step = b - a;
         if (!last || !(step > 0.f) || *last < b) return std::nullopt;
         // Counted from the first value, so that rounding does not pile up.
-        const int n = static_cast<int>(std::lround((*last - a) / step));
+        const double steps = std::round((static_cast<double>(*last) - a) / step);
+        // A step so fine that the list would outgrow any run is no list.
+        if (!(steps <= static_cast<double>(MaxGauges))) return std::nullopt;
+        const int n = static_cast<int>(steps);
         for (int j = 2; j <= n; ++j) out.push_back(a + step * static_cast<float>(j));
         ++i; // the value after "..." is the last one made
         if (std::fabs(out.back() - *last) > step * 0.01f) out.push_back(*last);
     }
-    if (out.empty()) return std::nullopt;
+    if (out.empty() || out.size() > MaxGauges) return std::nullopt;
     return out;
 }
 

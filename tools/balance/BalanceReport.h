@@ -25,7 +25,9 @@ std::string Encode(const GameSample& sample);
 bool Decode(std::istream& in, GameSample& sample);
 
 /// "0,0.5,1"; an item "..." continues the step of the two values before it up to
-/// the value after it ("0,0.1,...,1" is eleven values). Empty on a malformed list.
+/// the value after it ("0,0.1,...,1" is eleven values). Empty on a malformed list,
+/// and on one of more than MaxGauges values.
+inline constexpr std::size_t MaxGauges = 1000;
 std::optional<std::vector<float>> ParseGauges(const std::string& text);
 
 /// The main table: a header, then one row per gauge value.

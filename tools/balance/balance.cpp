@@ -67,7 +67,7 @@ std::vector<float> GaugesArg(const std::string& text) {
 //
 // One folder for the whole run, made by mkdtemp (not at a name another user could
 // guess and plant first), holding one data folder per game. It goes at the end,
-// and also when the run is interrupted: SIGINT and SIGTERM only set a flag, which
+// and also when the run is interrupted: SIGINT, SIGTERM and SIGHUP only set a flag, which
 // the workers see between games, so the removal runs outside the handler.
 
 std::atomic<int> gStopSignal{0};
@@ -171,6 +171,7 @@ int main(int argc, char** argv) {
             std::fputs(kUsage, stdout);
             return 0;
         }
+        if (a != "--games" && a != "--jobs" && a != "--seed-base" && a != "--gauges") Usage("unknown option " + a);
         if (i + 1 >= argc) Usage("missing value for " + a);
         std::string v = argv[i + 1];
         if (a == "--games")
@@ -179,10 +180,8 @@ int main(int argc, char** argv) {
             jobs = static_cast<int>(IntegerArg(a, v, 1, 1024));
         else if (a == "--seed-base")
             seedBase = static_cast<unsigned>(IntegerArg(a, v, 0, std::numeric_limits<unsigned>::max()));
-        else if (a == "--gauges")
-            gauges = GaugesArg(v);
         else
-            Usage("unknown option " + a);
+            gauges = GaugesArg(v);
     }
     if (seedBase > std::numeric_limits<unsigned>::max() - static_cast<unsigned>(games))
         Usage("--seed-base plus --games runs past the largest seed");
@@ -193,6 +192,7 @@ int main(int argc, char** argv) {
     stop.sa_flags = 0;
     ::sigaction(SIGINT, &stop, nullptr);
     ::sigaction(SIGTERM, &stop, nullptr);
+    ::sigaction(SIGHUP, &stop, nullptr); // the terminal closed: the scratch folder goes all the same
     Balance::PrintHeader();
     std::vector<std::vector<Sample>> results;
     for (float g : gauges) {

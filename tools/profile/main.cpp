@@ -16,9 +16,11 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+constexpr const char* kUsage = "usage: kestrune-profile show FILE\n"
+                               "       kestrune-profile encode < profile.json > FILE\n";
+
 int Usage() {
-    std::cerr << "usage: kestrune-profile show FILE\n"
-                 "       kestrune-profile encode < profile.json > FILE\n";
+    std::cerr << kUsage;
     return 2;
 }
 
@@ -45,7 +47,17 @@ int Show(const std::string& path) {
 }
 
 int Encode() {
-    std::string input((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+    // Read up to the cap of a profile, never an endless stream to its end.
+    const std::size_t cap = Kestrune::Engine::FileCaps::Profile;
+    std::string input;
+    char chunk[65536];
+    while (input.size() <= cap && std::cin.read(chunk, sizeof chunk).gcount() > 0)
+        input.append(chunk, static_cast<std::size_t>(std::cin.gcount()));
+    if (input.size() > cap) {
+        std::cerr << "kestrune-profile: standard input is larger than " << (cap >> 20)
+                  << " MiB, more than a profile ever holds\n";
+        return 1;
+    }
     Json parsed = Json::parse(input, nullptr, false);
     if (parsed.is_discarded()) {
         std::cerr << "kestrune-profile: standard input is not valid JSON\n";
@@ -66,6 +78,10 @@ int Encode() {
 
 int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
+    if (argc == 2 && (command == "--help" || command == "-h")) {
+        std::cout << kUsage;
+        return 0;
+    }
     if (command == "show" && argc == 3) return Show(argv[2]);
     if (command == "encode" && argc == 2) return Encode();
     return Usage();
