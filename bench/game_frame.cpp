@@ -10,6 +10,7 @@
 #include "engine/platform/Log.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Random.h"
+#include "game/AimingCue.h"
 #include "game/BallBasic.h"
 #include "game/BallSpawner.h"
 #include "game/GameAssets.h"
@@ -40,10 +41,14 @@ void UseTempData() {
 // over the field, so the frame always carries the same load. The second argument
 // 0 makes the balls pass through each other (and spreads them over several
 // Box2D worlds, which then never meet): the stress case of thousands of balls.
+// The third, 1, keeps the aiming cue's simulation running in every frame: its
+// paths are forgotten before each, so it is always making one (in the game it
+// stops once every gauge step has its path).
 void BM_GameFrame(benchmark::State& state) {
     UseTempData();
     const int count = static_cast<int>(state.range(0));
     const bool contacts = state.range(1) != 0;
+    const bool cue = state.range(2) != 0;
     Game::RunConfig rc;
     rc.canRender = false;
     Game::GameRuntime runtime(rc);
@@ -73,25 +78,32 @@ void BM_GameFrame(benchmark::State& state) {
         refill();
         runtime.host().RunFrame();
     }
+    Game::AimingCue* aiming = nullptr;
+    for (GameObject* root : World::Current().Roots())
+        if (auto* c = root->GetComponent<Game::AimingCue>()) aiming = c;
     for (auto _ : state) {
         state.PauseTiming();
         refill();
         state.ResumeTiming();
+        if (cue && aiming) aiming->ClearPaths();
         runtime.host().RunFrame();
     }
     state.counters["balls"] = count;
     state.counters["contacts"] = contacts ? 1 : 0;
+    state.counters["cue"] = cue && aiming ? 1 : 0;
 }
-// With contacts: the most balls alive at once over the balance runs (42, in 3,100
-// seeded games: 300 seeds at gauges 0, 0.5 and 1, 200 at each tenth), four times
-// that, and 500. Without: 500 and the stress case.
+// With contacts: about the most balls seen alive at once in balance runs (54
+// before the field was reshaped, 47 in 3,300 seeded games after), four times
+// that without and with the cue's simulation, and 500. Without: 500 and the
+// stress case.
 BENCHMARK(BM_GameFrame)
-    ->ArgNames({"balls", "contacts"})
-    ->Args({42, 1})
-    ->Args({168, 1})
-    ->Args({500, 1})
-    ->Args({500, 0})
-    ->Args({2000, 0})
+    ->ArgNames({"balls", "contacts", "cue"})
+    ->Args({55, 1, 0})
+    ->Args({220, 1, 0})
+    ->Args({220, 1, 1})
+    ->Args({500, 1, 0})
+    ->Args({500, 0, 0})
+    ->Args({2000, 0, 0})
     ->Unit(benchmark::kMillisecond);
 
 // A whole bot game at gauge 0; the counter is simulated seconds per wall second.

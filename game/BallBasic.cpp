@@ -103,15 +103,60 @@ void BallBasic::WallRule(Collider2D* other) {
     const std::string& tag = other->gameObject()->tag;
     const bool bottom = tag == "Bottom", left = !bottom && tag == "LeftBorder",
                right = !bottom && !left && tag == "RightBorder";
-    if (!bottom && !left && !right) return;
+    if (!bottom && !left && !right) {
+        if (tag == "Ball") NoteBall(other);
+        return;
+    }
     RigidBody2D* body = Body();
     if (!body) return;
-    if (bottom)
+    if (bottom) {
         body->SetVelocity(Vector2{5.f, 0.f});
-    else if (left)
+        _floored = true;
+    } else if (left) {
         body->AddForce(Vector2{2.f, 0.f}, ForceMode2D::Force);
-    else
+    } else {
         body->AddForce(Vector2{-2.f, 0.f}, ForceMode2D::Force);
+    }
+}
+
+void BallBasic::NoteBall(Collider2D* other) {
+    RigidBody2D* body = other->attachedRigidbody();
+    if (body && _touching.size() < 8) _touching.emplace_back(body);
+}
+
+void BallBasic::FixedUpdate() {
+    // A fast ball meets others by their time of impact (Box2D's bullets), so it
+    // does not sink into a slow one within a step; slow ones do without, which
+    // keeps a crowd cheap.
+    if (RigidBody2D* body = Body()) {
+        const Vector2 v = body->velocity();
+        const bool fast = v.x * v.x + v.y * v.y > kFastSpeed * kFastSpeed;
+        if (fast != body->isBullet()) body->SetBullet(fast);
+    }
+    // The floor sets a ball going right at 5 m/s in every step it touches it. A
+    // ball ahead that is held (by the cup's edge, by a heap) would have that
+    // speed driven into it step after step, faster than the solver can push the
+    // two apart, and they would sink into each other. So before the next step
+    // the floor's speed keeps only what does not close on a ball it touches.
+    if (_floored && !_touching.empty())
+        if (RigidBody2D* body = Body()) {
+            Vector2 v = body->velocity();
+            const Vector2 p = body->position();
+            for (const auto& ref : _touching) {
+                RigidBody2D* o = ref.get();
+                if (!o) continue;
+                Vector2 n = o->position() - p;
+                const float len = n.Length();
+                if (!(len > 0.f)) continue;
+                n = n / len;
+                const Vector2 ov = o->velocity();
+                const float closing = (v.x - ov.x) * n.x + (v.y - ov.y) * n.y;
+                if (closing > 0.f) v = v - n * closing;
+            }
+            body->SetVelocity(v);
+        }
+    _floored = false;
+    _touching.clear();
 }
 
 void BallBasic::OnCollisionEnter2D(Collider2D* other) {

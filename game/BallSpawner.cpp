@@ -2,6 +2,8 @@
 
 #include "engine/core/World.h"
 #include "engine/loop/Time.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/Physics2D.h"
 #include "engine/physics/RigidBody2D.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Random.h"
@@ -11,6 +13,8 @@
 #include "game/GameAudio.h"
 #include "game/GameManager.h"
 #include "sdk/haptics/Haptics.h"
+
+#include <cmath>
 
 namespace Kestrune::Game {
 
@@ -70,6 +74,33 @@ void BallSpawner::CreateBall(int index, Vector2 CrPos) {
     StartSequence(DelayBetweenSpawn(index, CrPos));
 }
 
+namespace {
+
+bool Free(const Physics2D& physics, Vector2 p) {
+    if (std::fabs(p.x) > Field::WallInner - Field::BallRadius) return false;
+    for (Collider2D* c : physics.OverlapCircleAll(p, Field::BallRadius + 0.01f))
+        if (!c->isTrigger()) return false;
+    return true;
+}
+
+} // namespace
+
+Vector2 BallSpawner::FreePlaceNear(Vector2 p) {
+    // Rings of places around the point, nearest first; where the field is full,
+    // the point itself, as it was.
+    const Physics2D* physics = Physics2D::Current();
+    if (!physics || Free(*physics, p)) return p;
+    for (int ring = 1; ring <= 6; ++ring) {
+        const float d = 0.08f * static_cast<float>(ring);
+        for (int k = 0; k < 12; ++k) {
+            const float a = (static_cast<float>(k) / 12.f + 0.04f * static_cast<float>(ring)) * 6.2831853f;
+            const Vector2 q{p.x + std::cos(a) * d, p.y + std::sin(a) * d};
+            if (Free(*physics, q)) return q;
+        }
+    }
+    return p;
+}
+
 Sequence BallSpawner::DelayBetweenSpawn(int multiple, Vector2 pos) {
     float x = pos.x;
     float y = pos.y;
@@ -77,7 +108,9 @@ Sequence BallSpawner::DelayBetweenSpawn(int multiple, Vector2 pos) {
         x = Random::Range(x - 0.1f, x + 0.1f);
         y = Random::Range(y - 0.1f, y + 0.1f);
         co_await Wait::Seconds{0.05f};
-        GameObject* ball = Instantiate(*ballPref, Vector3{x, y, 0.f}, 0.f, gameObject());
+        // The walk goes on from its own point; the ball comes where it has room.
+        const Vector2 at = FreePlaceNear({x, y});
+        GameObject* ball = Instantiate(*ballPref, Vector3{at.x, at.y, 0.f}, 0.f, gameObject());
         --_pendingBurst;
         if (auto* body = ball->GetComponent<RigidBody2D>())
             body->AddForce(Vector2{0.f, -1.f} * 3.f, ForceMode2D::Force);

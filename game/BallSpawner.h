@@ -39,6 +39,10 @@ public:
     /// `playball`).
     int pendingBurstBalls() const { return _pendingBurst; }
 
+    /// The nearest place around `p` where a new ball touches no solid collider
+    /// (another ball, a pin), or `p` itself when there is none close by.
+    static Engine::Vector2 FreePlaceNear(Engine::Vector2 p);
+
 private:
     Engine::Sequence DelayBetweenSpawn(int multiple, Engine::Vector2 pos);
     int _pendingBurst = 0;

@@ -7,6 +7,7 @@
 #include "game/BuffManager.h"
 #include "game/GameAssets.h"
 #include "game/GameManager.h"
+#include "game/RestBreaker.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,6 +56,9 @@ void FieldWatch::Scan(float dt) {
         _lastLayout = nullptr;
     }
     CountPoints();
+    if (_pushBase < 0) _pushBase = RestBreaker::pushes.value();
+    _report.restPushes = RestBreaker::pushes.value() - _pushBase;
+    _byX.clear();
     const Vector2 launcher = spawner->transform().position().xy();
     int live = 0;
     for (GameObject* child : spawner->gameObject()->children()) {
@@ -71,6 +75,7 @@ void FieldWatch::Scan(float dt) {
         RigidBody2D* body = t.body;
         ++live;
         const Vector2 p = body->position();
+        _byX.emplace_back(p, child);
         if (fresh) {
             t.last = p;
             // A launch starts at the launcher; a burst's balls start at a buff zone.
@@ -93,7 +98,31 @@ void FieldWatch::Scan(float dt) {
         }
     }
     _report.peakBalls = std::max(_report.peakBalls, live);
+    CountOverlaps(dt);
     if (gm->isGameStart && _lastTop >= 0) Top(_lastTop).seconds += dt;
+}
+
+void FieldWatch::CountOverlaps(float dt) {
+    // A sweep along x: only balls closer in x than the depth that counts can be
+    // that deep in each other.
+    constexpr float deep = Field::BallRadius * 1.5f; // centres closer than this: deeper than half a radius
+    std::sort(_byX.begin(), _byX.end(), [](const auto& a, const auto& b) { return a.first.x < b.first.x; });
+    _deepNow.clear();
+    for (std::size_t i = 0; i < _byX.size(); ++i)
+        for (std::size_t j = i + 1; j < _byX.size() && _byX[j].first.x - _byX[i].first.x < deep; ++j) {
+            const Vector2 d = _byX[j].first - _byX[i].first;
+            if (d.x * d.x + d.y * d.y >= deep * deep) continue;
+            auto a = reinterpret_cast<std::uintptr_t>(_byX[i].second);
+            auto b = reinterpret_cast<std::uintptr_t>(_byX[j].second);
+            if (a > b) std::swap(a, b);
+            const std::uint64_t key = (static_cast<std::uint64_t>(a) * 0x9E3779B97F4A7C15ull) ^ b;
+            auto was = _deep.find(key);
+            const double age = (was == _deep.end() ? 0.0 : was->second) + dt;
+            if (was == _deep.end()) ++_report.overlaps;
+            _report.longestOverlap = std::max(_report.longestOverlap, age);
+            _deepNow[key] = age;
+        }
+    _deep.swap(_deepNow);
 }
 
 void FieldWatch::CountPoints() {
@@ -132,6 +161,7 @@ void FieldWatch::EndFrame() {
 
 void FieldWatch::BeforeSceneUnload() {
     _balls.clear();
+    _deep.clear();
     _scene = nullptr;
     _lastLayout = nullptr;
     _lastTop = -1;

@@ -28,6 +28,12 @@ struct FieldReport {
     /// `FieldWatch::kStillSpeed`.
     double maxStill = 0.0;
     int peakBalls = 0;
+    /// Pairs of balls that sank into each other deeper than half a radius, each
+    /// counted once per contact, and the longest such contact, in seconds.
+    int overlaps = 0;
+    double longestOverlap = 0.0;
+    /// Pushes the rest breaker gave.
+    long long restPushes = 0;
     /// Metres per second.
     float peakSpeed = 0.f;
 
@@ -66,6 +72,7 @@ private:
         const Field::Span* sunk = nullptr; ///< the floor it went below the top of, until it is back above
     };
     void Scan(float dt);
+    void CountOverlaps(float dt);
     void CountPoints();
     FieldReport::ByTemplate& Top(int templateIndex);
 
@@ -73,6 +80,11 @@ private:
     /// By object: an entry goes at the end of the frame its ball is destroyed in,
     /// before the object's memory can be reused.
     std::unordered_map<const Engine::GameObject*, Tracked> _balls;
+    /// The balls of the last step by x, and the pairs that are deep in each other
+    /// with how long they have been.
+    std::vector<std::pair<Engine::Vector2, const Engine::GameObject*>> _byX;
+    std::unordered_map<std::uint64_t, double> _deep, _deepNow;
+    long long _pushBase = -1;
     int _lastPoint = 0;
     int _lastTop = -1;
     const void* _lastLayout = nullptr;

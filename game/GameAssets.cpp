@@ -18,6 +18,7 @@
 #include "game/MovePin.h"
 #include "game/Palette.h"
 #include "game/RestBreaker.h"
+#include "game/TubeLee.h"
 #include "game/ZoneLabel.h"
 
 #include <nlohmann/json.hpp>
@@ -86,10 +87,13 @@ GameObject* BuildPinGroup(const PinGroupLayout& layout, GameObject* parent) {
         c->SetRadius(0.5f);
         c->SetBounciness(0.25f);
         c->SetFriction(0.05f);
+        if (p.x < -400.f) pin->AddComponent<TubeLee>();
     }
     for (const auto& m : layout.movePins) {
-        GameObject* pin = CreateGameObject("MovePin", group);
-        pin->transform.localPosition = Vector3{m.x, m.y, 0.f};
+        GameObject* track = CreateGameObject("Track", group);
+        track->transform.localPosition = Vector3{PinGroupLayout::kTrackShift, 0.f, 0.f};
+        GameObject* pin = CreateGameObject("MovePin", track);
+        pin->transform.localPosition = Vector3{m.x - PinGroupLayout::kTrackShift, m.y, 0.f};
         auto* body = pin->AddComponent<RigidBody2D>();
         body->SetBodyType(RigidbodyType2D::Kinematic);
         auto* box = pin->AddComponent<BoxCollider2D>();
@@ -131,15 +135,6 @@ GameObject* BuildPinGroup(const PinGroupLayout& layout, GameObject* parent) {
 }
 
 } // namespace
-
-PinGroupLayout GateLayout() {
-    // Turnstiles 1.25 m apart: each reaches 0.46 m from its hub, so a ball passes
-    // between two of them, or between the outer ones and the walls, freely.
-    PinGroupLayout gate;
-    gate.name = "Gate";
-    for (int i = 0; i < 8; ++i) gate.wheels.push_back({-437.5f + 125.f * static_cast<float>(i), 0.f, 36.f, 3});
-    return gate;
-}
 
 namespace {
 
@@ -264,16 +259,16 @@ GameAssets::GameAssets() {
         b->transform.localScale = Vector3{d, d, 1.f};
         AddSprite(b, GeneratedSprites::Circle, Palette::Ball, 10);
         auto* body = b->AddComponent<RigidBody2D>();
-        // The mass sets how far the launch impulses carry a ball along the dome:
-        // the gauge's whole range comes down over the pin field.
-        body->SetMass(1.17f);
-        body->SetAngularDrag(0.5f);
+        body->SetMass(Field::BallMass);
+        body->SetAngularDrag(Field::BallAngularDrag);
+        // Asleep, a ball that came to a near stop on a pin's top would stay there.
+        body->SetSleepingAllowed(false);
         auto* c = b->AddComponent<CircleCollider2D>();
         c->SetRadius(0.5f);
         // Balls knock each other with little bounce, so a crowd settles into a
         // heap that flows instead of fizzing; pins keep their own spring.
-        c->SetBounciness(0.15f);
-        c->SetFriction(0.2f);
+        c->SetBounciness(Field::BallBounciness);
+        c->SetFriction(Field::BallFriction);
         c->SetCollisionLayers(Layers::Ball, Layers::BallMask);
         b->AddComponent<BallBasic>();
         b->AddComponent<RestBreaker>();
@@ -282,7 +277,6 @@ GameAssets::GameAssets() {
     floatingText = MakeFloatingTextPrefab();
     ballOutEffect = MakeBallOutEffectPrefab();
     LoadLayouts();
-    gate = Prefab("Gate", [layout = GateLayout()](GameObject* parent) { return BuildPinGroup(layout, parent); });
 }
 
 void GameAssets::LoadLayouts() {

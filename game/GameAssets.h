@@ -32,46 +32,61 @@ constexpr float WallBottom = -8.0f;
 /// walls a little so that a ball rising along it does not rub a wall.
 constexpr Engine::Vector2 DomeCenter{0.f, 3.6f};
 constexpr float DomeRadius = WallInner - 0.05f;
-/// Where balls are launched: under the dome's left end, on the circle that a
-/// ball's centre follows along the dome's face (its radius less the ball's and
-/// Box2D's skin of 0.01 m), a centimetre inside it, so that a rising ball meets
-/// the dome at a few degrees, far too gently for a bounce, and then rides it.
-constexpr Engine::Vector2 Launcher{-(DomeRadius - 0.01f - BallRadius) + 0.01f, 3.4f};
-/// Height of the row of turnstiles under the dome (GameAssets::gate).
-constexpr float GateY = 4.25f;
-/// The solid pieces of the bottom row that balls ride; between and beside them
-/// are the exits and the cup, where balls may go down.
+/// The ball: its mass sets how far the launch impulses carry it along the dome.
+constexpr float BallMass = 0.884f;
+constexpr float BallFriction = 0.2f;
+constexpr float BallBounciness = 0.15f;
+constexpr float BallAngularDrag = 0.5f;
+/// Where balls are launched: low on the left wall, so that a ball rises a good
+/// way before it meets the dome and reaches it with a speed that varies far more
+/// over the gauge than the launch does. It rises on the circle that a ball's
+/// centre follows along the dome's face (its radius less the ball's and Box2D's
+/// skin of 0.01 m), a centimetre inside it, so that it meets the dome at a few
+/// degrees, far too gently for a bounce, and then rides it.
+constexpr float LaunchY = 0.3f;
+constexpr Engine::Vector2 Launcher{-(DomeRadius - 0.01f - BallRadius) + 0.01f, LaunchY};
+/// The launch tube: a thin wall beside the left wall from under the launcher to
+/// just below the dome, so that falling balls keep out of a rising ball's way.
+/// Its face toward the field.
+constexpr float TubeFace = -4.82f;
+constexpr float TubeWidth = 0.06f;
+constexpr float TubeBottom = LaunchY - 0.45f;
+constexpr float TubeTop = 3.3f;
+/// The solid pieces of the bottom row that balls ride; between them are the
+/// exits, and at the right wall the cup, where balls may go down.
 struct Span {
     float from, to, top, bottom;
 };
-/// The bottom row, left to right: a gutter of floor pieces with narrow exits
-/// between them, the cup, its post, a last floor piece and the right exit. A floor
-/// sends a ball right at 5 m/s, fast enough to hop a gap, so whatever lands on
-/// the gutter rolls on into the cup, and a ball that drops straight into a gap is
-/// lost: the share of gap along the row is the share of balls lost, wherever they
-/// come down, and the gauge's worth is left to the pin groups.
+/// The bottom row, left to right: a gutter of floor pieces from the left wall
+/// with narrow exits between them, the cup, a ramp from the right end down
+/// into it, and a narrow exit at the wall. A floor sends a ball right at 5 m/s,
+/// fast enough to hop a gap, so whatever lands on the gutter rolls on into the
+/// cup, and a ball that drops straight into a gap is lost. Neither end slides
+/// balls into an exit: the gutter starts at the left wall, and the ramp rolls
+/// what lands on it into the cup.
 constexpr int GutterPieces = 9;
 constexpr float GutterPeriod = 0.9f;
 constexpr float GutterPiece = 0.38f;
-/// A gap at the left wall as between pieces, so that the wall is no safe way down.
-constexpr float GutterFrom = -WallInner + (GutterPeriod - GutterPiece);
+constexpr float GutterFrom = -WallInner;
 constexpr float CupFrom = GutterFrom + GutterPeriod * (GutterPieces - 1) + GutterPiece;
 constexpr float CupTo = CupFrom + 1.2f;
-/// The post between the cup and the last floor piece, standing above the floor.
-constexpr Span CupPost{CupTo, CupTo + 0.12f, FloorY + 0.2f, FloorY - 0.3f};
-/// Carries balls right into the right exit.
-constexpr Span FloorRight{CupTo + 0.1f, WallInner - 0.6f, FloorY, FloorY - 0.3f};
-constexpr float ExitRightFrom = FloorRight.to + 0.1f;
-constexpr std::array<Span, GutterPieces + 2> Floors = [] {
-    std::array<Span, GutterPieces + 2> all{};
+/// The right exit: just wide enough for a ball, so that it takes only a ball that
+/// comes down right along the wall, whose push keeps most of them off it.
+constexpr float ExitRightFrom = WallInner - 0.34f;
+/// The ramp from the right exit down to the cup: its top rises by this much.
+constexpr float RampRise = 0.3f;
+constexpr std::array<Span, GutterPieces> Floors = [] {
+    std::array<Span, GutterPieces> all{};
     for (int i = 0; i < GutterPieces; ++i) {
         const float from = GutterFrom + GutterPeriod * static_cast<float>(i);
         all[static_cast<std::size_t>(i)] = {from, from + GutterPiece, FloorY, FloorY - 0.3f};
     }
-    all[GutterPieces] = CupPost;
-    all[GutterPieces + 1] = FloorRight;
     return all;
 }();
+/// The height, just over the top row of pins, at which a launched ball has come
+/// down into the pin field: the
+/// aiming cue's marker and the reach measurements use it.
+constexpr float LandingY = 3.45f;
 } // namespace Field
 
 /// One pin-group layout as a designer writes it (assets/content/pin_groups/*.json),
@@ -83,6 +98,9 @@ struct PinGroupLayout {
     struct MovingPin {
         float x, y, w, h;
     };
+    /// A sweeping pin's bounds are on its local x; it sits on a track this far
+    /// right of the group's centre, so that they lie the same way in from either wall.
+    static constexpr float kTrackShift = 65.f;
     struct Wheel {
         float x, y, radius;
         int spokes;
@@ -94,9 +112,6 @@ struct PinGroupLayout {
     std::vector<MovingPin> movePins;
     std::vector<Wheel> wheels;
 };
-
-/// The row of turnstiles under the dome (GameAssets::gate), in the same units.
-PinGroupLayout GateLayout();
 
 /// Parses one layout; false (with an error line) when the text is not a layout, or
 /// (with a line naming `file` and the field for each fault) when a number is not
@@ -130,11 +145,6 @@ public:
     Engine::Prefab floatingText;
     Engine::Prefab ballOutEffect;
     std::vector<Engine::Prefab> pinGroups;
-    /// The row of turnstiles between the dome and the pin groups, in the same
-    /// reference pixels: every ball that comes down from the dome meets one, and
-    /// where it goes on depends on how far the turnstile has turned, so balls
-    /// launched alike spread a little instead of all taking one path.
-    Engine::Prefab gate;
     std::vector<Engine::Vector2> slots;
 
 private:

@@ -24,6 +24,12 @@ constexpr float kMusicVolume = 0.35f;
 constexpr double kHitInterval = 0.05;
 constexpr float kSilentBelow = 0.9f; // m/s: a ball rolling over a pin makes no sound
 
+/// A sound's file: a compressed copy (the page ships Ogg Vorbis) before the WAV.
+std::optional<std::string> ReadSound(const std::string& name) {
+    if (auto ogg = Resources::ReadAsset("sounds/" + name + ".ogg")) return ogg;
+    return Resources::ReadAsset("sounds/" + name + ".wav");
+}
+
 struct HitState {
     double lastPin = -1.0;
     double lastWheel = -1.0;
@@ -83,17 +89,17 @@ void GameSounds::Load() {
         SfxName(Sfx::Reward), SfxName(Sfx::Coin),   SfxName(Sfx::Stage),  SfxName(Sfx::Unlock), SfxName(Sfx::Piece)};
     for (int take = 0; take < kCupTakes; ++take) names.push_back(SfxName(Sfx::Cup, take));
     for (const std::string& name : names) {
-        auto bytes = Resources::ReadAsset("sounds/" + name + ".wav");
+        auto bytes = ReadSound(name);
         if (!bytes) {
-            Log::Error("[GameSounds] sounds/" + name + ".wav is missing; that sound stays silent");
+            Log::Error("[GameSounds] sounds/" + name + ".wav (or .ogg) is missing; that sound stays silent");
             continue;
         }
         audio.LoadSound(name, *bytes);
     }
-    if (auto music = Resources::ReadAsset(std::string("sounds/") + kMusic + ".wav"))
+    if (auto music = ReadSound(kMusic))
         audio.LoadMusic(kMusic, std::move(*music));
     else
-        Log::Error("[GameSounds] sounds/music.wav is missing; no music");
+        Log::Error("[GameSounds] sounds/music.wav (or .ogg) is missing; no music");
     Hits().musicPlaying = false; // a new device plays nothing yet
     ApplySettings();
 }

@@ -26,12 +26,17 @@ Bot* SetUpGame(Core::Runtime& runtime, const RunConfig& config) {
     // moving bar or knocked by a crowd can go several times faster than a launch,
     // and no wall is thick enough for every such step.
     runtime.physics().SetContinuousPhysics(true);
+    // Physics steps of 10 ms: in 20 ms two balls meeting at a launch's speed sink
+    // into each other by most of a radius before the solver can push them apart.
+    // More position passes part a heap that the floor's push packs together.
+    Time::SetFixedDeltaTime(0.01f);
+    runtime.physics().positionIterations = 8;
     GameSounds::Reset();
     GameSounds::Load();
     Coins::RegisterTable();
     RegisterLoadingScene();
     RegisterGameScene();
-    BuildShell(!runtime.config().headless);
+    BuildShell(!runtime.config().headless && config.keyHints);
     if (!config.bot) return nullptr;
     Bot* bot = CreateGameObject("Bot")->AddComponent<Bot>();
     bot->gauge = config.botGauge;

@@ -51,6 +51,8 @@ struct RunConfig {
     /// A window on the fixed clock as well (frames of 1/60 s whatever the real time),
     /// so that a run in a window matches a headless one frame for frame.
     bool fixedClock = false;
+    /// A window: the pause panel lists the keys (off on a touch screen, which has none).
+    bool keyHints = true;
 };
 
 struct RunResult {

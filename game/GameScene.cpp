@@ -5,9 +5,11 @@
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/physics/EdgeCollider2D.h"
+#include "engine/physics/PolygonCollider2D.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GeneratedSprites.h"
 #include "engine/render/SpriteRenderer.h"
+#include "game/AimingCue.h"
 #include "game/BallSpawner.h"
 #include "game/BuffManager.h"
 #include "game/Effects.h"
@@ -22,6 +24,8 @@
 #include "game/Tutorial.h"
 
 #include <cmath>
+#include <initializer_list>
+#include <vector>
 
 namespace Kestrune::Game {
 
@@ -64,7 +68,7 @@ void Decor(const char* sprite, Vector2 center, Vector2 size, Color color, int or
 // upright. The launcher fires straight up along the left wall, so a ball enters
 // the dome along its face and rides it, leaving it the higher the stronger the
 // launch; where it comes down then follows the gauge smoothly.
-void BuildGuide() {
+GameObject* BuildGuide() {
     constexpr Vector2 center = Field::DomeCenter;
     constexpr float radius = Field::DomeRadius;
     constexpr int segments = 96;
@@ -90,30 +94,60 @@ void BuildGuide() {
         Decor(GeneratedSprites::Square, (a + b) * 0.5f + outward * 0.045f, Vector2{d.Length() + 0.02f, 0.09f},
               Palette::Guide, 3, std::atan2(d.y, d.x) * Mathf::Rad2Deg);
     }
+    return guide;
 }
 
-// The post between the cup and the right floor. Its top is a half round, so a
-// ball that lands on it rolls off into the cup or onto the floor.
-void BuildCupWall() {
-    constexpr float width = 0.12f;
-    const Field::Span& post = Field::CupPost;
-    GameObject* o = CreateGameObject("CupWall");
-    o->transform.localPosition = Vector3{(post.from + post.to) * 0.5f, 0.f, 0.f};
-    const float straightTop = post.top - width * 0.5f;
+// The ramp between the cup and the right exit: its top falls toward the cup, so
+// a ball that lands on it rolls into the cup; it has no flat top to rest on.
+void BuildRamp() {
+    const float y = Field::FloorY;
+    GameObject* o = CreateGameObject("Ramp");
+    auto* poly = o->AddComponent<PolygonCollider2D>();
+    poly->SetPoints({{Field::CupTo, y - 0.3f},
+                     {Field::ExitRightFrom, y - 0.3f},
+                     {Field::ExitRightFrom, y + Field::RampRise},
+                     {Field::CupTo, y}});
+    poly->SetFriction(0.f);
+    const float len = std::hypot(Field::ExitRightFrom - Field::CupTo, Field::RampRise);
+    const float angle = std::atan2(Field::RampRise, Field::ExitRightFrom - Field::CupTo) * Mathf::Rad2Deg;
+    Decor(GeneratedSprites::Square, {(Field::CupTo + Field::ExitRightFrom) * 0.5f, y - 0.15f},
+          {Field::ExitRightFrom - Field::CupTo, 0.3f}, Palette::Cup, 2);
+    Decor(GeneratedSprites::Square, {(Field::CupTo + Field::ExitRightFrom) * 0.5f, y + Field::RampRise * 0.5f - 0.04f},
+          {len, 0.08f}, Palette::Cup, 2, angle);
+}
+
+// The launch tube's inner wall: a thin bar with a round top, so that a ball
+// coming down on it rolls off to one side.
+GameObject* BuildTube() {
+    constexpr float w = Field::TubeWidth;
+    const float x = Field::TubeFace - w * 0.5f;
+    const float straightTop = Field::TubeTop - w * 0.5f;
+    GameObject* o = CreateGameObject("LaunchTube");
+    o->transform.localPosition = Vector3{x, 0.f, 0.f};
     auto* box = o->AddComponent<BoxCollider2D>();
-    box->SetSize(Vector2{width, straightTop - post.bottom});
-    box->SetOffset(Vector2{0.f, (straightTop + post.bottom) * 0.5f});
+    box->SetSize(Vector2{w, straightTop - Field::TubeBottom});
+    box->SetOffset(Vector2{0.f, (straightTop + Field::TubeBottom) * 0.5f});
     box->SetFriction(0.f);
     auto* cap = o->AddComponent<CircleCollider2D>();
-    cap->SetRadius(width * 0.5f);
+    cap->SetRadius(w * 0.5f);
     cap->SetOffset(Vector2{0.f, straightTop});
     cap->SetFriction(0.f);
-    Decor(GeneratedSprites::Square, {o->transform.localPosition.x, (straightTop + post.bottom) * 0.5f},
-          {width, straightTop - post.bottom}, Palette::Cup, 2);
-    Decor(GeneratedSprites::Circle, {o->transform.localPosition.x, straightTop}, {width, width}, Palette::Cup, 2);
+    Decor(GeneratedSprites::Square, {x, (straightTop + Field::TubeBottom) * 0.5f}, {w, straightTop - Field::TubeBottom},
+          Palette::Guide, 3);
+    Decor(GeneratedSprites::Circle, {x, straightTop}, {w, w}, Palette::Guide, 3);
+    return o;
 }
 
-BallSpawner* BuildField() {
+/// The solid shapes on these objects: what a launch meets before it comes down.
+std::vector<const Collider2D*> ShapesOf(std::initializer_list<GameObject*> objects) {
+    std::vector<const Collider2D*> out;
+    for (GameObject* o : objects)
+        for (auto& c : o->components())
+            if (auto* col = dynamic_cast<const Collider2D*>(c.get()); col && !col->isTrigger()) out.push_back(col);
+    return out;
+}
+
+BallSpawner* BuildField(std::vector<const Collider2D*>& launchShapes) {
     GameObject* cam = CreateGameObject("Main Camera");
     cam->tag = "MainCamera";
     // A little more than the field fits on the screen, shifted down, so the power
@@ -128,12 +162,15 @@ BallSpawner* BuildField() {
     constexpr float wallTop = 9.6f;
     constexpr Vector2 wall{0.4f, wallTop - Field::WallBottom};
     const float wallY = (wallTop + Field::WallBottom) * 0.5f;
-    Solid("LeftBorder", "LeftBorder", {-Field::WallInner - wall.x * 0.5f, wallY}, wall, Palette::Wall);
-    Solid("RightBorder", "RightBorder", {Field::WallInner + wall.x * 0.5f, wallY}, wall, Palette::Wall);
-    BuildGuide();
+    GameObject* left =
+        Solid("LeftBorder", "LeftBorder", {-Field::WallInner - wall.x * 0.5f, wallY}, wall, Palette::Wall);
+    GameObject* right =
+        Solid("RightBorder", "RightBorder", {Field::WallInner + wall.x * 0.5f, wallY}, wall, Palette::Wall);
+    GameObject* guide = BuildGuide();
+    GameObject* tube = BuildTube();
+    launchShapes = ShapesOf({left, right, guide, tube});
 
-    // The bottom row (Field::Floors): the gutter, the cup, its post, the last floor
-    // and the right exit.
+    // The bottom row (Field::Floors): the gutter, the cup, the ramp and the right exit.
     const float y = Field::FloorY;
     const Color exit(Palette::Exit.r, Palette::Exit.g, Palette::Exit.b, 0.85f);
     auto floor = [](const char* name, const Field::Span& s) {
@@ -142,26 +179,24 @@ BallSpawner* BuildField() {
     };
     // A gap's exit sits a little below the floor, so a ball hopping the gap
     // misses it and only one that drops in is lost.
-    auto gap = [&](float from, float to) {
-        Solid("Exit", "Out", {(from + to) * 0.5f, y - 0.35f}, {to - from, 0.5f}, exit, true);
+    auto gap = [&](const char* name, float from, float to) {
+        Solid(name, "Out", {(from + to) * 0.5f, y - 0.35f}, {to - from, 0.5f}, exit, true);
     };
-    Solid("ExitLeft", "Out", {(-Field::HalfWidth - 0.1f + Field::GutterFrom) * 0.5f, y - 0.35f},
-          {Field::GutterFrom + Field::HalfWidth + 0.1f, 0.5f}, exit, true);
     for (int i = 0; i < Field::GutterPieces; ++i) {
         const Field::Span& piece = Field::Floors[static_cast<std::size_t>(i)];
         floor("Floor", piece);
-        if (i + 1 < Field::GutterPieces) gap(piece.to, Field::Floors[static_cast<std::size_t>(i + 1)].from);
+        if (i + 1 >= Field::GutterPieces) continue;
+        gap(i == 0 ? "ExitLeft" : "Exit", piece.to, Field::Floors[static_cast<std::size_t>(i + 1)].from);
     }
     Solid("Cup", "In", {(Field::CupFrom + Field::CupTo) * 0.5f, y - 0.45f}, {Field::CupTo - Field::CupFrom, 0.5f},
           Color(Palette::Cup.r, Palette::Cup.g, Palette::Cup.b, 0.85f), true);
-    BuildCupWall();
-    floor("FloorRight", Field::FloorRight);
-    const float right = Field::HalfWidth + 0.1f;
-    Solid("ExitRight", "Out", {(Field::ExitRightFrom + right) * 0.5f, y - 0.35f}, {right - Field::ExitRightFrom, 0.7f},
-          exit, true);
+    BuildRamp();
+    const float rightEnd = Field::HalfWidth + 0.1f;
+    Solid("ExitRight", "Out", {(Field::ExitRightFrom + rightEnd) * 0.5f, y - 0.35f},
+          {rightEnd - Field::ExitRightFrom, 0.7f}, exit, true);
     Solid("BottomBorder", "BottomBorder", {0.f, -9.0f}, {Field::HalfWidth * 2.f + 1.f, 0.6f}, Color::Clear(), true);
 
-    // The launcher sits against the left wall just under the dome's end.
+    // The launcher sits against the left wall at the foot of the tube.
     GameObject* launcher = CreateGameObject("Launcher");
     launcher->transform.localPosition = Vector3{Field::Launcher.x, Field::Launcher.y, 0.f};
     auto* spawner = launcher->AddComponent<BallSpawner>();
@@ -176,8 +211,6 @@ BallSpawner* BuildField() {
     GameObject* buffObject = CreateGameObject("BuffManager");
     auto* buff = buffObject->AddComponent<BuffManager>();
     buff->frontCanvas = front;
-    GameObject* gate = Instantiate(GameAssets::Get().gate, front);
-    gate->transform.localPosition = Vector3{0.f, Field::GateY * 100.f, 0.f};
     for (const auto& p : GameAssets::Get().pinGroups) buff->pinGroupPref.push_back(&p);
     buff->pinGroupPos = GameAssets::Get().slots;
     CreateGameObject("PinManager")->AddComponent<PinManager>();
@@ -192,8 +225,13 @@ BallSpawner* BuildField() {
 } // namespace
 
 void BuildGameScene() {
-    BallSpawner* spawner = BuildField();
+    std::vector<const Collider2D*> launchShapes;
+    BallSpawner* spawner = BuildField(launchShapes);
     GameUi ui = BuildGameUi();
+    auto* cue = CreateGameObject("AimingCue")->AddComponent<AimingCue>();
+    cue->shapes = std::move(launchShapes);
+    cue->gauge = ui.gauge;
+    cue->spawner = spawner;
     GameObject* managerObject = CreateGameObject("GameManager");
     auto* gm = managerObject->AddComponent<GameManager>();
     gm->balltxt = ui.balls;

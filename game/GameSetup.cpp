@@ -84,6 +84,8 @@ Core::GameSetup Setup() {
         out["escaped"] = r.field.escaped;
         out["maxStill"] = std::round(r.field.maxStill * 100.0) / 100.0;
         out["peakBalls"] = r.field.peakBalls;
+        out["overlaps"] = r.field.overlaps;
+        out["restPushes"] = r.field.restPushes;
         if (BotFlags().bot) out["games"] = r.games;
     };
     return setup;

@@ -2,6 +2,7 @@
 
 #include "engine/core/World.h"
 #include "engine/loop/Time.h"
+#include "engine/physics/CircleCollider2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/BuffManager.h"
 
@@ -32,6 +33,14 @@ void ForEachPicture(GameObject* o, F&& f) {
 
 float RowDelay(float y) { return std::clamp((kTopY - y) / (kTopY - kBottomY), 0.f, 1.f) * kSweepSeconds; }
 
+template <class F>
+void ForEachSolid(GameObject* o, F&& f) {
+    if (!o->activeInHierarchy()) return;
+    for (auto& c : o->components())
+        if (auto* col = dynamic_cast<Collider2D*>(c.get()); col && !col->isTrigger()) f(col);
+    for (GameObject* c : o->children()) ForEachSolid(c, f);
+}
+
 } // namespace
 
 void LayoutTransition::SendOut(const std::vector<GameObject*>& oldGroups) {
@@ -49,7 +58,20 @@ void LayoutTransition::SendOut(const std::vector<GameObject*>& oldGroups) {
             r->SetSprite(s->sprite());
             r->SetColor(s->color());
             r->SetSortingOrder(s->sortingOrder());
-            ghost->AddComponent<LayoutGhost>()->delay = RowDelay(p.y) * 0.4f;
+            auto* g = ghost->AddComponent<LayoutGhost>();
+            g->delay = RowDelay(p.y) * 0.4f;
+            // A still pin's picture and circle share their object: the copy keeps
+            // the circle while it is drawn.
+            auto* pin = s->gameObject()->GetComponent<CircleCollider2D>();
+            if (pin && !pin->isTrigger() && !pin->attachedRigidbody()) {
+                auto* c = ghost->AddComponent<CircleCollider2D>();
+                c->SetRadius(pin->radius());
+                c->SetOffset(pin->offset());
+                c->SetBounciness(pin->bounciness());
+                c->SetFriction(pin->friction());
+                c->SetCollisionLayers(pin->categoryBits(), pin->maskBits());
+                g->solid = c;
+            }
         });
     }
 }
@@ -64,6 +86,12 @@ void LayoutTransition::BringIn(const std::vector<GameObject*>& newGroups) {
             const Color c = s->color();
             fade->items.push_back({Ref<SpriteRenderer>(s), c, kInStart + RowDelay(s->transform().position().y)});
             s->SetColor(Color(c.r, c.g, c.b, 0.f));
+        });
+        ForEachSolid(group, [fade](Collider2D* c) {
+            const float y = c->transform().position().y;
+            fade->held.push_back(
+                {Ref<Collider2D>(c), c->categoryBits(), c->maskBits(), kInStart + RowDelay(y) + kInSeconds * 0.5f});
+            c->SetCollisionLayers(c->categoryBits(), 0);
         });
     }
 }
@@ -80,6 +108,10 @@ void LayoutGhost::Update() {
     const float k = 1.f - t * t;
     transform().localScale = Vector3{_scale.x * k, _scale.y * k, 1.f};
     if (_sprite) _sprite->SetColor(Color(_color.r, _color.g, _color.b, _color.a * (1.f - t)));
+    if (solid && t >= 0.5f) {
+        Engine::Destroy(solid);
+        solid = nullptr;
+    }
     if (t >= 1.f) Engine::Destroy(gameObject());
 }
 
@@ -95,6 +127,16 @@ void LayoutFadeIn::Update() {
         const float glow = t < 1.f ? std::sin(t * 3.14159265f) * 0.35f : 0.f;
         s->SetColor(Color(std::min(1.f, item.color.r + glow), std::min(1.f, item.color.g + glow),
                           std::min(1.f, item.color.b + glow), item.color.a * t));
+    }
+    for (Held& h : held) {
+        Collider2D* c = h.collider.get();
+        if (!c || h.delay < 0.f) continue;
+        if (_age >= h.delay) {
+            c->SetCollisionLayers(h.category, h.mask);
+            h.delay = -1.f;
+        } else {
+            done = false;
+        }
     }
     if (done) Engine::Destroy(gameObject());
 }

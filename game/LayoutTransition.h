@@ -3,9 +3,11 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace Kestrune::Engine {
+class Collider2D;
 class GameObject;
 class SpriteRenderer;
 } // namespace Kestrune::Engine
@@ -13,10 +15,11 @@ class SpriteRenderer;
 namespace Kestrune::Game {
 
 /// The layout change as the player sees it. The rules swap the pin groups at
-/// once (the old ones are destroyed in the same frame); this only draws the
-/// change: a picture-only copy of every old pin shrinks away, and the new pins
-/// come in row by row from the top, fading up to their colours. Nothing here
-/// touches a collider.
+/// once (the old ones are destroyed in the same frame); this draws the change and
+/// keeps what collides in step with what is drawn: a copy of every old pin
+/// shrinks away, solid while it is still mostly there, and the new pins come in
+/// row by row from the top, fading up to their colours, each solid only once its
+/// picture is half in.
 class LayoutTransition {
 public:
     /// Before the swap: copies of what the old groups show, which go by themselves.
@@ -29,6 +32,9 @@ public:
 class LayoutGhost : public Engine::Behaviour {
 public:
     float delay = 0.f;
+    /// The copy's own collider, as solid as the old pin was, taken off once the
+    /// picture is more gone than there.
+    Engine::Collider2D* solid = nullptr;
     void Start() override;
     void Update() override;
 
@@ -49,6 +55,13 @@ public:
         float delay;
     };
     std::vector<Item> items;
+    /// New colliders held out of every contact until their pictures are half in.
+    struct Held {
+        Engine::Ref<Engine::Collider2D> collider;
+        std::uint16_t category, mask;
+        float delay;
+    };
+    std::vector<Held> held;
     void Update() override;
 
 private:

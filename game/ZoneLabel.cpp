@@ -31,6 +31,12 @@ void ZoneLabel::Update() {
         _text->SetText("x" + std::to_string(_shown));
     }
     _t += Time::deltaTime();
+    if (aimed != _shownAimed) {
+        _shownAimed = aimed;
+        _text->SetColor(aimed ? Palette::Accent : Palette::Background);
+        const float k = aimed ? 1.35f : 1.f;
+        transform().localScale = Vector3{k, k, 1.f};
+    }
     if (GameObject* glow = zone ? zone->Find("Glow") : nullptr) {
         if (auto* r = glow->GetComponent<SpriteRenderer>()) {
             Color c = r->color();

@@ -43,3 +43,6 @@ echo "screenshots: $OUT/shop.png"
 "$GAME" --headless --data-dir "$WORK/skin" --bot --bot-gauge 1 --frames 1100 --screenshot "$OUT/skin.png" > /dev/null 2>&1
 echo "screenshots: $OUT/skin.png"
 shot pause --bot --bot-gauge 0.3 --seed 3 --frames 1260 --keys 1200:Escape
+# The aiming cue while POWER is held, at a low and a high power.
+shot aim_low --bot --bot-gauge 0.2 --seed 5 --frames 700
+shot aim_high --bot --bot-gauge 0.8 --seed 5 --frames 700

@@ -16,9 +16,11 @@ PLAY=(
   nlohmann-json3-dev libcurl4-openssl-dev
   libboost1.81-dev libutfcpp-dev libstb-dev fonts-dejavu-core
 )
-# The browser build: the toolchain, and Chromium for the page's test.
+# The browser build: the toolchain, what subsets the fonts and encodes the page's
+# sounds, and Chromium for the page's test.
 WEB=(
   emscripten chromium python3-websocket
+  python3-fonttools python3-brotli vorbis-tools
 )
 # The tests, the sanitizer builds, the fuzz targets, the benchmarks, the house style,
 # and the tools of the adversarial and screenshot scripts.

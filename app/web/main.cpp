@@ -3,6 +3,7 @@
 // address) as arguments and reads the game's state through the exported functions.
 #include "engine/core/GameObject.h"
 #include "engine/core/SceneManager.h"
+#include "engine/core/World.h"
 #include "engine/loop/Host.h"
 #include "engine/loop/Time.h"
 #include "engine/platform/Log.h"
@@ -54,7 +55,7 @@ struct WebOptions {
 };
 
 /// Arguments as the page gives them: --seed S, --fixed-clock, --frames N, --bot,
-/// --bot-gauge V, --bot-continue yes|no, --ads-off, --bench-balls N. A bad one is
+/// --bot-gauge V, --bot-continue yes|no, --ads-off, --bench-balls N, --touch-screen. A bad one is
 /// logged and skipped; the game still starts.
 WebOptions ParseArguments(int argc, char** argv) {
     WebOptions o;
@@ -88,6 +89,8 @@ WebOptions ParseArguments(int argc, char** argv) {
             o.run.adsOff = true;
         else if (a == "--bench-balls")
             o.benchBalls = static_cast<int>(number(-1));
+        else if (a == "--touch-screen") // from the page: no keyboard, so no key hints
+            o.run.keyHints = false;
         else
             Log::Warning("[web] unknown option " + a);
     }
@@ -151,7 +154,9 @@ bool Frame() {
         app.running = false;
         Prefs::Save();
         WebStorage::SyncNow();
-        WebPage::Announce("stopped");
+        // A run of a given length ends where the tests read it; a player's QUIT GAME
+        // hands the page over to the page (which must not leave a still picture).
+        WebPage::Announce(app.options.run.frames > 0 ? "stopped" : "quit");
     }
     return more;
 }
@@ -170,6 +175,10 @@ void Start(const WebOptions& options) {
     }
     g_app->runtime->Start(Game::kLoadingSceneIndex);
     WebPage::PauseWithVisibility(g_app->runtime->host());
+    WebPage::RebuildOnContextLoss([] {
+        Engine::RenderSystem* render = g_app->runtime->render();
+        return render && render->RecreateRenderer();
+    });
     WebPage::Announce("ready");
     WebPage::RunFrames(&Frame);
 }
@@ -246,6 +255,7 @@ EMSCRIPTEN_KEEPALIVE const char* kestrune_web_state() {
     out["syncs"] = WebStorage::SyncsDone();
     out["syncsFailed"] = WebStorage::SyncsFailed();
     out["syncPending"] = WebStorage::SyncPending();
+    out["storageMemoryOnly"] = WebStorage::MemoryOnly();
     if (auto* render = g_app->runtime->render()) out["inputBlocked"] = render->InputBlocked();
     out["gauge"] = nullptr;
     out["picture"] = PictureBox();
@@ -297,6 +307,11 @@ EMSCRIPTEN_KEEPALIVE const char* kestrune_web_state() {
         GameObject* retry = gm->retryPanel;
         targets["retry"] = PagePoint(retry && retry->activeInHierarchy() ? CenterOf(retry->GetChild(0)) : std::nullopt);
     }
+    // The pause panel's controls, for the phone tests.
+    const bool world = World::HasCurrent();
+    for (const char* name : {"PauseButton", "ResumeButton", "HapticsButton", "QuitButton"})
+        targets[name] = PagePoint(CenterOf(world ? World::Current().FindByName(name) : nullptr));
+    out["keyHints"] = world && World::Current().FindByName("Keys") != nullptr;
     out["targets"] = targets;
     out["frameStats"] = g_app->stats.Summary();
     text = out.dump();

@@ -5,7 +5,7 @@
 namespace Kestrune::Engine {
 
 /// The sound device as the engine sees it: named sound effects and music tracks,
-/// loaded from the bytes of WAV files, played by name. Implementations: the
+/// loaded from the bytes of WAV (or Ogg Vorbis) files, played by name. Implementations: the
 /// SDL_mixer device (OpenSdlMixerAudio), the silent one (no device), and the
 /// recording double of the tests (RecordingAudio). Main thread only.
 class AudioService {

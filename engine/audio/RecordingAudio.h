@@ -1,8 +1,10 @@
 #pragma once
 #include "engine/audio/AudioService.h"
 
+#include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Kestrune::Engine {
@@ -20,6 +22,7 @@ public:
     std::vector<std::string> musicCalls; ///< "play NAME", "stop"
     std::set<std::string> loadedSounds;
     std::set<std::string> loadedMusic;
+    std::map<std::string, std::string> loadedBytes; ///< the file's bytes, by sound or music name
     bool paused = false;
 
     /// The names of the effects played, in order.
@@ -30,12 +33,14 @@ public:
     }
 
     bool audible() const override { return true; }
-    bool LoadSound(const std::string& name, const std::string&) override {
+    bool LoadSound(const std::string& name, const std::string& bytes) override {
         loadedSounds.insert(name);
+        loadedBytes[name] = bytes;
         return true;
     }
-    bool LoadMusic(const std::string& name, std::string) override {
+    bool LoadMusic(const std::string& name, std::string bytes) override {
         loadedMusic.insert(name);
+        loadedBytes[name] = std::move(bytes);
         return true;
     }
     void PlaySound(const std::string& name, float volume) override { played.push_back({name, volume, 0.f}); }

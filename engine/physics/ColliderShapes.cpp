@@ -144,6 +144,18 @@ void ColliderShapes::Build(Collider2D* c, b2Body* target) {
     c->BuildShapes(ToBodyFrame(*b, c->transform()), sink);
 }
 
+void ColliderShapes::BuildCopy(const Collider2D& c, b2Body* target) {
+    b2FixtureDef def;
+    def.density = 0.f;
+    def.friction = c._friction;
+    def.restitution = c._bounciness;
+    def.filter.categoryBits = c._category;
+    def.filter.maskBits = c._mask;
+    std::vector<b2Fixture*> made;
+    FixtureSink sink(target, const_cast<Collider2D*>(&c), def, made);
+    c.BuildShapes(c.transform().WorldMatrix(), sink);
+}
+
 void ColliderShapes::Forget(Collider2D* c) { c->_fixtures.clear(); }
 
 void ColliderShapes::Destroy(Collider2D* c) {

@@ -16,6 +16,10 @@ public:
     /// Adds the collider's fixtures to `target`: its body, or one of the body's
     /// copies in another world. The collider must be attached to a body.
     static void Build(Collider2D* collider, b2Body* target);
+    /// Adds fixtures shaped as the collider is now, in world space, to a body at the
+    /// origin that the collider does not know (a ScratchWorld's ground): they are
+    /// not the collider's, so its own fixtures and contacts stay as they are.
+    static void BuildCopy(const Collider2D& collider, b2Body* target);
     /// Destroys every fixture of the collider, on its body and on the copies; each
     /// ends its touching contacts through the contact listener.
     static void Destroy(Collider2D* collider);

@@ -340,6 +340,7 @@ PhysicsBody* Physics2D::CreateBody(GameObject* owner, RigidBody2D* rb) {
         def.angularDamping = rb->_angularDrag;
         def.gravityScale = rb->_gravityScale;
         def.fixedRotation = rb->_freezeRotation;
+        def.allowSleep = rb->_sleepingAllowed;
         def.bullet = rb->_bullet;
     }
     def.userData.pointer = reinterpret_cast<uintptr_t>(b);

@@ -59,6 +59,11 @@ void RigidBody2D::SetAngularDrag(float drag) {
     if (_body) _body->ForEach([&](b2Body* x) { x->SetAngularDamping(drag); });
 }
 
+void RigidBody2D::SetSleepingAllowed(bool allowed) {
+    _sleepingAllowed = allowed;
+    if (_body) _body->ForEach([&](b2Body* x) { x->SetSleepingAllowed(allowed); });
+}
+
 void RigidBody2D::SetFreezeRotation(bool freeze) {
     _freezeRotation = freeze;
     if (!_body) return;

@@ -43,6 +43,10 @@ public:
     void SetAngularDrag(float drag);
     bool freezeRotation() const { return _freezeRotation; }
     void SetFreezeRotation(bool freeze);
+    /// Box2D puts a body that has hardly moved for half a second to sleep, and a
+    /// sleeping body stays where it is until something wakes it: off, it never sleeps.
+    bool sleepingAllowed() const { return _sleepingAllowed; }
+    void SetSleepingAllowed(bool allowed);
     /// Continuous collision against other dynamic bodies too (not only static ones).
     bool isBullet() const { return _bullet; }
     void SetBullet(bool bullet);
@@ -81,6 +85,7 @@ private:
     float _drag = 0.f;
     float _angularDrag = 0.05f;
     bool _freezeRotation = false;
+    bool _sleepingAllowed = true;
     bool _bullet = false;
     // Kept for a body that does not exist yet, and as a kinematic body's own motion.
     Vector2 _velocity{};

@@ -24,6 +24,7 @@ b2BodyDef StateOf(const PhysicsBody& b) {
     def.linearDamping = from.GetLinearDamping();
     def.angularDamping = from.GetAngularDamping();
     def.gravityScale = from.GetGravityScale();
+    def.allowSleep = from.IsSleepingAllowed();
     def.fixedRotation = from.IsFixedRotation();
     def.bullet = from.IsBullet();
     def.userData.pointer = reinterpret_cast<uintptr_t>(&b);

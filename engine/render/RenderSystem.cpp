@@ -78,6 +78,27 @@ RenderSystem::RenderSystem(RenderConfig config) : _config(std::move(config)) {
     EnsureEventSystem();
 }
 
+bool RenderSystem::RecreateRenderer() {
+    if (!_window) return false;
+    WindowOptions w;
+    w.width = _config.width;
+    w.height = _config.height;
+    w.vsync = _config.vsync;
+    // The old one goes first: a window takes one renderer at a time. Its textures go
+    // with it; each texture's copy names its renderer, so the new one uploads anew.
+    _renderer.reset();
+    _renderer = CreateWindowRenderer(_window->handle(), w);
+    if (_renderer) {
+        _renderer->OnWindowResized();
+        return true;
+    }
+    Log::Error("[RenderSystem] no renderer after the drawing context came back; drawing headless instead");
+    _renderer = CreateHeadlessRenderer(_config.width, _config.height, _config.headlessBackend);
+    if (!_renderer) _renderer = CreateHeadlessRenderer(540, 960);
+    if (!_renderer) throw std::runtime_error("RenderSystem: no renderer can be made");
+    return false;
+}
+
 RenderSystem::~RenderSystem() {
     // A system destroyed before its host must not stay in the host's list.
     if (Host::HasCurrent()) Host::Current().RemoveSystem(this);

@@ -112,6 +112,12 @@ public:
     void Render() override;
     void EndFrame() override;
 
+    /// The window's drawing context was lost and is back (a page's WebGL context):
+    /// a new renderer in the same window; textures upload again from their pixels
+    /// and render textures start empty. False with an error line when none can be
+    /// made, in which case a headless renderer stands in (the game goes on unseen).
+    bool RecreateRenderer();
+
     /// Draws a frame outside a host (tools, benchmarks): Render then EndFrame.
     void DrawFrame();
 

@@ -3,6 +3,9 @@
 #include "engine/platform/Log.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <mutex>
 
@@ -55,6 +58,20 @@ void LocalHaptics::Play(HapticType type) {
     if (index < 0 || index >= static_cast<int>(_byType.size())) return;
     ++_pulses;
     ++_byType[index];
+#ifdef __EMSCRIPTEN__
+    // A phone's browser vibrates through the page (where it can: not every one does),
+    // and only once the player has touched it (before, it refuses with an error line).
+    const int millis = static_cast<int>(PulseOf(type).millis);
+    // clang-format off
+    if (EM_ASM_INT({
+            if (!navigator.vibrate) return 0;
+            if (navigator.userActivation && !navigator.userActivation.hasBeenActive) return 0;
+            return navigator.vibrate($0) ? 1 : 0;
+        }, millis))
+        ++_played;
+    // clang-format on
+    return;
+#endif
     if (!_opened) Open();
     if (_device == nullptr) return;
     const Pulse pulse = PulseOf(type);

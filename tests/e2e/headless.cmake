@@ -1,6 +1,6 @@
 # A headless run of 600 frames exits 0 and ends with one JSON line that carries
 # at least "frames", "scene" and "seed", and the field's counts ("timedOut",
-# "escaped", "maxStill", "peakBalls"). Other fields may come and go.
+# "escaped", "maxStill", "peakBalls", "overlaps", "restPushes"). Other fields may come and go.
 #   cmake -DKESTRUNE=<binary> -DWORK_DIR=<scratch folder> -P headless.cmake
 if(NOT KESTRUNE)
   message(FATAL_ERROR "pass -DKESTRUNE=<path to the kestrune binary>")
@@ -58,7 +58,7 @@ endif()
 if(scene STREQUAL "" OR scene STREQUAL "null")
   message(FATAL_ERROR "\"scene\" is empty: ${summary}")
 endif()
-foreach(key timedOut escaped maxStill peakBalls)
+foreach(key timedOut escaped maxStill peakBalls overlaps restPushes)
   string(JSON type ERROR_VARIABLE json_error TYPE "${summary}" ${key})
   if(json_error OR NOT type STREQUAL "NUMBER")
     message(FATAL_ERROR "summary has no number \"${key}\": ${summary}")

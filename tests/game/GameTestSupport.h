@@ -3,6 +3,7 @@
 #include "engine/core/World.h"
 #include "engine/loop/Host.h"
 #include "engine/physics/Collider2D.h"
+#include "engine/physics/RigidBody2D.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
@@ -65,6 +66,19 @@ struct GameFixture : ::testing::Test {
         EXPECT_NE(o, nullptr) << name;
         const Engine::Vector3 p = o ? o->transform.position() : Engine::Vector3{};
         return {p.x, p.y};
+    }
+    /// Where the body's centre first goes down past `y`, between the frames before
+    /// and after (a ball may bounce off a pin within the frame it passes the
+    /// line in); 99 when it does not within five seconds.
+    float CrossingX(Engine::RigidBody2D* body, float y) {
+        Engine::Vector2 was = body->position();
+        for (int frame = 0; frame < 60 * 5; ++frame) {
+            Frames(1);
+            const Engine::Vector2 p = body->position();
+            if (was.y >= y && p.y < y) return was.x + (p.x - was.x) * (was.y - y) / (was.y - p.y);
+            was = p;
+        }
+        return 99.f;
     }
     /// Just above the top of a bottom-row sensor of the scene, over its middle.
     static Engine::Vector2 Over(const std::string& name) {

@@ -27,13 +27,15 @@ namespace {
 
 // Frames between launches while play runs at a steady 60 frames a second.
 std::vector<long long> LaunchFrames(GameFixture& f, int launches) {
+    // A launch is told by the ball count it takes from the hand, the cup's point
+    // (which gives one back in the same frame) notwithstanding.
     std::vector<long long> frames;
-    int before = f.gm().curBall;
     while (static_cast<int>(frames.size()) < launches) {
-        f.Frames(1);
-        if (f.gm().curBall < before) frames.push_back(Time::frameCount());
-        before = f.gm().curBall;
         f.gm().curBall = 20; // never run dry
+        const int points = f.gm().point;
+        f.Frames(1);
+        const int taken = 20 - f.gm().curBall + (f.gm().point - points);
+        if (taken > 0) frames.push_back(Time::frameCount());
     }
     return frames;
 }

@@ -23,10 +23,10 @@ constexpr long long kFrames = 4 * kEvery;
 
 // Frames 600, 1200, 1800 and 2400.
 constexpr std::uint64_t kGolden[] = {
-    0x64fb99126541ae12ull,
-    0xb2f391cc43588b84ull,
-    0xd7c6a5006ff5743full,
-    0xc04406de8d716c1bull,
+    0x36aeca5534df5f8cull,
+    0x8b843138b49da320ull,
+    0x8851393ec1a12f04ull,
+    0xc43213006c5a6d6full,
 };
 
 std::string AsTable(const std::vector<std::uint64_t>& hashes) {

@@ -52,6 +52,9 @@ TEST(BalanceSamples, ComeBackAsTheyWereSentAndAMangledLineEndsTheList) {
     a.field.maxStill = 1.5;
     a.field.peakBalls = 33;
     a.field.peakSpeed = 17.5f;
+    a.field.overlaps = 4;
+    a.field.longestOverlap = 0.12;
+    a.field.restPushes = 3;
     a.field.byTemplate = {{10, 40, 20.5}, {0, 0, 0.0}, {27, 60, 61.0}};
     std::istringstream in(Encode(a) + Encode(GameSample{}) + "12 3.5 oops\n");
     GameSample b;
@@ -63,6 +66,9 @@ TEST(BalanceSamples, ComeBackAsTheyWereSentAndAMangledLineEndsTheList) {
     EXPECT_DOUBLE_EQ(b.field.maxStill, 1.5);
     EXPECT_EQ(b.field.peakBalls, 33);
     EXPECT_FLOAT_EQ(b.field.peakSpeed, 17.5f);
+    EXPECT_EQ(b.field.overlaps, 4);
+    EXPECT_DOUBLE_EQ(b.field.longestOverlap, 0.12);
+    EXPECT_EQ(b.field.restPushes, 3);
     ASSERT_EQ(b.field.byTemplate.size(), 3u);
     EXPECT_EQ(b.field.byTemplate[2].points, 27);
     EXPECT_EQ(b.field.byTemplate[2].launches, 60);

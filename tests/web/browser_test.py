@@ -5,10 +5,14 @@
 
 Cases: play (loading scene, game scene, tap to start, the gauge held and a second
 finger ignored, balls scoring, game over with the score on the panel, the rewarded
-continue giving 9 balls, the page hidden and shown again as pause and resume, a
-reload keeping the stage and the best score, no error line on the console), the
+continue giving 9 balls, the page hidden as a pause and shown again with the pause
+panel up until RESUME, a reload keeping the stage and the best score, no error line on the console), the
 picture (the page's play field against the desktop's headless frame of the same
-seed and frame, and the same Box2D version in both logs), and the failure pages (no WebGL, a missing file, out of memory).
+seed and frame, and the same Box2D version in both logs), the failure pages (no WebGL,
+a missing file, out of memory), and what a phone does to the page
+(tests/web/phone_cases.py: first-touch audio, context loss, storage missing, refused
+or full, quit, offline reload and a new build, landscape, the page's weight and its
+load times on emulated 4G and slow 4G).
 Prints one line per case and "N passed, N failed" at the end.
 """
 import argparse
@@ -23,6 +27,7 @@ import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
+import phone_cases  # noqa: E402
 
 PHONE = (412, 915, 2.625)
 
@@ -79,7 +84,8 @@ def case_play(ctx):
     page.touch("touchEnd", {})
     s = page.wait(lambda s: not s["launcherTouched"] and s["ballPower"] < held["ballPower"], "the gauge let go", 10)
 
-    # The page hidden is the application pause (and a write-back); shown, it resumes.
+    # The page hidden is the application pause (and a write-back); shown again, the
+    # pause panel stays up until RESUME.
     syncs = s["syncs"]
     page.eval("""(() => {
         const set = (h) => { Object.defineProperty(document, 'hidden', {value: h, configurable: true});
@@ -88,7 +94,10 @@ def case_play(ctx):
         window.__setHidden = set; set(true); })()""")
     s = page.wait(lambda s: s["paused"] and s["syncs"] > syncs, "pause and a write-back when hidden", 10)
     page.eval("window.__setHidden(false)")
-    page.wait(lambda s: not s["paused"], "resume when shown", 10)
+    time.sleep(0.3)
+    s = page.wait(lambda s: s["paused"] and s["targets"].get("ResumeButton"), "the pause panel when shown", 10)
+    page.tap(center(s["targets"]["ResumeButton"]))
+    page.wait(lambda s: not s["paused"], "resume with RESUME", 10)
 
     # A swipe over the field neither scrolls nor zooms the page, and a long press
     # brings no menu.
@@ -341,13 +350,14 @@ def main():
     shots = a.shots or ctx.work
     os.makedirs(shots, exist_ok=True)
     ctx.metrics = {}
+    ctx.build = phone_cases.build_of(ctx.page_dir) if os.path.exists(os.path.join(ctx.page_dir, "sw.js")) else None
 
     def shot(page, name):
         return page.screenshot(os.path.join(shots, name + ".png"))
     ctx.shot = shot
 
     cases = [("play", case_play), ("picture", case_picture), ("http", case_http), ("no_webgl", case_no_webgl),
-             ("missing_file", case_missing_file), ("out_of_memory", case_out_of_memory)]
+             ("missing_file", case_missing_file), ("out_of_memory", case_out_of_memory)] + phone_cases.CASES
     if a.only:
         keep = a.only.split(",")
         cases = [c for c in cases if c[0] in keep]

@@ -98,7 +98,9 @@ class Browser:
             "--remote-debugging-address=127.0.0.1", "--remote-debugging-port=0", "--remote-allow-origins=*",
             f"--user-data-dir={self.profile}", "--no-first-run", "--no-default-browser-check",
             "--disable-background-networking", "--disable-component-update", "--disable-sync",
-            "--disable-extensions", "--mute-audio", "--autoplay-policy=no-user-gesture-required",
+            # The browser's real audio policy and a real output: sound must start on a
+            # player's gesture, as on a phone.
+            "--disable-extensions",
             # A page in a headless window is never "in the background": frames keep coming.
             "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
             "--disable-backgrounding-occluded-windows", "--window-size=412,915",
@@ -107,9 +109,11 @@ class Browser:
             flags.append("--no-sandbox")  # Chromium's sandbox refuses to run as root
         flags += list(extra_flags)
         flags.append("about:blank")
+        port_file = os.path.join(self.profile, "DevToolsActivePort")
+        if os.path.exists(port_file):  # a profile used before: the last browser's port
+            os.remove(port_file)
         self.log = open(os.path.join(self.profile, "chromium.log"), "wb")
         self.proc = subprocess.Popen(flags, stdout=self.log, stderr=subprocess.STDOUT)
-        port_file = os.path.join(self.profile, "DevToolsActivePort")
         deadline = time.time() + 30
         while not os.path.exists(port_file) or os.path.getsize(port_file) == 0:
             if time.time() > deadline or self.proc.poll() is not None:
@@ -194,6 +198,14 @@ class Page:
         self.call("Emulation.setDeviceMetricsOverride",
                   {"width": width, "height": height, "deviceScaleFactor": scale, "mobile": True})
         self.call("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+
+    def network(self, offline=False, latency_ms=0, mbit=0):
+        """Chromium's network emulation: a phone network (mbit down, latency_ms round
+        trip) or none at all; mbit=0 and latency 0 lift it."""
+        self.call("Network.enable")
+        rate = mbit * 1e6 / 8 if mbit else -1
+        self.call("Network.emulateNetworkConditions", {"offline": offline, "latency": latency_ms,
+                                                        "downloadThroughput": rate, "uploadThroughput": rate / 4 if mbit else -1})
 
     def before_load(self, script):
         self.call("Page.addScriptToEvaluateOnNewDocument", {"source": script})

@@ -37,7 +37,8 @@ std::string Encode(const GameSample& s) {
     std::ostringstream out;
     const Game::FieldReport& f = s.field;
     out << s.points << ' ' << s.seconds << ' ' << f.timedOut << ' ' << f.escaped << ' ' << f.maxStill << ' '
-        << f.peakBalls << ' ' << f.peakSpeed << ' ' << f.byTemplate.size();
+        << f.peakBalls << ' ' << f.peakSpeed << ' ' << f.overlaps << ' ' << f.longestOverlap << ' ' << f.restPushes
+        << ' ' << f.byTemplate.size();
     for (const auto& t : f.byTemplate) out << ' ' << t.points << ' ' << t.launches << ' ' << t.seconds;
     out << '\n';
     return out.str();
@@ -50,7 +51,7 @@ bool Decode(std::istream& in, GameSample& s) {
     Game::FieldReport& f = s.field;
     std::size_t templates = 0;
     if (!(row >> s.points >> s.seconds >> f.timedOut >> f.escaped >> f.maxStill >> f.peakBalls >> f.peakSpeed >>
-          templates))
+          f.overlaps >> f.longestOverlap >> f.restPushes >> templates))
         return false;
     if (templates > 64) return false;
     f.byTemplate.assign(templates, {});
@@ -92,14 +93,17 @@ std::optional<std::vector<float>> ParseGauges(const std::string& text) {
 void PrintHeader() {
     std::printf("| gauge | games | median points | p90 points | reach 30 | mean length (s) | 15 s removals / 100 games "
                 "| escaped balls "
-                "| longest still (s) | peak balls | peak speed (m/s) |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
+                "| longest still (s) | peak balls | peak speed (m/s) | overlaps / game | longest overlap (s) | rest "
+                "pushes |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
 }
 
 void PrintRow(float gauge, const std::vector<GameSample>& games) {
     std::vector<int> pts;
     double secs = 0.0, still = 0.0;
     int reach = 0, timedOut = 0, escaped = 0, peakBalls = 0;
+    long long overlaps = 0, pushes = 0;
+    double longestOverlap = 0.0;
     float peakSpeed = 0.f;
     for (const auto& s : games) {
         pts.push_back(s.points);
@@ -110,11 +114,15 @@ void PrintRow(float gauge, const std::vector<GameSample>& games) {
         still = std::max(still, s.field.maxStill);
         peakBalls = std::max(peakBalls, s.field.peakBalls);
         peakSpeed = std::max(peakSpeed, s.field.peakSpeed);
+        overlaps += s.field.overlaps;
+        longestOverlap = std::max(longestOverlap, s.field.longestOverlap);
+        pushes += s.field.restPushes;
     }
     const double n = games.empty() ? 1.0 : static_cast<double>(games.size());
-    std::printf("| %.2f | %zu | %.1f | %.1f | %.1f%% | %.1f | %.1f | %d | %.2f | %d | %.1f |\n", gauge, games.size(),
-                Percentile(pts, 0.5), Percentile(pts, 0.9), 100.0 * reach / n, secs / n, 100.0 * timedOut / n, escaped,
-                still, peakBalls, peakSpeed);
+    std::printf("| %.2f | %zu | %.1f | %.1f | %.1f%% | %.1f | %.1f | %d | %.2f | %d | %.1f | %.2f | %.2f | %lld |\n",
+                gauge, games.size(), Percentile(pts, 0.5), Percentile(pts, 0.9), 100.0 * reach / n, secs / n,
+                100.0 * timedOut / n, escaped, still, peakBalls, peakSpeed, static_cast<double>(overlaps) / n,
+                longestOverlap, pushes);
     std::fflush(stdout);
 }
 
