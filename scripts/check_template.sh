@@ -50,8 +50,11 @@ cmake -S examples/minimal -B "build/template-package" -G Ninja -DCMAKE_BUILD_TYP
 cmake --build build/template-package -j "$jobs"
 run_template package "$root/build/template-package"
 
+# The nested build compiles the framework's libraries once more, for what only this way
+# of building checks: the project's CMake as a subproject. Unoptimised, as a studio's
+# debug build would be, which compiles in about half the time.
 echo "=== template (subproject): configure and build with the source tree nested"
-cmake -S examples/minimal -B "build/template-subproject" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S examples/minimal -B "build/template-subproject" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DKESTRUNE_SOURCE_DIR="$root" >/dev/null
 cmake --build build/template-subproject -j "$jobs"
 run_template subproject "$root/build/template-subproject"
