@@ -24,6 +24,8 @@ root=$PWD
 jobs=${KESTRUNE_JOBS:-$(nproc)}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# Each package build forgets the package an earlier run found (-UKestrune_DIR): that
+# run's temporary prefix may still be there, with another tree's package in it.
 
 run_template() {
   local name=$1 build=$2
@@ -57,7 +59,7 @@ PY
 echo "=== template (package): install build/$preset, configure and build against it"
 cmake --install "build/$preset" --prefix "$work/prefix" >/dev/null
 cmake -S examples/minimal -B "build/template-package" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
+  -DCMAKE_PREFIX_PATH="$work/prefix" -UKestrune_DIR >/dev/null
 cmake --build build/template-package -j "$jobs"
 run_template package "$root/build/template-package"
 
@@ -65,7 +67,7 @@ run_template package "$root/build/template-package"
 # whose runs end, with the best score in the profile's game section.
 echo "=== dodge (package): configure and build against it, run headless"
 cmake -S examples/dodge -B "build/dodge-package" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
+  -DCMAKE_PREFIX_PATH="$work/prefix" -UKestrune_DIR >/dev/null
 cmake --build build/dodge-package -j "$jobs"
 mkdir -p "$work/dodge-home"
 dodge_summary=$(cd "$work" && env -u XDG_DATA_HOME -u KESTRUNE_DATA_DIR -u KESTRUNE_ASSETS_DIR HOME="$work/dodge-home" \
@@ -86,8 +88,11 @@ errors = [l for l in open(err) if "[Error]" in l or "[Exception]" in l]
 assert not errors, "error lines:\n" + "".join(errors)
 PY
 
+# The nested build compiles the framework's libraries once more, for what only this way
+# of building checks: the project's CMake as a subproject. Unoptimised, as a studio's
+# debug build would be, which compiles in about half the time.
 echo "=== template (subproject): configure and build with the source tree nested"
-cmake -S examples/minimal -B "build/template-subproject" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S examples/minimal -B "build/template-subproject" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DKESTRUNE_SOURCE_DIR="$root" >/dev/null
 cmake --build build/template-subproject -j "$jobs"
 run_template subproject "$root/build/template-subproject"
@@ -105,11 +110,11 @@ play_page() {
 echo "=== template page (package): install build/web-cmake, configure and build against it"
 cmake --install build/web-cmake --prefix "$work/web-prefix" >/dev/null
 emcmake cmake -S examples/minimal -B build/template-web-package -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_PREFIX_PATH="$work/web-prefix" -DCMAKE_FIND_ROOT_PATH="$work/web-prefix" >/dev/null
+  -DCMAKE_PREFIX_PATH="$work/web-prefix" -UKestrune_DIR -DCMAKE_FIND_ROOT_PATH="$work/web-prefix" >/dev/null
 cmake --build build/template-web-package -j "$jobs"
 play_page package "$root/build/template-web-package"
 emcmake cmake -S examples/dodge -B build/dodge-web-package -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_PREFIX_PATH="$work/web-prefix" -DCMAKE_FIND_ROOT_PATH="$work/web-prefix" >/dev/null
+  -DCMAKE_PREFIX_PATH="$work/web-prefix" -UKestrune_DIR -DCMAKE_FIND_ROOT_PATH="$work/web-prefix" >/dev/null
 cmake --build build/dodge-web-package -j "$jobs"
 echo "=== dodge page (package): play in headless Chromium"
 /usr/bin/python3 tests/web/game_page_test.py --page "$root/build/dodge-web-package" --desktop "$root/build/dodge-package/dodge" \

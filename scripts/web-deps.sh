@@ -11,8 +11,9 @@
 set -euo pipefail
 
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}   # emcc's JS passes need Debian's acorn
+# Every core for each library: the ones built side by side spend much of their time in
+# one-process configure checks, which leave the other cores free.
 JOBS=${KESTRUNE_WEB_JOBS:-$(nproc)}
-[ "$JOBS" -gt 8 ] && JOBS=8
 
 RECIPES=2
 key=r$RECIPES-$(emcc --version 2>/dev/null | head -1 | sha256sum | cut -c1-8)
@@ -107,18 +108,6 @@ build_sdl2_mixer() {
     -DSDL2MIXER_MP3=OFF -DSDL2MIXER_VORBIS=STB -DSDL2MIXER_WAVE=ON
 }
 
-build_openssl() {
-  local s; s=$(fetch_source openssl) || return 1
-  # Only libcrypto is used (MD5). Plain CC=emcc: emconfigure would prefix it a second time.
-  rm -rf "$objects/openssl" && cp -r "$s" "$objects/openssl" \
-    && (cd "$objects/openssl" && CC=emcc AR=emar RANLIB=emranlib ./Configure linux-generic32 no-asm \
-    no-threads no-shared no-engine no-dso no-afalgeng no-ui-console no-tests \
-    --cross-compile-prefix= --prefix="$prefix" && make -j "$JOBS" build_generated libcrypto.a) \
-    && mkdir -p "$prefix/include/openssl" \
-    && cp "$objects/openssl"/include/openssl/*.h "$prefix/include/openssl/" \
-    && cp "$objects/openssl/libcrypto.a" "$prefix/lib/"
-}
-
 # Box2D is not among them: the web build compiles our own, as the desktop build does
 # (cmake/KestruneBox2D.cmake). A prefix made before still holds a libbox2d, unused.
 
@@ -127,10 +116,10 @@ build_openssl() {
 fail=0
 start() { run "$1" "build_$1" & eval "pid_$1=$!"; }
 finish() { for n in "$@"; do eval "wait \$pid_$n" || fail=1; done; [ $fail -eq 0 ]; }
-start zlib; start sdl2; start openssl
+start zlib; start sdl2
 if finish zlib; then start libpng; start freetype; fi
 if finish sdl2; then start sdl2_mixer; fi
 if finish freetype; then start sdl2_ttf; fi
-finish libpng sdl2_mixer sdl2_ttf openssl || { echo "web-deps: a library failed to build" >&2; exit 1; }
+finish libpng sdl2_mixer sdl2_ttf || { echo "web-deps: a library failed to build" >&2; exit 1; }
 
 echo "$prefix"

@@ -25,14 +25,14 @@ while [ $# -gt 0 ]; do
   shift
 done
 
-bash scripts/setup.sh
+bash scripts/setup.sh --web
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}   # emcc's JS passes need Debian's acorn
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
 JOBS=${KESTRUNE_WEB_JOBS:-$(nproc)}
-[ "$JOBS" -gt 8 ] && JOBS=8
 
 prefix=$(bash scripts/web-deps.sh | tail -n 1)
 out=$PWD/build/web
+mkdir -p build   # a fresh clone has none yet
 echo "=== web: configure and build (libraries in $prefix)"
 emcmake cmake -S web -B build/web-cmake -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DKESTRUNE_WEB_DEPS="$prefix" -DKESTRUNE_WEB_OUT="$out" >build/web-configure.log 2>&1 \

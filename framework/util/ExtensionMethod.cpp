@@ -2,10 +2,10 @@
 
 #include "engine/platform/Log.h"
 #include "framework/util/Base64.h"
+#include "framework/util/Md5.h"
 #include "framework/util/NumberText.h"
 #include "framework/util/Utf16.h"
 
-#include <openssl/evp.h>
 #include <utf8.h>
 
 #include <iterator>
@@ -34,17 +34,12 @@ std::string Cyan(std::string_view o) { return Color(o, "#00ffff"); }
 std::string Orange(std::string_view o) { return Color(o, "#ffa500"); }
 
 std::string Md5Sum(std::string_view strToEncrypt) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    if (EVP_Digest(strToEncrypt.data(), strToEncrypt.size(), digest, &size, EVP_md5(), nullptr) != 1) {
-        Engine::Log::Error("[ExtensionMethod.Md5Sum] MD5을 계산할 수 없습니다.");
-        return {};
-    }
+    const Md5::Digest digest = Md5::Of(strToEncrypt);
     std::string out;
-    out.reserve(size * 2);
-    for (unsigned int i = 0; i < size; ++i) {
-        out.push_back(kHex[digest[i] >> 4]);
-        out.push_back(kHex[digest[i] & 0x0F]);
+    out.reserve(digest.size() * 2);
+    for (std::uint8_t byte : digest) {
+        out.push_back(kHex[byte >> 4]);
+        out.push_back(kHex[byte & 0x0F]);
     }
     return out;
 }

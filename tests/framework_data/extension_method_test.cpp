@@ -49,6 +49,20 @@ TEST(TextTools, Md5MatchesTheReferenceVectors) {
         {"é漢🎈", "92aa26a17a858589d41c97c228f56d42"},
     };
     for (auto [text, digest] : cases) EXPECT_EQ(EM::Md5Sum(text), digest) << text;
+
+    // Lengths either side of where the padding needs a second block (56) and of the
+    // block size (64), over "abc...zab..." (digests taken with python's hashlib).
+    const std::pair<std::size_t, const char*> lengths[] = {
+        {55, "0d7ae056b2f015cd7dc67494efd658f1"},  {56, "31fcfb5165169eb55898e7e4cf34d19a"},
+        {63, "1b30c0670c15e7da3c2ba7bce77ebe99"},  {64, "a2eaf6295c32adc403865fd96a2f182b"},
+        {65, "eba2cce0ca8df47e62414a736b3105a2"},  {119, "b05187e08da41fa3ef16bd56afaafd99"},
+        {120, "62af9b597a9f55e16ab2b897387fc052"}, {128, "3e8c1ccbd71838ef3df4b72e57fb9bf6"},
+    };
+    for (auto [n, digest] : lengths) {
+        std::string text;
+        for (std::size_t i = 0; i < n; ++i) text.push_back(char('a' + i % 26));
+        EXPECT_EQ(EM::Md5Sum(text), digest) << n << " bytes";
+    }
 }
 
 TEST(TextTools, Base64PairOverUtf16LittleEndian) {

@@ -4,9 +4,11 @@
 #include "engine/loop/Host.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/RigidBody2D.h"
+#include "engine/platform/Input.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
+#include "engine/ui/RectTransform.h"
 #include "game/BallBasic.h"
 #include "game/BallSpawner.h"
 #include "game/BuffManager.h"
@@ -47,6 +49,15 @@ struct GameFixture : ::testing::Test {
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) runtime->host().RunFrame();
+    }
+    /// A press and release on the centre of a control, as a finger would.
+    void Tap(Engine::GameObject* control) {
+        auto centre = Engine::RectTransform::Of(control)->ScreenCenter();
+        ASSERT_TRUE(centre.has_value());
+        Engine::Input::FeedDown(*centre);
+        Frames(1);
+        Engine::Input::FeedUp(*centre);
+        Frames(1);
     }
     GameManager& gm() { return *GameManager::instance; }
     BallSpawner& spawner() { return *BallSpawner::instance; }

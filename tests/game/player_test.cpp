@@ -37,15 +37,6 @@ struct PlayerFixture : GameFixture {
         Audio::Set(nullptr);
         Sdk::Services::Reset();
     }
-    /// A press and release on the centre of a control, as a finger would.
-    void Tap(GameObject* control) {
-        auto centre = RectTransform::Of(control)->ScreenCenter();
-        ASSERT_TRUE(centre.has_value());
-        Input::FeedDown(*centre);
-        Frames(1);
-        Input::FeedUp(*centre);
-        Frames(1);
-    }
     GameObject* Ball(Vector2 at) {
         GameObject* b = Instantiate(GameAssets::Get().ball, Vector3{at.x, at.y, 0.f}, 0.f, nullptr);
         gm().playball += 1;

@@ -295,15 +295,7 @@ TEST_F(ProgressFixture, TheShopUnlocksOnlyWithEnoughCoinsNeverTheSameSkinTwiceAn
 }
 
 TEST_F(ProgressFixture, TheShopOpensFromTheStartCardByTouchAndClosesByKeys) {
-    auto tap = [this](GameObject* control) {
-        auto centre = RectTransform::Of(control)->ScreenCenter();
-        ASSERT_TRUE(centre.has_value());
-        Input::FeedDown(*centre);
-        Frames(1);
-        Input::FeedUp(*centre);
-        Frames(1);
-    };
-    tap(progress().startShop->gameObject());
+    Tap(progress().startShop->gameObject());
     ASSERT_TRUE(Shop::IsOpen());
     EXPECT_FALSE(gm().isGameStart) << "the tap opened the shop, it did not start the game";
     // Opened by touch, the ring is hidden: the first Tab shows it on the random unlock,
