@@ -32,7 +32,7 @@ unset(_kestrune_data_dirs)
 # The framework's browser page (index.html, library_kestrune.js, sw.js and the page's
 # build steps, page_build.py): web/ in the source tree, web/ beside this file in an
 # installed package. The framework's own text (for the page's fonts): its sources in
-# the source tree, its installed headers in a package.
+# the source tree, the list of their characters in a package.
 if(EXISTS "${CMAKE_CURRENT_LIST_DIR}/../web/index.html")
   get_filename_component(_kestrune_root "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
   set_property(GLOBAL PROPERTY KESTRUNE_WEB_PAGE_DIR "${_kestrune_root}/web")
@@ -41,10 +41,8 @@ if(EXISTS "${CMAKE_CURRENT_LIST_DIR}/../web/index.html")
   unset(_kestrune_root)
 else()
   set_property(GLOBAL PROPERTY KESTRUNE_WEB_PAGE_DIR "${CMAKE_CURRENT_LIST_DIR}/web")
-  get_filename_component(_kestrune_headers "${CMAKE_CURRENT_LIST_DIR}/../../../${CMAKE_INSTALL_INCLUDEDIR}/kestrune"
-    ABSOLUTE)
-  set_property(GLOBAL PROPERTY KESTRUNE_FRAMEWORK_TEXT "${_kestrune_headers}")
-  unset(_kestrune_headers)
+  # The characters of the framework's sources, listed when the package was built.
+  set_property(GLOBAL PROPERTY KESTRUNE_FRAMEWORK_TEXT "${CMAKE_CURRENT_LIST_DIR}/web/text")
 endif()
 if(EMSCRIPTEN)
   # A phone downloads the page: its sounds go as Ogg Vorbis (SDL2_mixer's own STB

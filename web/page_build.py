@@ -3,6 +3,7 @@
 
     page_build.py fonts FONT_DIR OUT_DIR SCAN_DIR...   # fonts cut to the glyphs the game writes
     page_build.py sounds IN_DIR OUT_DIR [--quality Q]  # each WAV as Ogg Vorbis (oggenc)
+    page_build.py chars OUT_FILE SCAN_DIR...           # the characters the sources spell, as text
     page_build.py package-sounds DIR [--quality Q]     # every WAV under DIR replaced by its Ogg
     page_build.py finish PAGE_DIR TEMPLATE_DIR [--name NAME]
                                                        # icons, manifest, service worker,
@@ -76,6 +77,14 @@ def cmd_fonts(font_dir, out_dir, *scan_dirs):
         sub.subset(font)
         subset.save_font(font, os.path.join(out_dir, name), options)
     print(f"page_build: fonts cut to {len(unicodes)} characters")
+
+
+def cmd_chars(out_file, *scan_dirs):
+    """The framework's characters for a game built on its installed package, which
+    carries its headers but not its sources: the fonts step scans this file."""
+    os.makedirs(os.path.dirname(out_file) or ".", exist_ok=True)
+    with open(out_file, "w", encoding="utf-8") as f:
+        f.write("".join(chr(c) for c in used_characters(scan_dirs)) + "\n")
 
 
 def cmd_sounds(in_dir, out_dir, *args):
@@ -201,7 +210,7 @@ def cmd_finish(page_dir, template_dir, *args):
 
 
 def main(argv):
-    commands = {"fonts": cmd_fonts, "sounds": cmd_sounds, "package-sounds": cmd_package_sounds,
+    commands = {"fonts": cmd_fonts, "chars": cmd_chars, "sounds": cmd_sounds, "package-sounds": cmd_package_sounds,
                 "finish": cmd_finish}
     if len(argv) < 2 or argv[1] not in commands:
         sys.exit(__doc__)
