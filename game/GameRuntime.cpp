@@ -5,6 +5,7 @@
 #include "engine/loop/Host.h"
 #include "engine/loop/Time.h"
 #include "engine/physics/Physics2D.h"
+#include "framework/core/AppCallbacks.h"
 #include "framework/core/Runtime.h"
 #include "framework/core/User.h"
 #include "game/BallBasic.h"
@@ -14,8 +15,12 @@
 #include "game/GameAudio.h"
 #include "game/GameManager.h"
 #include "game/GameScene.h"
+#include "game/GameSetup.h"
 #include "game/Shell.h"
 #include "game/Skins.h"
+
+#include <charconv>
+#include <stdexcept>
 
 namespace Kestrune::Game {
 
@@ -75,48 +80,75 @@ RunResult ResultOf(const Bot* bot, const FieldWatch& watch) {
 }
 
 namespace {
-Core::RuntimeConfig RuntimeConfigOf(const RunConfig& config, FieldWatch* watch) {
-    Core::RuntimeConfig rc;
-    rc.headless = config.headless;
-    rc.fixedClock = config.fixedClock;
-    rc.canRender = config.canRender;
-    rc.seed = config.seed;
-    rc.frames = config.frames;
-    rc.adsOff = config.adsOff;
-    rc.startupTiming = config.startupTiming;
-    rc.timedScene = kGameSceneIndex;
-    rc.fullscreen = config.fullscreen;
-    rc.pauseOnFocusLoss = kPauseOnFocusLoss;
-    rc.resumeOnRestore = kResumeOnRestore;
-    rc.drawOverlays = config.drawOverlays;
-    rc.keys = config.keys;
-    rc.firstSystems = [watch](Host& host) { host.AddSystem(watch); };
-    return rc;
+std::string Shortest(float v) {
+    char text[32];
+    auto [end, ec] = std::to_chars(text, text + sizeof text, v);
+    return ec == std::errc() ? std::string(text, end) : std::string("0");
 }
 } // namespace
 
-GameRuntime::GameRuntime(const RunConfig& config)
-    : _watch(std::make_unique<FieldWatch>()),
-      _runtime(std::make_unique<Core::Runtime>(RuntimeConfigOf(config, _watch.get()))) {
-    _bot = SetUpGame(*_runtime, config);
+std::vector<std::string> GameRuntime::Arguments(const RunConfig& config) {
+    std::vector<std::string> a;
+    if (config.headless) a.push_back("--headless");
+    if (config.fixedClock) a.push_back("--fixed-clock");
+    a.insert(a.end(), {"--seed", std::to_string(config.seed)});
+    if (config.frames > 0) a.insert(a.end(), {"--frames", std::to_string(config.frames)});
+    if (config.bot) a.push_back("--bot");
+    if (config.botShop) a.push_back("--bot-shop");
+    if (config.botTriple) a.push_back("--bot-triple");
+    a.insert(a.end(), {"--bot-gauge", Shortest(config.botGauge)});
+    a.insert(a.end(), {"--bot-continue", config.botContinue ? "yes" : "no"});
+    if (config.games > 0) a.insert(a.end(), {"--games", std::to_string(config.games)});
+    if (config.adsOff) a.push_back("--ads-off");
+    if (config.startupTiming) a.push_back("--startup-timing");
+    if (config.fullscreen) a.push_back("--fullscreen");
+    if (!config.keyHints) a.push_back("--touch-screen");
+    std::string keys;
+    for (const auto& [frame, key] : config.keys)
+        if (!KeyName(key).empty())
+            keys += (keys.empty() ? "" : ",") + std::to_string(frame) + ":" + std::string(KeyName(key));
+    if (!keys.empty()) a.insert(a.end(), {"--keys", keys});
+    return a;
+}
+
+GameRuntime::GameRuntime(const RunConfig& config) {
+    std::vector<std::string> args = Arguments(config);
+    args.insert(args.begin(), "kestrune");
+    std::vector<const char*> argv;
+    for (const std::string& arg : args) argv.push_back(arg.c_str());
+    Core::AppLaunch launch;
+    launch.tune = [&config](Core::RuntimeConfig& rc) {
+        rc.canRender = config.canRender;
+        rc.drawOverlays = config.drawOverlays;
+    };
+    launch.printSummary = false;
+    launch.start = false;
+    if (Core::AppInit(_app, Setup(), static_cast<int>(argv.size()), argv.data(), launch) != Core::AppResult::Continue)
+        throw std::runtime_error("the ball game cannot start (see the lines above)");
 }
 
 GameRuntime::~GameRuntime() = default;
 
-Host& GameRuntime::host() { return _runtime->host(); }
-RenderSystem* GameRuntime::render() { return _runtime->render(); }
+Host& GameRuntime::host() { return _app->runtime().host(); }
+RenderSystem* GameRuntime::render() { return _app->runtime().render(); }
+Core::Runtime& GameRuntime::runtime() { return _app->runtime(); }
+Bot* GameRuntime::bot() { return _app->game<BallGameState>().bot; }
 
-void GameRuntime::Start(int buildIndex) { _runtime->Start(buildIndex); }
+void GameRuntime::Start(int buildIndex) { _app->runtime().Start(buildIndex); }
 
-bool GameRuntime::Step() { return _runtime->Step(); }
+bool GameRuntime::Step() { return Core::AppIterate(*_app) == Core::AppResult::Continue; }
 
 RunResult GameRuntime::Run(int buildIndex) {
-    _runtime->Run(buildIndex);
+    if (!_app->runtime().started()) Start(buildIndex);
+    while (Step()) {}
     return Result();
 }
 
-RunResult GameRuntime::Result() const { return ResultOf(_bot, *_watch); }
+RunResult GameRuntime::Result() const {
+    BallGameState& s = _app->game<BallGameState>();
+    return ResultOf(s.bot, s.watch);
+}
 
-bool GameRuntime::SaveScreenshot(const std::string& path) { return _runtime->SaveScreenshot(path); }
+bool GameRuntime::SaveScreenshot(const std::string& path) { return _app->runtime().SaveScreenshot(path); }
 
 } // namespace Kestrune::Game

@@ -14,8 +14,9 @@ class RenderSystem;
 } // namespace Kestrune::Engine
 
 namespace Kestrune::Core {
+class AppState;
 class Runtime;
-}
+} // namespace Kestrune::Core
 
 namespace Kestrune::Game {
 
@@ -86,11 +87,14 @@ RunResult ResultOf(const Bot* bot, const FieldWatch& watch);
 constexpr bool kPauseOnFocusLoss = true;
 constexpr bool kResumeOnRestore = false;
 
-/// A run of the ball game: a framework runtime (the host and its systems, the UI's
-/// event system) with the field watch, set up with SetUpGame. The balance tool, the benchmarks and the
-/// tests use it; the app runs the same set-up through Core::RunGame.
+/// A run of the ball game through the app lifecycle (Core::AppInit and
+/// AppIterate), for the balance tool, the benchmarks and the tests: the
+/// configuration goes in as the command line the app would get, so it is read by
+/// the same table; what no flag gives (no renderer, overlays in pictures) goes in
+/// as the launch's runtime settings. Nothing is printed or saved at the end.
 class GameRuntime {
 public:
+    /// Throws std::runtime_error when the run cannot start.
     explicit GameRuntime(const RunConfig& config);
     ~GameRuntime();
     GameRuntime(const GameRuntime&) = delete;
@@ -98,8 +102,9 @@ public:
 
     Engine::Host& host();
     Engine::RenderSystem* render();
-    Core::Runtime& runtime() { return *_runtime; }
-    Bot* bot() { return _bot; }
+    Core::Runtime& runtime();
+    Core::AppState& app() { return *_app; }
+    Bot* bot();
 
     /// Loads the first scene.
     void Start(int buildIndex);
@@ -111,10 +116,11 @@ public:
     /// Draws the current frame (headless) and writes it as PNG.
     bool SaveScreenshot(const std::string& path);
 
+    /// The command line the app would get for `config` (without the program name).
+    static std::vector<std::string> Arguments(const RunConfig& config);
+
 private:
-    std::unique_ptr<FieldWatch> _watch; // outlives the host it is a system of
-    std::unique_ptr<Core::Runtime> _runtime;
-    Bot* _bot = nullptr;
+    std::unique_ptr<Core::AppState> _app;
 };
 
 } // namespace Kestrune::Game

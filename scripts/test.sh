@@ -19,6 +19,8 @@
 #   web-*            the web libraries from Debian's sources (cached; built in the
 #                    background from the start), the web build, its toolchain shims
 #                    under node, and the page in headless Chromium
+#   web-games        the example games' pages, from the installed web package and
+#                    nested, in headless Chromium
 #
 # A stage that fails does not stop the others; one whose input failed is not run and
 # counts as failed. Each stage prints its name and time when it ends, and the last
@@ -189,6 +191,7 @@ if [ $quick -eq 0 ]; then
   stage web-build --needs web-libraries bash scripts/web.sh
   stage web-compat --needs web-build web_compat
   stage web-browser --needs web-build,default-build web_browser
+  stage web-games --needs web-build,template env KESTRUNE_JOBS="$JOBS" bash scripts/check_template.sh default --web
 fi
 
 echo "=== all stages in $(duration $((SECONDS - started)))"

@@ -3,7 +3,10 @@
 
     page_build.py fonts FONT_DIR OUT_DIR SCAN_DIR...   # fonts cut to the glyphs the game writes
     page_build.py sounds IN_DIR OUT_DIR [--quality Q]  # each WAV as Ogg Vorbis (oggenc)
-    page_build.py finish PAGE_DIR TEMPLATE_DIR         # icons, manifest, service worker,
+    page_build.py chars OUT_FILE SCAN_DIR...           # the characters the sources spell, as text
+    page_build.py package-sounds DIR [--quality Q]     # every WAV under DIR replaced by its Ogg
+    page_build.py finish PAGE_DIR TEMPLATE_DIR [--name NAME]
+                                                       # icons, manifest, service worker,
                                                        # the versioned page, .gz and .br copies
 
 Debian's python3-fonttools, python3-brotli and vorbis-tools do the work. Every step
@@ -76,6 +79,14 @@ def cmd_fonts(font_dir, out_dir, *scan_dirs):
     print(f"page_build: fonts cut to {len(unicodes)} characters")
 
 
+def cmd_chars(out_file, *scan_dirs):
+    """The framework's characters for a game built on its installed package, which
+    carries its headers but not its sources: the fonts step scans this file."""
+    os.makedirs(os.path.dirname(out_file) or ".", exist_ok=True)
+    with open(out_file, "w", encoding="utf-8") as f:
+        f.write("".join(chr(c) for c in used_characters(scan_dirs)) + "\n")
+
+
 def cmd_sounds(in_dir, out_dir, *args):
     quality = "2"
     if args[:1] == ("--quality",):
@@ -88,6 +99,20 @@ def cmd_sounds(in_dir, out_dir, *args):
             continue
         target = os.path.join(out_dir, name[:-4] + ".ogg")
         subprocess.run(["oggenc", "--quiet", "-q", quality, "-o", target, os.path.join(in_dir, name)], check=True)
+
+
+def cmd_package_sounds(top, *args):
+    """A game's package for the page: each .wav becomes a .ogg of the same name (the
+    game loads the .ogg where there is one), the .wav goes."""
+    quality = "2"
+    if args[:1] == ("--quality",):
+        quality = args[1]
+    wavs = [os.path.join(root, name) for root, _, files in os.walk(top) for name in files if name.endswith(".wav")]
+    if wavs and not shutil.which("oggenc"):
+        sys.exit("page_build: oggenc is missing (Debian's vorbis-tools; scripts/setup.sh installs it)")
+    for wav in sorted(wavs):
+        subprocess.run(["oggenc", "--quiet", "-q", quality, "-o", wav[:-4] + ".ogg", wav], check=True)
+        os.remove(wav)
 
 
 # --- icons: the game's own picture, drawn here ------------------------------------
@@ -128,23 +153,26 @@ def icon(size):
     return png(size, size, rows)
 
 
-def manifest():
+def manifest(name):
     return {
-        "name": "Kestrune", "short_name": "Kestrune", "start_url": "./index.html", "scope": "./",
+        "name": name, "short_name": name, "start_url": "./index.html", "scope": "./",
         "display": "standalone", "orientation": "portrait", "background_color": THEME, "theme_color": THEME,
         "icons": [{"src": f"icon-{n}.png", "sizes": f"{n}x{n}", "type": "image/png", "purpose": "any maskable"}
                   for n in (192, 512)],
     }
 
 
-def cmd_finish(page_dir, template_dir):
+def cmd_finish(page_dir, template_dir, *args):
+    name = "Kestrune"
+    if args[:1] == ("--name",):
+        name = args[1]
     for n in (192, 512):
         path = os.path.join(page_dir, f"icon-{n}.png")
         if not os.path.exists(path):  # drawn once: the picture does not change with the build
             with open(path, "wb") as f:
                 f.write(icon(n))
     with open(os.path.join(page_dir, "manifest.webmanifest"), "w") as f:
-        json.dump(manifest(), f, indent=1)
+        json.dump(manifest(name), f, indent=1)
     with open(os.path.join(template_dir, "index.html"), encoding="utf-8") as f:
         page = f.read()
 
@@ -182,7 +210,8 @@ def cmd_finish(page_dir, template_dir):
 
 
 def main(argv):
-    commands = {"fonts": cmd_fonts, "sounds": cmd_sounds, "finish": cmd_finish}
+    commands = {"fonts": cmd_fonts, "chars": cmd_chars, "sounds": cmd_sounds, "package-sounds": cmd_package_sounds,
+                "finish": cmd_finish}
     if len(argv) < 2 or argv[1] not in commands:
         sys.exit(__doc__)
     commands[argv[1]](*argv[2:])

@@ -114,4 +114,30 @@ void Input::Reset() {
     s.anyEvent = false;
 }
 
+namespace {
+constexpr std::string_view kControlNames[] = {"Escape", "Space", "Return", "Tab",  "Backspace",
+                                              "Up",     "Down",  "Left",   "Right"};
+constexpr std::string_view kLetterNames[] = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M",
+                                             "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z"};
+constexpr std::string_view kDigitNames[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+constexpr std::string_view kFunctionNames[] = {"F1", "F2", "F3", "F4",  "F5",  "F6",
+                                               "F7", "F8", "F9", "F10", "F11", "F12"};
+} // namespace
+
+std::string_view KeyName(KeyCode key) {
+    auto at = [](KeyCode k) { return static_cast<std::size_t>(k); };
+    const std::size_t i = at(key);
+    if (i < at(KeyCode::A)) return kControlNames[i];
+    if (i <= at(KeyCode::Z)) return kLetterNames[i - at(KeyCode::A)];
+    if (i <= at(KeyCode::Alpha9)) return kDigitNames[i - at(KeyCode::Alpha0)];
+    if (i <= at(KeyCode::F12)) return kFunctionNames[i - at(KeyCode::F1)];
+    return {};
+}
+
+std::optional<KeyCode> KeyNamed(std::string_view name) {
+    for (std::size_t i = 0; i < kKeys; ++i)
+        if (KeyName(static_cast<KeyCode>(i)) == name) return static_cast<KeyCode>(i);
+    return std::nullopt;
+}
+
 } // namespace Kestrune::Engine

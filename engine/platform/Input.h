@@ -2,30 +2,81 @@
 #include "engine/core/Math.h"
 
 #include <map>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace Kestrune::Engine {
 
-/// The keys the engine reports. A desktop window feeds them; a phone has none.
+/// The keys the engine reports: the keyboard's letters, digits (the top row and the
+/// keypad alike), arrows, function keys and the usual controls. A desktop window
+/// feeds them; a phone has none. The names (KeyName) are the ones `--keys` takes.
 enum class KeyCode {
     Escape,
     Space,
     Return,
     Tab,
+    Backspace,
     Up,
     Down,
     Left,
     Right,
-    P,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
     M,
-    F11,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    Alpha0,
     Alpha1,
     Alpha2,
     Alpha3,
     Alpha4,
     Alpha5,
+    Alpha6,
+    Alpha7,
+    Alpha8,
+    Alpha9,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
     Count
 };
+
+/// "Escape", "Space", "Return", "Tab", "Backspace", "Up", "Down", "Left", "Right",
+/// "A" to "Z", "0" to "9", "F1" to "F12"; empty for Count.
+std::string_view KeyName(KeyCode key);
+/// The key of a name KeyName gives (exactly as it gives it), or none.
+std::optional<KeyCode> KeyNamed(std::string_view name);
 
 /// The primary pointer (the first touch, or the left mouse button), latched once per
 /// frame by the host. Positions are in screen pixels, origin at the top left.

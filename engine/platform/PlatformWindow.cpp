@@ -38,29 +38,23 @@ DesktopRect FitWindowToDisplay(DesktopRect usable, WindowFrame frame, int aspect
 namespace {
 
 std::optional<KeyCode> KeyOf(SDL_Keycode key) {
+    auto offset = [](KeyCode first, int by) { return static_cast<KeyCode>(static_cast<int>(first) + by); };
+    if (key >= SDLK_a && key <= SDLK_z) return offset(KeyCode::A, key - SDLK_a);
+    if (key >= SDLK_0 && key <= SDLK_9) return offset(KeyCode::Alpha0, key - SDLK_0);
+    if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return offset(KeyCode::Alpha1, key - SDLK_KP_1);
+    if (key >= SDLK_F1 && key <= SDLK_F12) return offset(KeyCode::F1, key - SDLK_F1);
     switch (key) {
     case SDLK_ESCAPE: return KeyCode::Escape;
     case SDLK_SPACE: return KeyCode::Space;
     case SDLK_RETURN:
     case SDLK_KP_ENTER: return KeyCode::Return;
     case SDLK_TAB: return KeyCode::Tab;
+    case SDLK_BACKSPACE: return KeyCode::Backspace;
     case SDLK_UP: return KeyCode::Up;
     case SDLK_DOWN: return KeyCode::Down;
     case SDLK_LEFT: return KeyCode::Left;
     case SDLK_RIGHT: return KeyCode::Right;
-    case SDLK_p: return KeyCode::P;
-    case SDLK_m: return KeyCode::M;
-    case SDLK_F11: return KeyCode::F11;
-    case SDLK_1:
-    case SDLK_KP_1: return KeyCode::Alpha1;
-    case SDLK_2:
-    case SDLK_KP_2: return KeyCode::Alpha2;
-    case SDLK_3:
-    case SDLK_KP_3: return KeyCode::Alpha3;
-    case SDLK_4:
-    case SDLK_KP_4: return KeyCode::Alpha4;
-    case SDLK_5:
-    case SDLK_KP_5: return KeyCode::Alpha5;
+    case SDLK_KP_0: return KeyCode::Alpha0;
     default: return std::nullopt;
     }
 }

@@ -25,8 +25,6 @@ namespace Minimal {
 using namespace Kestrune;
 using namespace Kestrune::Engine;
 
-PopGame* PopGame::instance = nullptr;
-
 namespace {
 
 constexpr std::uint16_t kBallLayer = 0x2;
@@ -38,13 +36,6 @@ Color ColorOf(const std::string& hex) {
 }
 
 } // namespace
-
-void PopGame::Awake() { instance = this; }
-
-void PopGame::OnDestroy() {
-    // The game keeps a pointer to itself; it must not outlive the scene (or the session).
-    if (instance == this) instance = nullptr;
-}
 
 void PopGame::Start() {
     best = Prefs::GetInt("BestScore", 0);

@@ -15,8 +15,6 @@ namespace Minimal {
 /// cleared. With `autoplay` it taps the lowest ball twice a second by itself.
 class PopGame : public Kestrune::Engine::Behaviour {
 public:
-    static PopGame* instance;
-
     int score = 0;
     int best = 0;
     int waves = 0;
@@ -24,10 +22,8 @@ public:
     Kestrune::Engine::Text* scoreText = nullptr;
     Kestrune::Engine::Text* bestText = nullptr;
 
-    void Awake() override;
     void Start() override;
     void Update() override;
-    void OnDestroy() override;
 
     /// Pops the ball under a screen point, if there is one.
     bool TapAt(Kestrune::Engine::Vector2 screen);

@@ -1,5 +1,6 @@
 #include "Scenes.h"
 
+#include "MinimalState.h"
 #include "PopGame.h"
 #include "Target.h"
 
@@ -13,6 +14,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiBuilder.h"
 #include "framework/core/App.h"
+#include "framework/core/AppState.h"
+#include "framework/core/CommandLine.h"
 #include "framework/core/Loader.h"
 #include "framework/statics/Tables.h"
 
@@ -26,8 +29,6 @@ namespace {
 constexpr Color kBackground = Color::Hex(0x10182A);
 constexpr Color kWall = Color::Hex(0x34426A);
 constexpr Color kText = Color::Hex(0xF4F6FF);
-
-bool autoplay = false; // --autoplay
 
 void MakeCamera() {
     GameObject* o = CreateGameObject("Main Camera");
@@ -62,7 +63,7 @@ void BuildLoading() {
 }
 
 // Build index 1: a box to drop into, the score, and the controller.
-void BuildGame() {
+void BuildGame(MinimalState& state) {
     MakeCamera();
     Wall("Floor", {0.f, -9.1f}, {10.8f, 1.f});
     Wall("Left", {-5.2f, 0.f}, {0.4f, 19.2f});
@@ -70,7 +71,8 @@ void BuildGame() {
     GameObject* canvas = CreateGameObject("Hud");
     canvas->AddComponent<Canvas>();
     auto* game = CreateGameObject("PopGame")->AddComponent<PopGame>();
-    game->autoplay = autoplay;
+    game->autoplay = state.autoplay;
+    state.game = game;
     game->scoreText = Ui::AddText(Ui::Node("Score", canvas, {0.25f, 1.f}, {500.f, 120.f}, {0.f, -90.f}), "", 64, kText,
                                   TextAnchor::MiddleCenter, true);
     game->bestText = Ui::AddText(Ui::Node("Best", canvas, {0.75f, 1.f}, {500.f, 120.f}, {0.f, -90.f}), "", 64, kText,
@@ -81,22 +83,26 @@ void BuildGame() {
 
 Core::GameSetup Setup() {
     Core::GameSetup setup;
-    setup.registerScenes = [] {
+    setup.newState = [] { return std::make_unique<MinimalState>(); };
+    setup.registerScenes = [](Core::AppState& app) {
         // The framework's parser reads every table named here; the rest are ignored.
         Statics::Tables::Add<TargetRow>("Targets");
         SceneManager::Register(kLoadingScene, "Loading", BuildLoading);
-        SceneManager::Register(kGameScene, "Game", BuildGame);
+        SceneManager::Register(kGameScene, "Game", [&state = app.game<MinimalState>()] { BuildGame(state); });
     };
-    setup.addFlags = [](Core::CommandLine& cmd) {
-        cmd.AddSwitch("--autoplay", "tap the lowest ball twice a second", [] { autoplay = true; });
+    setup.addFlags = [](Core::AppState& app, Core::CommandLine& cmd) {
+        MinimalState& state = app.game<MinimalState>();
+        cmd.AddSwitch("--autoplay", "tap the lowest ball twice a second", [&state] { state.autoplay = true; });
     };
-    setup.summary = [](Core::Runtime&, nlohmann::ordered_json& out) {
-        PopGame* game = PopGame::instance;
+    // The headless summary line and the browser page's state say the same.
+    setup.summary = [](Core::AppState& app, nlohmann::ordered_json& out) {
+        PopGame* game = app.game<MinimalState>().game.get();
         out["score"] = game ? game->score : 0;
         out["best"] = game ? game->best : 0;
         out["waves"] = game ? game->waves : 0;
         out["balls"] = FindObjectsOfType<Target>().size();
     };
+    setup.pageState = setup.summary;
     return setup;
 }
 

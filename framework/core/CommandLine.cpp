@@ -32,8 +32,11 @@ const FrameworkFlag kBefore[] = {
 };
 const FrameworkFlag kAfter[] = {
     {"--keys", "LIST",
-     "keys pressed on given frames, e.g. 400:Escape,460:M\n(Escape, P, M, Space, Return, Tab, Up, Down, F11, 1 to 5)"},
+     "keys pressed on given frames, e.g. 400:Escape,460:M\n(Escape, Space, Return, Tab, Backspace, Up, Down, Left, "
+     "Right,\nA to Z, 0 to 9, F1 to F12)"},
     {"--fullscreen", "", "open the window fullscreen (F11 switches)"},
+    {"--fixed-clock", "", "a window (or a page) on the headless run's 1/60 s frames too"},
+    {"--touch-screen", "", "a touch screen and no keyboard: the game shows no key hints\n(the page adds it)"},
     {"--ads-off", "", "development builds: switch ads off"},
     {"--build-setting", "FILE", "use this build settings file instead of the packaged one"},
     {"--startup-timing", "", "print how long the switch to the game's first frame took"},
@@ -88,19 +91,6 @@ std::string BuildSettingReason(const std::string& text) {
     return {};
 }
 
-std::optional<Engine::KeyCode> KeyNamed(const std::string& name) {
-    using Engine::KeyCode;
-    static const std::pair<const char*, KeyCode> names[] = {
-        {"Escape", KeyCode::Escape}, {"P", KeyCode::P},      {"M", KeyCode::M},      {"Space", KeyCode::Space},
-        {"Return", KeyCode::Return}, {"Tab", KeyCode::Tab},  {"F11", KeyCode::F11},  {"Up", KeyCode::Up},
-        {"Down", KeyCode::Down},     {"1", KeyCode::Alpha1}, {"2", KeyCode::Alpha2}, {"3", KeyCode::Alpha3},
-        {"4", KeyCode::Alpha4},      {"5", KeyCode::Alpha5},
-    };
-    for (const auto& [n, key] : names)
-        if (name == n) return key;
-    return std::nullopt;
-}
-
 /// FRAME:KEY items separated by commas into `keys`; the reason when one is wrong, or "".
 std::string ReadKeys(const std::string& text, std::vector<std::pair<long long, Engine::KeyCode>>& keys) {
     std::stringstream list(text);
@@ -110,7 +100,7 @@ std::string ReadKeys(const std::string& text, std::vector<std::pair<long long, E
         const auto frame = colon == std::string::npos
                                ? std::nullopt
                                : CommandLine::Integer(item.substr(0, colon), 0, std::numeric_limits<long long>::max());
-        const auto key = colon == std::string::npos ? std::nullopt : KeyNamed(item.substr(colon + 1));
+        const auto key = colon == std::string::npos ? std::nullopt : Engine::KeyNamed(item.substr(colon + 1));
         if (!frame || !key)
             return "--keys takes FRAME:KEY items separated by commas (e.g. 400:Escape), not \"" + item + "\"";
         keys.push_back({*frame, *key});
@@ -230,6 +220,10 @@ std::optional<CommandLine::Options> CommandLine::TryParse(int argc, const char* 
             why = ReadKeys(v, o.keys);
         } else if (a == "--fullscreen")
             o.fullscreen = true;
+        else if (a == "--fixed-clock")
+            o.fixedClock = true;
+        else if (a == "--touch-screen")
+            o.touchScreen = true;
         else if (a == "--ads-off")
             o.adsOff = true;
         else if (a == "--build-setting") {

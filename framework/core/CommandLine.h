@@ -32,6 +32,8 @@ public:
         /// --keys LIST: keys pressed on given frames (FRAME:KEY items, e.g. 400:Escape).
         std::vector<std::pair<long long, Engine::KeyCode>> keys;
         bool fullscreen = false;    ///< --fullscreen
+        bool fixedClock = false;    ///< --fixed-clock
+        bool touchScreen = false;   ///< --touch-screen (the page gives it on a touch device)
         bool adsOff = false;        ///< --ads-off
         std::string buildSetting;   ///< --build-setting FILE (a readable JSON object)
         bool startupTiming = false; ///< --startup-timing

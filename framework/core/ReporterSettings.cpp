@@ -1,5 +1,7 @@
 #include "framework/core/ReporterSettings.h"
 
+#include "engine/platform/SettingsCheck.h"
+
 #include "engine/platform/Env.h"
 #include "engine/platform/Files.h"
 #include "engine/platform/Log.h"
@@ -96,8 +98,15 @@ ReporterSettings ReporterSettings::Load() {
             // Never echo the content: it is where the token lives.
             Engine::Log::Warning("[ReporterSettings.Load] 설정 파일을 읽을 수 없습니다: " + std::string(FILE_NAME));
         } else {
+            // Key names only: the values are where the token lives.
+            Engine::SettingsCheck::UnknownKeys(j, {"token", "channel", "host", "upload"}, FILE_NAME);
             auto str = [&](const char* key, std::string& out) {
-                if (auto it = j.find(key); it != j.end() && it->is_string()) out = it->get<std::string>();
+                if (auto it = j.find(key); it != j.end()) {
+                    if (it->is_string())
+                        out = it->get<std::string>();
+                    else
+                        Engine::SettingsCheck::WrongValue(FILE_NAME, key, "is not text");
+                }
             };
             std::string upload;
             str("token", s.token);

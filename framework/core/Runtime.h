@@ -100,6 +100,7 @@ public:
     bool Step();
     /// Start (if needed) and step until the end.
     void Run(int buildIndex);
+    bool started() const { return _started; }
     /// Frames run by Step.
     long long framesRun() const { return _ran; }
     /// Draws the current frame (headless) and writes it as PNG; false without a renderer.

@@ -128,6 +128,7 @@ User::UserData::UserData()
 std::string User::UserData::ToJson() const {
     Json j = Json::object();
     ForEachField<UserData>([&](auto descriptor) { j[descriptor.name] = this->*descriptor.pointer; });
+    if (!game.empty()) j["game"] = game;
     return j.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
@@ -147,6 +148,12 @@ std::unique_ptr<User::UserData> User::UserData::FromFileText(std::string_view te
         if (!ReadField(*it, record.get()->*descriptor.pointer))
             mismatched += std::string(mismatched.empty() ? "" : ", ") + descriptor.name;
     });
+    if (auto it = parsed.find("game"); it != parsed.end()) {
+        if (it->is_object())
+            record->game = *it;
+        else
+            mismatched += std::string(mismatched.empty() ? "" : ", ") + "game";
+    }
     if (!mismatched.empty())
         Engine::Log::Warning("[User.LoadFromLocal] 형식이 맞지 않는 항목은 기본값을 사용합니다: " + mismatched);
     return record;
@@ -253,6 +260,33 @@ User::UserData* User::Loaded(const char* operation) {
     auto& s = State();
     if (!s.data) Engine::Log::Error(std::string("[User.") + operation + "] Init 전에 호출되었습니다.");
     return s.data.get();
+}
+
+nlohmann::json User::GameValue(const std::string& key) {
+    auto* d = Loaded("GameValue");
+    if (!d) return nullptr;
+    auto it = d->game.find(key);
+    return it == d->game.end() ? nlohmann::json(nullptr) : *it;
+}
+
+bool User::SetGameValue(const std::string& key, nlohmann::json value) {
+    auto* d = Loaded("SetGameValue");
+    if (!d) return false;
+    nlohmann::json before = d->game;
+    if (value.is_null())
+        d->game.erase(key);
+    else
+        d->game[key] = std::move(value);
+    // Base64 of UTF-16: about 8/3 bytes of file per byte of JSON.
+    if ((d->ToJson().size() * 2 + 2) / 3 * 4 > Engine::FileCaps::Profile) {
+        d->game = std::move(before);
+        Engine::Log::Error("[User.SetGameValue] \"" + key +
+                           "\" would make the profile larger than it may be read back; "
+                           "the value is not kept");
+        return false;
+    }
+    MarkChanged();
+    return true;
 }
 
 int User::Coin() {

@@ -3,6 +3,7 @@
 #include "engine/platform/HostContext.h"
 
 #include <boost/describe/class.hpp>
+#include <nlohmann/json.hpp>
 
 #include <functional>
 #include <memory>
@@ -50,6 +51,9 @@ public:
         std::vector<bool> skin_find;
         bool is_country_unlocked = false;
         bool is_reward_shown = false;
+        /// The game's own section (User::GameValue): stored under "game" after the
+        /// fields above, and only when it holds something.
+        nlohmann::json game = nlohmann::json::object();
 
         /// The stored profile, or a new record that has just been written (see User).
         static std::unique_ptr<UserData> LoadFromLocal();
@@ -57,7 +61,8 @@ public:
         /// error line is logged; the file keeps its previous content).
         bool SaveToLocal();
 
-        /// The record as the compact JSON object the file holds (15 members).
+        /// The record as the compact JSON object the file holds (15 members, and
+        /// "game" when the game's section holds anything).
         std::string ToJson() const;
         /// A record read from a profile file's content; none when the text is not
         /// Base64, the bytes are not UTF-16LE text or the text is not a JSON object
@@ -124,6 +129,16 @@ public:
     static void SetSkinUnlocked(int skinID);
     /// Every existing entry of the unlocked array becomes true; none is added.
     static void SetSkinUnlockedAll();
+
+    /// The game's own progress, beside the record's fields and stored with them (the
+    /// same atomic write, backup and quarantine): one JSON value per key, which the
+    /// framework keeps and never reads. Null for a key never set, or before `Init`.
+    static nlohmann::json GameValue(const std::string& key);
+    /// Sets (or, with null, removes) a key of the game's section and marks the
+    /// profile changed. A value that would take the stored record past
+    /// Engine::FileCaps::Profile is refused with an error line (false), as a larger
+    /// file could not be read back.
+    static bool SetGameValue(const std::string& key, nlohmann::json value);
 
     /// Runs after every assignment to Coin; a coin display may attach to it.
     static inline Engine::ContextValue<std::function<void()>, Engine::ContextScope::Environment> RefreshCoinHud;

@@ -3,6 +3,7 @@
 #include "engine/platform/Log.h"
 #include "engine/platform/Product.h"
 #include "engine/platform/Resources.h"
+#include "engine/platform/SettingsCheck.h"
 
 #include <nlohmann/json.hpp>
 
@@ -55,9 +56,10 @@ namespace {
 
 using Json = nlohmann::json;
 
-void Warn(const std::string& key, const char* what) {
-    Engine::Log::Warning("[AdNetworkConfig] \"" + key + "\" " + what + "; the default is kept");
-}
+/// The file as a warning names it: the product's packaged settings.
+std::string FileName() { return "Resources/" + Engine::Product::Resource("AdNetwork") + ".json"; }
+
+void Warn(const std::string& key, const char* what) { Engine::SettingsCheck::WrongValue(FileName(), key, what); }
 
 const Json* Member(const Json& object, const char* key) {
     auto it = object.find(key);
@@ -134,11 +136,17 @@ const Json* Section(const Json& root, const char* key) {
 
 AdNetworkConfig AdNetworkConfig::Parse(const std::string& jsonText) {
     AdNetworkConfig c;
+    const std::string kFile = FileName();
     Json root = Json::parse(jsonText, nullptr, false);
     if (!root.is_object()) {
-        Engine::Log::Warning("[AdNetworkConfig] the ad network settings are not a JSON object; the defaults are used");
+        Engine::SettingsCheck::NotAnObject(kFile);
         return c;
     }
+    using Engine::SettingsCheck::UnknownKeys;
+    UnknownKeys(root,
+                {"seed", "offline", "rewardAfterClose", "loadLatencySeconds", "retrySeconds", "videoLengthSeconds",
+                 "fillRate", "internalErrorRate", "sessionCaps", "placementCaps", "reward", "impression"},
+                kFile);
     constexpr double kMaxSeconds = 24.0 * 3600.0;
 
     if (const Json* v = Member(root, "seed")) {
@@ -154,15 +162,18 @@ AdNetworkConfig AdNetworkConfig::Parse(const std::string& jsonText) {
     ReadNumber(root, "internalErrorRate", "internalErrorRate", c.internalErrorRate, 0.0, 1.0);
 
     if (const Json* s = Section(root, "videoLengthSeconds")) {
+        UnknownKeys(*s, {"rewarded", "interstitial"}, kFile, "videoLengthSeconds.");
         ReadNumber(*s, "videoLengthSeconds.rewarded", "rewarded", c.rewardedSeconds, 0.0, kMaxSeconds);
         ReadNumber(*s, "videoLengthSeconds.interstitial", "interstitial", c.interstitialSeconds, 0.0, kMaxSeconds);
     }
     if (const Json* s = Section(root, "fillRate")) {
+        UnknownKeys(*s, {"rewarded", "interstitial", "banner"}, kFile, "fillRate.");
         ReadNumber(*s, "fillRate.rewarded", "rewarded", c.rewardedFillRate, 0.0, 1.0);
         ReadNumber(*s, "fillRate.interstitial", "interstitial", c.interstitialFillRate, 0.0, 1.0);
         ReadNumber(*s, "fillRate.banner", "banner", c.bannerFillRate, 0.0, 1.0);
     }
     if (const Json* s = Section(root, "sessionCaps")) {
+        UnknownKeys(*s, {"rewarded", "interstitial"}, kFile, "sessionCaps.");
         ReadInt(*s, "sessionCaps.rewarded", "rewarded", c.rewardedSessionCap, 0);
         ReadInt(*s, "sessionCaps.interstitial", "interstitial", c.interstitialSessionCap, 0);
     }
@@ -176,13 +187,16 @@ AdNetworkConfig AdNetworkConfig::Parse(const std::string& jsonText) {
         }
     }
     if (const Json* s = Section(root, "reward")) {
+        UnknownKeys(*s, {"name", "amount"}, kFile, "reward.");
         ReadText(*s, "reward.name", "name", c.rewardName);
         ReadInt(*s, "reward.amount", "amount", c.rewardAmount, 0);
     }
     if (const Json* s = Section(root, "impression")) {
+        UnknownKeys(*s, {"adNetwork", "instanceName", "revenue"}, kFile, "impression.");
         ReadText(*s, "impression.adNetwork", "adNetwork", c.adNetwork);
         ReadText(*s, "impression.instanceName", "instanceName", c.instanceName);
         if (const Json* r = Section(*s, "revenue")) {
+            UnknownKeys(*r, {"rewarded", "interstitial", "banner"}, kFile, "impression.revenue.");
             ReadRevenue(*r, "rewarded", c.rewardedRevenue);
             ReadRevenue(*r, "interstitial", c.interstitialRevenue);
             ReadRevenue(*r, "banner", c.bannerRevenue);
@@ -195,7 +209,7 @@ AdNetworkConfig AdNetworkConfig::LoadPackaged() {
     const std::string path = Engine::Product::Resource("AdNetwork");
     auto text = Engine::Resources::LoadText(path);
     if (!text) {
-        Engine::Log::Warning("[AdNetworkConfig] no packaged ad network settings (" + path + "); the defaults are used");
+        Engine::SettingsCheck::Missing(FileName());
         return AdNetworkConfig{};
     }
     return Parse(*text);

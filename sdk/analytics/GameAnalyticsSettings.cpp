@@ -3,6 +3,7 @@
 #include "engine/platform/Log.h"
 #include "engine/platform/Product.h"
 #include "engine/platform/Resources.h"
+#include "engine/platform/SettingsCheck.h"
 
 #include <nlohmann/json.hpp>
 
@@ -36,6 +37,7 @@ std::optional<GameAnalyticsSettings> GameAnalyticsSettings::Parse(const std::str
         why = "not a JSON object";
     } else if (ReadList(root, "currencies", settings.currencies, why) &&
                ReadList(root, "itemTypes", settings.itemTypes, why)) {
+        Engine::SettingsCheck::UnknownKeys(root, {"currencies", "itemTypes"}, "Resources/" + ResourcePath() + ".json");
         return settings;
     }
     if (error) *error = why;
@@ -46,7 +48,7 @@ std::optional<GameAnalyticsSettings> GameAnalyticsSettings::LoadPackaged() {
     const std::string path = ResourcePath();
     auto text = Engine::Resources::LoadText(path);
     if (!text) {
-        Engine::Log::Error(std::string("[GameAnalytics] settings resource ") + path + " is missing");
+        Engine::SettingsCheck::Missing("Resources/" + path + ".json");
         return std::nullopt;
     }
     std::string why;

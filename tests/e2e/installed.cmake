@@ -10,11 +10,14 @@ endforeach()
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR}/data)
 
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/installed
-  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "cmake --install failed (${rc}):\n${out}\n${err}")
-endif()
+# The game is installed only when asked for, as its own component.
+foreach(component development kestrune)
+  execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/installed --component ${component}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "cmake --install --component ${component} failed (${rc}):\n${out}\n${err}")
+  endif()
+endforeach()
 file(RENAME ${WORK_DIR}/installed ${WORK_DIR}/moved)
 set(game ${WORK_DIR}/moved/bin/kestrune)
 foreach(file ${game} ${WORK_DIR}/moved/share/kestrune/fonts/DejaVuSans.ttf ${WORK_DIR}/moved/share/kestrune/Resources/Kestrune/BuildSetting.json

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string_view>
+
 namespace Kestrune::Engine::Testing {
 namespace {
 
@@ -97,6 +100,19 @@ TEST(InputKeysTest, AKeyIsDownInTheFrameItWentDownAndHeldUntilReleased) {
     EXPECT_FALSE(Input::GetKey(KeyCode::Return));
     EXPECT_FALSE(Input::GetKeyDown(KeyCode::Count)) << "out of range reads as up";
     Input::Reset();
+}
+
+TEST(InputKeysTest, EveryKeyHasOneNameThatGivesItBack) {
+    std::set<std::string_view> names;
+    for (int i = 0; i < static_cast<int>(KeyCode::Count); ++i) {
+        const auto key = static_cast<KeyCode>(i);
+        const std::string_view name = KeyName(key);
+        ASSERT_FALSE(name.empty()) << i;
+        EXPECT_TRUE(names.insert(name).second) << name << " twice";
+        EXPECT_EQ(KeyNamed(name), key) << name;
+    }
+    EXPECT_EQ(names.size(), 9u + 26u + 10u + 12u);
+    for (const char* wrong : {"", "a", "Alpha1", "F13", "Escape "}) EXPECT_FALSE(KeyNamed(wrong)) << wrong;
 }
 
 // Presses between two frames each count; holding, or a release alone, adds none.

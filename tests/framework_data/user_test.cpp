@@ -278,6 +278,42 @@ TEST_F(UserTest, MissingOrMistypedMembersTakeNewRecordValues) {
     EXPECT_EQ(saved["createTime"], "3/7/2021 4:05:09 PM");
 }
 
+TEST_F(UserTest, TheGamesOwnSectionIsStoredWithTheRecordAndOnlyWhenItHoldsSomething) {
+    User::Init();
+    User::SetStage(2);
+    User::Save();
+    EXPECT_FALSE(Stored().contains("game")) << "a game that keeps nothing of its own leaves the file as it was";
+    EXPECT_TRUE(User::GameValue("best").is_null());
+    EXPECT_TRUE(User::SetGameValue("best", 120));
+    EXPECT_TRUE(User::SetGameValue("levels", {1, 2}));
+    User::Save();
+    EXPECT_EQ(Stored()["game"], Json::parse(R"({"best":120,"levels":[1,2]})"));
+    Restart();
+    EXPECT_EQ(User::GameValue("best"), 120);
+    EXPECT_EQ(User::GameValue("levels"), nlohmann::json({1, 2}));
+    EXPECT_EQ(User::Stage(), 2);
+
+    // A value the profile could not be read back with is refused; the rest stays.
+    DataTesting::LogCapture log;
+    EXPECT_FALSE(User::SetGameValue("blob", std::string(Engine::FileCaps::Profile / 2, 'x')));
+    EXPECT_TRUE(log.Mentions("[User.SetGameValue] \"blob\"", Engine::LogType::Error));
+    EXPECT_TRUE(User::GameValue("blob").is_null());
+    EXPECT_TRUE(User::SetGameValue("levels", nullptr));
+    User::Save();
+    Restart();
+    EXPECT_TRUE(User::GameValue("levels").is_null());
+    EXPECT_EQ(User::GameValue("best"), 120);
+}
+
+TEST_F(UserTest, AGameSectionThatIsNoObjectIsNamedAndTheRestLoads) {
+    DataTesting::LogCapture log;
+    WriteBytes(ProfilePath(), EM::EncodeToBase64(R"({"stage":7,"game":[1]})"));
+    User::Init();
+    EXPECT_EQ(User::Stage(), 7);
+    EXPECT_TRUE(User::GameValue("0").is_null());
+    EXPECT_TRUE(log.Mentions(": game", Engine::LogType::Warning));
+}
+
 TEST_F(UserTest, StoredMembersAreReadByTheirLastValueAndOnlyWhenTheirTypeFits) {
     struct Case {
         const char* json;

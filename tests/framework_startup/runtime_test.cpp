@@ -83,7 +83,9 @@ TEST(CommandLineTest, AGameFlagNeverShadowsAnotherAndShowsInTheUsage) {
     const std::string usage =
         "usage: falling [--headless] [--frames N] [--seed S] [--data-dir DIR] [--screenshot FILE]\n"
         "               [--cheat] [--level N] [--keys LIST]\n"
-        "               [--fullscreen] [--ads-off] [--build-setting FILE] [--startup-timing] [--help]\n";
+        "               [--fullscreen] [--fixed-clock] [--touch-screen] [--ads-off] [--build-setting FILE] "
+        "[--startup-timing] "
+        "[--help]\n";
     EXPECT_EQ(cmd.Usage(), usage);
     // Each meaning in one column, its further lines under its first.
     const std::string help = cmd.Help();

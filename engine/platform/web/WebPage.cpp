@@ -1,10 +1,7 @@
 #include "engine/platform/web/WebPage.h"
 
 #ifdef __EMSCRIPTEN__
-#include "engine/loop/Host.h"
 #include "engine/platform/Log.h"
-#include "engine/platform/Prefs.h"
-#include "engine/platform/web/WebStorage.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -15,25 +12,19 @@ namespace Kestrune::Engine::WebPage {
 
 namespace {
 
-Host* g_host = nullptr;
+std::function<void(bool)> g_hold;
 std::function<bool()> g_frame;
 std::function<bool()> g_rebuild;
 // What holds the game still besides the page being hidden: the drawing context
-// lost, the page's own card over the canvas. The host resumes when all are gone.
+// lost, the page's own card over the canvas. The game goes on when all are gone.
 bool g_contextLost = false;
 bool g_covered = false;
 bool g_hidden = false;
 
-void Pause(bool paused) {
-    if (!g_host) return;
-    if (!paused && (g_contextLost || g_covered || g_hidden)) return;
-    g_host->SetPaused(paused);
-    if (paused) {
-        // The page may be closed without another word: what the pause flushed must
-        // reach IndexedDB now.
-        Prefs::Save();
-        WebStorage::SyncNow();
-    }
+void Hold(bool hold) {
+    if (!g_hold) return;
+    if (!hold && (g_contextLost || g_covered || g_hidden)) return;
+    g_hold(hold);
 }
 
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
@@ -41,7 +32,7 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
     // Back on the page the game stays paused, its pause panel up: the player goes on
     // with RESUME when ready, as on a phone app (and the window's lost focus may not
     // come back with the page anyway).
-    if (g_hidden) Pause(true);
+    if (g_hidden) Hold(true);
     return EM_FALSE;
 }
 
@@ -53,8 +44,8 @@ void OneFrame() {
 
 } // namespace
 
-void PauseWithVisibility(Host& host) {
-    g_host = &host;
+void WatchVisibility(std::function<void(bool hold)> changed) {
+    g_hold = std::move(changed);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, &OnVisibility);
     // Closing or leaving the page: "pagehide" is the last event a phone's browser
     // reliably sends.
@@ -113,19 +104,17 @@ void Announce(const char* what) {
             if (Module["onKestrune"]) Module["onKestrune"](UTF8ToString($0), performance.now());
         },
         what);
+    // clang-format on
 }
 
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE void kestrune_web_page_hide() {
-    if (g_host && !g_host->paused()) Pause(true);
-    // clang-format on
-}
+EMSCRIPTEN_KEEPALIVE void kestrune_web_page_hide() { Hold(true); }
 
 EMSCRIPTEN_KEEPALIVE void kestrune_web_context_lost() {
     Log::Warning("[web] the WebGL context is lost; the game waits for it");
     g_contextLost = true;
-    Pause(true);
+    Hold(true);
     Announce("context-lost");
 }
 
@@ -138,14 +127,14 @@ EMSCRIPTEN_KEEPALIVE void kestrune_web_context_restored() {
     }
     Log::Info("[web] the WebGL context is back; renderer and textures rebuilt");
     g_contextLost = false;
-    Pause(false);
+    Hold(false);
     Announce("context-restored");
 }
 
 /// The page's card over the canvas (turn the phone upright) holds the game still.
 EMSCRIPTEN_KEEPALIVE void kestrune_web_cover(int covered) {
     g_covered = covered != 0;
-    Pause(g_covered);
+    Hold(g_covered);
 }
 }
 
@@ -154,7 +143,7 @@ EMSCRIPTEN_KEEPALIVE void kestrune_web_cover(int covered) {
 #else
 
 namespace Kestrune::Engine::WebPage {
-void PauseWithVisibility(Host&) {}
+void WatchVisibility(std::function<void(bool)>) {}
 void RunFrames(std::function<bool()> frame) {
     while (frame && frame()) {}
 }
