@@ -275,8 +275,10 @@ def case_offline(ctx):
 
                 # A new build on the server: the next visit is still the old build,
                 # whole, while the new one installs; it takes over at a visit that finds
-                # it ready while loading. (Chromium checks for it once the old worker has
-                # been idle for about 30 s, hence the long wait.)
+                # it ready while loading. (Chromium defers update checks in its first
+                # minute: the page's check, asked for at once, runs about 60 s after the
+                # browser started, hence the long wait. The runner starts this case early,
+                # so that the wait passes beside the other cases.)
                 swap(live, builds["B"])
                 page.reload()
                 start_screen(page, timeout=60)
