@@ -267,6 +267,11 @@ def case_offline(ctx):
         server = cdp.PageServer(live)
         try:
             with Phone(ctx, server=server) as page:
+                # Chromium holds its service-worker update checks back until its
+                # start-up is over: once a page it shows has loaded and gone quiet, or
+                # else after about a minute. The blank page it starts with goes quiet
+                # in a second or two; the game's page, drawing every frame, never does.
+                time.sleep(3)
                 start_screen(page, server.url("index.html?seed=9"))
                 page.eval("navigator.serviceWorker.ready.then(() => 1)")
                 deadline = time.time() + 30
@@ -275,19 +280,20 @@ def case_offline(ctx):
 
                 # A new build on the server: the next visit is still the old build,
                 # whole, while the new one installs; it takes over at a visit that finds
-                # it ready while loading. (Chromium defers update checks in its first
-                # minute: the page's check, asked for at once, runs about 60 s after the
-                # browser started, hence the long wait. The runner starts this case early,
-                # so that the wait passes beside the other cases.)
+                # it ready while loading. (The page asks for the check once it runs; a
+                # browser still in its start-up runs it a minute or more later, hence the
+                # long deadline.)
                 swap(live, builds["B"])
                 page.reload()
                 start_screen(page, timeout=60)
                 assert page.eval("window.kestrune.build") in (ctx.build, new)
-                deadline = time.time() + 100
+                checked = time.time()
+                deadline = time.time() + 180
                 while time.time() < deadline and page.eval("window.kestrune.build") != new:
                     if page.eval("navigator.serviceWorker.getRegistration().then(r => !!(r && r.waiting))"):
                         page.reload()
                     time.sleep(0.5)
+                ctx.metrics["offline_new_build_s"] = round(time.time() - checked, 1)
                 start_screen(page, timeout=60)
                 assert page.eval("window.kestrune.build") == new, page.eval("JSON.stringify(window.kestrune.events)")
                 keys = page.eval("caches.keys()")
