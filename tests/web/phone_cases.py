@@ -252,6 +252,20 @@ def live_folder(ctx, work):
     return live, builds
 
 
+REGISTRATION = ("navigator.serviceWorker.getRegistration().then(r => r && {installing: !!r.installing,"
+                " waiting: !!r.waiting, active: r.active && r.active.state})")
+
+
+def settled(page, expression, tries=20):
+    """page.eval, retried while a reload has the page between two documents."""
+    for _ in range(tries - 1):
+        try:
+            return page.eval(expression)
+        except RuntimeError:
+            time.sleep(0.25)
+    return page.eval(expression)
+
+
 def swap(live, target):
     tmp = live + ".new"
     os.symlink(target, tmp)
@@ -288,14 +302,28 @@ def case_offline(ctx):
                 start_screen(page, timeout=60)
                 assert page.eval("window.kestrune.build") in (ctx.build, new)
                 checked = time.time()
+                # The page asked for the check, or the browser's own had found the new
+                # build already.
+                reg = settled(page, REGISTRATION)
+                asked = "sw-update-check" in page.events() or (reg and (reg["installing"] or reg["waiting"]))
+                assert asked, ("the page did not ask for the update check", page.events(), reg)
+                rechecks = 0
                 deadline = time.time() + 180
-                while time.time() < deadline and page.eval("window.kestrune.build") != new:
-                    if page.eval("navigator.serviceWorker.getRegistration().then(r => !!(r && r.waiting))"):
+                while time.time() < deadline and settled(page, "window.kestrune.build") != new:
+                    reg = settled(page, REGISTRATION)
+                    if reg and reg["waiting"]:
                         page.reload()
+                        start_screen(page, timeout=60)  # the visit that lets the new build in
+                    elif reg and not reg["installing"] and time.time() > checked + 10 * (rechecks + 1):
+                        # The new build's install failed (a busy machine): a browser tries
+                        # again at a later visit; so does the test, by asking once more.
+                        rechecks += 1
+                        settled(page, "navigator.serviceWorker.getRegistration().then(r => r.update()).then(() => 1, () => 0)")
                     time.sleep(0.5)
+                ctx.metrics["offline_rechecks"] = rechecks
                 ctx.metrics["offline_new_build_s"] = round(time.time() - checked, 1)
                 start_screen(page, timeout=60)
-                assert page.eval("window.kestrune.build") == new, page.eval("JSON.stringify(window.kestrune.events)")
+                assert page.eval("window.kestrune.build") == new, (page.events(), settled(page, REGISTRATION))
                 keys = page.eval("caches.keys()")
                 assert keys == ["kestrune-" + new], keys
 
