@@ -24,12 +24,12 @@ struct ButtonStyle {
 struct Theme {
     Engine::Color text = Engine::Color::Hex(0xF2F3F5);
     Engine::Color textDim = Engine::Color::Hex(0xA3A8B4);
-    Engine::Color veil = Engine::Color::Hex(0x15171C);     ///< the screen fade
-    Engine::Color dim{0.f, 0.f, 0.f, 0.55f};               ///< over the game behind the pause panel
-    Engine::Color card = Engine::Color::Hex(0x2A2E37);     ///< the pause panel's card
-    Engine::Color toast{0.04f, 0.04f, 0.05f, 0.85f};       ///< behind a toast's words
-    Engine::Color focus = Engine::Color::Hex(0xFFFFFF);    ///< the keyboard's focus ring
-    Engine::Color accent = Engine::Color::Hex(0x5B9BF0);   ///< the fade's spinner
+    Engine::Color veil = Engine::Color::Hex(0x15171C);   ///< the screen fade
+    Engine::Color dim{0.f, 0.f, 0.f, 0.55f};             ///< over the game behind the pause panel
+    Engine::Color card = Engine::Color::Hex(0x2A2E37);   ///< the pause panel's card
+    Engine::Color toast{0.04f, 0.04f, 0.05f, 0.85f};     ///< behind a toast's words
+    Engine::Color focus = Engine::Color::Hex(0xFFFFFF);  ///< the keyboard's focus ring
+    Engine::Color accent = Engine::Color::Hex(0x5B9BF0); ///< the fade's spinner
 
     ButtonStyle primary{{600.f, 150.f}, 60, Engine::Color::Hex(0x3E8E63), 45.f}; ///< the panel's main row
     ButtonStyle normal{{600.f, 120.f}, 46, Engine::Color::Hex(0x4A5263), 25.f};  ///< a usual row

@@ -20,8 +20,8 @@ Toast* Toast::Make(GameObject* parent) {
     auto* toast = parent->AddComponent<Toast>();
     toast->_note = Node("Toast", parent, {0.5f, 1.f}, {560.f, 100.f}, {0.f, -200.f});
     AddImage(toast->_note, theme.toast)->raycastTarget = false;
-    toast->_text =
-        AddText(FillNode("Label", toast->_note), "", theme.toastSize, theme.text, TextAnchor::MiddleCenter, theme.boldLabels);
+    toast->_text = AddText(FillNode("Label", toast->_note), "", theme.toastSize, theme.text, TextAnchor::MiddleCenter,
+                           theme.boldLabels);
     toast->_note->SetActive(false);
     return toast;
 }
