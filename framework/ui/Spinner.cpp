@@ -21,7 +21,9 @@ Spinner* Spinner::Make(GameObject* parent, Vector2 pos, float radius, int count,
     for (int i = 0; i < count; ++i) {
         const float a = static_cast<float>(i) * 2.f * 3.14159265f / static_cast<float>(count);
         GameObject* d = Node("Dot", ring, {0.5f, 0.5f}, {dot, dot}, {std::sin(a) * radius, std::cos(a) * radius});
-        spinner->dots.push_back(AddImage(d, color, GeneratedSprites::Circle));
+        Image* image = AddImage(d, color, GeneratedSprites::Circle);
+        image->raycastTarget = false; // shown over a fade that lets every press through
+        spinner->dots.push_back(image);
     }
     return spinner;
 }

@@ -71,7 +71,8 @@ TEST_F(ShellTest, APanelIsMadeOfTheGamesRowsInTheGamesTheme) {
     int restarts = 0, quits = 0;
     PausePanel panel;
     panel.title = "HOLD ON";
-    PauseRow lapsRow = PauseRow::Switch("LapsButton", "LAPS", [&laps] { return laps; }, [&laps] { laps = !laps; });
+    PauseRow lapsRow = PauseRow::Switch(
+        "LapsButton", "LAPS", [&laps] { return laps; }, [&laps] { laps = !laps; });
     lapsRow.key = KeyCode::L;
     PauseRow restart{"RestartButton", [] { return std::string("RESTART"); }, [&restarts] { ++restarts; }};
     panel.rows = {PauseRow::Resume(), lapsRow, restart, PauseRow::Quit([&quits] { ++quits; })};
@@ -82,8 +83,10 @@ TEST_F(ShellTest, APanelIsMadeOfTheGamesRowsInTheGamesTheme) {
     ASSERT_TRUE(Panel()->activeInHierarchy());
     EXPECT_EQ(Panel()->Find("Card")->Find("Title")->GetComponent<Text>()->text(), "HOLD ON");
     EXPECT_TRUE(SameColour(Panel()->Find("Card")->GetComponent<Image>()->color(), theme.card));
-    const std::vector<std::pair<const char*, const char*>> rows = {
-        {"ResumeButton", "RESUME"}, {"LapsButton", "LAPS: OFF"}, {"RestartButton", "RESTART"}, {"QuitButton", "QUIT GAME"}};
+    const std::vector<std::pair<const char*, const char*>> rows = {{"ResumeButton", "RESUME"},
+                                                                   {"LapsButton", "LAPS: OFF"},
+                                                                   {"RestartButton", "RESTART"},
+                                                                   {"QuitButton", "QUIT GAME"}};
     const std::vector<Color> colours = {theme.primary.color, theme.normal.color, theme.normal.color, theme.minor.color};
     for (std::size_t i = 0; i < rows.size(); ++i) {
         Button* b = Row(rows[i].first);
@@ -164,8 +167,8 @@ TEST_F(ShellTest, TheKeyboardReachesTheGamesControlsAndThePanelOverThem) {
     Button* play = MakeButton(canvas, "PlayButton", "PLAY", {0.5f, 0.5f}, {400.f, 120.f}, {}, Color::White(), 50, 1);
     play->onClick.AddListener([&plays] { ++plays; });
     // Not one of the kit's: the game's own button, made reachable.
-    Button* shop = Ui::AddButton(canvas, "ShopButton", "SHOP", {0.5f, 0.5f}, {400.f, 120.f}, {0.f, -200.f},
-                                 Color::White());
+    Button* shop =
+        Ui::AddButton(canvas, "ShopButton", "SHOP", {0.5f, 0.5f}, {400.f, 120.f}, {0.f, -200.f}, Color::White());
     Focusable::Add(shop, 0);
     Frames(1);
 
