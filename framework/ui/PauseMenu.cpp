@@ -82,7 +82,7 @@ void PauseMenu::Build(PausePanel panel) {
         if (i > 0) rowsHeight += std::max(style.space, StyleOf(theme, _rows[i - 1].kind).space);
     }
     const float titleBand = kTitleBand + (keys ? kKeysAbove : 0.f);
-    const float cardHeight = titleBand + rowsHeight + kBelowRows + (keys ? kKeysAbove + kKeysBelow : 0.f);
+    const float cardHeight = titleBand + rowsHeight + kBelowRows + (keys ? kKeysBelow : 0.f);
 
     GameObject* root = gameObject();
     _panel = FillNode("PausePanel", root);
