@@ -75,10 +75,12 @@ endfunction()
 # Packages the folder ASSETS, the font faces and each FILES pair (a file of the
 # build copied to a path inside the package, e.g. the build settings) into "assets"
 # beside the executable of <target>, before <target> builds. DEPENDS names what
-# generates files of the package. INSTALL installs the executable into bin/ and the
+# generates files of the package. INSTALL installs the executable into bin/, the
 # package into share/<target>/, where the installed executable finds it wherever
-# the prefix is moved to, as the install component <target>; with ON_REQUEST only
-# when that component is asked for (cmake --install <build> --component <target>).
+# the prefix is moved to, and the licence of the Box2D build linked into it as
+# share/doc/<target>/LICENSE.box2d, as the install component <target>; with
+# ON_REQUEST only when that component is asked for (cmake --install <build>
+# --component <target>).
 #
 # WEB: the game also builds for the browser. In an emscripten build (emcmake, with
 # the framework's web package or source tree) <target> then becomes the page:
@@ -199,6 +201,12 @@ function(kestrune_add_game target)
     install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${target} ${on_request})
     install(DIRECTORY "${package}/" DESTINATION ${CMAKE_INSTALL_DATADIR}/${target} COMPONENT ${target}
       ${on_request} PATTERN ".packaged" EXCLUDE)
+    # The executable carries our Box2D build, so its licence goes with it.
+    get_property(box2d_licence GLOBAL PROPERTY KESTRUNE_BOX2D_LICENSE)
+    if(box2d_licence)
+      install(FILES "${box2d_licence}" DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${target} RENAME LICENSE.box2d
+        COMPONENT ${target} ${on_request})
+    endif()
   endif()
 endfunction()
 
