@@ -42,13 +42,13 @@ TEST(AdPlacements, AnUndeclaredPlacementIsWarnedAboutOnceNamingWhereItCameFrom) 
             bool interstitial;
         };
         const Use uses[] = {
-            {"levelend", false},      // the catalogue's
-            {"levelend_ad3x", true},  // the catalogue's
-            {"after_wave", false},    // declared
-            {"bonus_round", false},   // undeclared
-            {"bonus_round", false},   // again: no second warning
-            {"bonus_round", true},    // nor from the other format
-            {"shop_refill", true},    // undeclared
+            {"levelend", false},           // the catalogue's
+            {"levelend_ad3x", true},       // the catalogue's
+            {"after_wave", false},         // declared
+            {"bonus_round", false},        // undeclared
+            {"bonus_round", false},        // again: no second warning
+            {"bonus_round", true},         // nor from the other format
+            {"shop_refill", true},         // undeclared
             {std::string(70, 'x'), false}, // too long to declare, so undeclared
         };
         for (const Use& u : uses) {
