@@ -207,6 +207,10 @@ function(kestrune_add_game target)
   endif()
 
   if(arg_INSTALL)
+    # The install folders of the caller's scope: with the framework as a subproject,
+    # its own inclusion set them in its folder only, and an empty data folder would
+    # send the package to the file system's root.
+    include(GNUInstallDirs)
     set(on_request "")
     if(arg_ON_REQUEST)
       set(on_request EXCLUDE_FROM_ALL)
