@@ -270,7 +270,14 @@ def make_icons(page_dir, template_dir, source):
     """icon-192.png and icon-512.png: the game's picture (a square PNG) scaled, or the
     neutral one. Made again only when the picture (or this step) changed."""
     key_file = os.path.join(template_dir, "icons.key")
-    key = hashlib.sha256(ICON_VERSION + b"\0" + (open(source, "rb").read() if source else b"neutral")).hexdigest()
+    picture = b"neutral"
+    if source:
+        try:
+            with open(source, "rb") as f:
+                picture = f.read()
+        except OSError as e:
+            sys.exit(f"page_build: the icon {source} cannot be read ({e.strerror})")
+    key = hashlib.sha256(ICON_VERSION + b"\0" + picture).hexdigest()
     paths = [os.path.join(page_dir, f"icon-{n}.png") for n in ICON_SIZES]
     if all(os.path.exists(p) for p in paths) and os.path.exists(key_file) and open(key_file).read() == key:
         return

@@ -73,11 +73,13 @@ def main():
            ("interlaced", ["-size", "512x512", "xc:red", "-interlace", "PNG", "PNG32:-"],
             "not an 8-bit, non-interlaced PNG")]
     cases = [(name, convert(*args), why) for name, args, why in bad]
-    cases += [("text", b"not a picture", "is not a PNG file"), ("cut", cases[0][1][:60], "is cut short")]
+    cases += [("text", b"not a picture", "is not a PNG file"), ("cut", cases[0][1][:60], "is cut short"),
+              ("missing", None, "cannot be read")]
     for name, data, why in cases:
         path = os.path.join(work, f"{name}.png")
-        with open(path, "wb") as f:
-            f.write(data)
+        if data is not None:
+            with open(path, "wb") as f:
+                f.write(data)
         run = subprocess.run([sys.executable, "-c", "import sys, page_build; page_build.make_icons(*sys.argv[1:])",
                               page, template, path], cwd=os.path.join(source, "web"), capture_output=True, text=True)
         if run.returncode == 0 or why not in run.stderr:
