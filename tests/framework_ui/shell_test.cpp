@@ -16,6 +16,7 @@
 #include "framework/ui/PauseMenu.h"
 #include "framework/ui/ScreenFade.h"
 #include "framework/ui/Shell.h"
+#include "framework/ui/Spinner.h"
 #include "framework/ui/Theme.h"
 #include "framework/ui/UiKit.h"
 
@@ -191,6 +192,30 @@ TEST_F(ShellTest, TheKeyboardReachesTheGamesControlsAndThePanelOverThem) {
     play->gameObject()->SetActive(false);
     Press(KeyCode::Tab);
     EXPECT_EQ(Focused(), "ShopButton") << "a hidden control is not reached";
+}
+
+// The fade only shows: a press on its spinner's dots still reaches what is under them.
+TEST(ShellFade, APressGoesThroughTheFadeAndItsSpinner) {
+    HostContext environment;
+    HostContext::Bind bind(environment);
+    Tests::TestHost test(true); // a renderer: presses by screen position
+    BuildShell();
+    GameObject* canvas = CreateGameObject("Hud");
+    canvas->AddComponent<Canvas>();
+    int presses = 0;
+    MakeButton(canvas, "Under", "", {0.5f, 0.5f}, {700.f, 700.f}, {}, Color::White())->onClick.AddListener([&presses] {
+        ++presses;
+    });
+    ScreenFade::Out(0.01f, "NEXT");
+    test.Frames(2);
+    ASSERT_TRUE(ScreenFade::instance->spinner->gameObject()->activeInHierarchy());
+    const auto dot = RectTransform::Of(ScreenFade::instance->spinner->dots[0]->gameObject())->ScreenCenter();
+    ASSERT_TRUE(dot.has_value());
+    Input::FeedDown(*dot);
+    test.Frames(1);
+    Input::FeedUp(*dot);
+    test.Frames(1);
+    EXPECT_EQ(presses, 1);
 }
 
 } // namespace
