@@ -125,6 +125,8 @@ target_include_directories(kestrune_box2d PRIVATE ${_kestrune_box2d_tree}/src)
 target_compile_options(kestrune_box2d PRIVATE -w)
 set(KESTRUNE_BOX2D_INCLUDE_DIR ${_kestrune_box2d_tree}/include)
 set(KESTRUNE_BOX2D_LICENSE ${_kestrune_box2d_tree}/LICENSE)
+# For kestrune_add_game(... INSTALL), also when the framework is a subproject.
+set_property(GLOBAL PROPERTY KESTRUNE_BOX2D_LICENSE ${KESTRUNE_BOX2D_LICENSE})
 
 # Installs the library, its headers (as <box2d/...> beside the Kestrune headers) and
 # its licence, for the package's export set EXPORT.
@@ -133,5 +135,6 @@ function(kestrune_install_box2d export)
   install(TARGETS kestrune_box2d EXPORT ${export} ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
   install(DIRECTORY ${_kestrune_box2d_tree}/include/box2d DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/kestrune
     COMPONENT development)
-  install(FILES ${KESTRUNE_BOX2D_LICENSE} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kestrune RENAME LICENSE.box2d)
+  install(FILES ${KESTRUNE_BOX2D_LICENSE} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kestrune RENAME LICENSE.box2d
+    COMPONENT development)
 endfunction()

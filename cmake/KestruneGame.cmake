@@ -69,16 +69,18 @@ endfunction()
 #   kestrune_add_game(<target> ASSETS <dir>
 #                     [FILES <source> <path in package> ...]
 #                     [DEPENDS <file or target> ...]
-#                     [INSTALL [ON_REQUEST]] [WEB [TITLE <page title>] [PAGE_DIR <dir>]
+#                     [INSTALL [ON_REQUEST]] [WEB [TITLE <page title>] [ICON <png>] [PAGE_DIR <dir>]
 #                                    [WEB_EXCLUDE <pattern> ...] [WEB_TEXT <dir> ...]])
 #
 # Packages the folder ASSETS, the font faces and each FILES pair (a file of the
 # build copied to a path inside the package, e.g. the build settings) into "assets"
 # beside the executable of <target>, before <target> builds. DEPENDS names what
-# generates files of the package. INSTALL installs the executable into bin/ and the
+# generates files of the package. INSTALL installs the executable into bin/, the
 # package into share/<target>/, where the installed executable finds it wherever
-# the prefix is moved to, as the install component <target>; with ON_REQUEST only
-# when that component is asked for (cmake --install <build> --component <target>).
+# the prefix is moved to, and the licence of the Box2D build linked into it as
+# share/doc/<target>/LICENSE.box2d, as the install component <target>; with
+# ON_REQUEST only when that component is asked for (cmake --install <build>
+# --component <target>).
 #
 # WEB: the game also builds for the browser. In an emscripten build (emcmake, with
 # the framework's web package or source tree) <target> then becomes the page:
@@ -91,9 +93,14 @@ endfunction()
 # package, the WEB_TEXT folders (default: the folder that calls kestrune_add_game)
 # and the framework's own text, and the page is finished with its icons, manifest,
 # service worker (sw.js), the build's version and .gz and .br copies for the server.
+# The icons (192 and 512 pixels, which a phone shows for the page put on its home
+# screen) are ICON scaled: a square PNG of at least 512 pixels, 8 bits a channel,
+# full bleed with what matters in the middle circle (a launcher may cut it to one).
+# Without ICON the page shows the framework's neutral icon.
 # The same main() serves both (Core::RunApp).
 function(kestrune_add_game target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "INSTALL;ON_REQUEST;WEB" "ASSETS;TITLE;PAGE_DIR" "FILES;DEPENDS;WEB_EXCLUDE;WEB_TEXT")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "INSTALL;ON_REQUEST;WEB" "ASSETS;TITLE;ICON;PAGE_DIR"
+    "FILES;DEPENDS;WEB_EXCLUDE;WEB_TEXT")
   if(NOT TARGET ${target})
     message(FATAL_ERROR "kestrune_add_game: ${target} is not a target")
   endif()
@@ -113,6 +120,13 @@ function(kestrune_add_game target)
   math(EXPR odd "${count} % 2")
   if(odd)
     message(FATAL_ERROR "kestrune_add_game: FILES of ${target} takes pairs of <source> <path in package>")
+  endif()
+
+  if(arg_ICON)
+    get_filename_component(arg_ICON "${arg_ICON}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    if(NOT EXISTS "${arg_ICON}")
+      message(FATAL_ERROR "kestrune_add_game: the ICON ${arg_ICON} of ${target} does not exist")
+    endif()
   endif()
 
   if(EMSCRIPTEN AND NOT arg_WEB)
@@ -187,11 +201,16 @@ function(kestrune_add_game target)
     if(NOT arg_PAGE_DIR)
       set(arg_PAGE_DIR "${dir}")
     endif()
-    _kestrune_web_page(${target} "${package}" "${stamp}" "${arg_TITLE}" "${arg_PAGE_DIR}" "${arg_WEB_EXCLUDE}")
+    _kestrune_web_page(${target} "${package}" "${stamp}" "${arg_TITLE}" "${arg_ICON}" "${arg_PAGE_DIR}"
+      "${arg_WEB_EXCLUDE}")
     return()
   endif()
 
   if(arg_INSTALL)
+    # The install folders of the caller's scope: with the framework as a subproject,
+    # its own inclusion set them in its folder only, and an empty data folder would
+    # send the package to the file system's root.
+    include(GNUInstallDirs)
     set(on_request "")
     if(arg_ON_REQUEST)
       set(on_request EXCLUDE_FROM_ALL)
@@ -199,6 +218,12 @@ function(kestrune_add_game target)
     install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${target} ${on_request})
     install(DIRECTORY "${package}/" DESTINATION ${CMAKE_INSTALL_DATADIR}/${target} COMPONENT ${target}
       ${on_request} PATTERN ".packaged" EXCLUDE)
+    # The executable carries our Box2D build, so its licence goes with it.
+    get_property(box2d_licence GLOBAL PROPERTY KESTRUNE_BOX2D_LICENSE)
+    if(box2d_licence)
+      install(FILES "${box2d_licence}" DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${target} RENAME LICENSE.box2d
+        COMPONENT ${target} ${on_request})
+    endif()
   endif()
 endfunction()
 
@@ -235,7 +260,7 @@ function(kestrune_use_game_assets target)
 endfunction()
 
 # The page of a game marked WEB (see kestrune_add_game).
-function(_kestrune_web_page target package stamp title page_dir excludes)
+function(_kestrune_web_page target package stamp title icon page_dir excludes)
   get_property(web GLOBAL PROPERTY KESTRUNE_WEB_PAGE_DIR)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME kestrune SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${page_dir}")
   target_link_options(${target} PRIVATE
@@ -267,9 +292,13 @@ function(_kestrune_web_page target package stamp title page_dir excludes)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${web}/index.html" "${web}/sw.js")
   # The finished page: icons, manifest, the service worker and the page stamped with
   # the build's version, each text file also as .gz and .br for the server to send.
+  set(icon_args "")
+  if(icon)
+    set(icon_args --icon "${icon}")
+  endif()
   add_custom_command(OUTPUT "${page_dir}/sw.js" "${page_dir}/index.html"
-    COMMAND ${KESTRUNE_PYTHON} "${web}/page_build.py" finish "${page_dir}" "${template}" --name "${title}"
-    DEPENDS ${target} "${template}/index.html" "${template}/sw.js" "${web}/page_build.py"
+    COMMAND ${KESTRUNE_PYTHON} "${web}/page_build.py" finish "${page_dir}" "${template}" --name "${title}" ${icon_args}
+    DEPENDS ${target} "${template}/index.html" "${template}/sw.js" "${web}/page_build.py" ${icon}
     COMMENT "Finishing the page of ${target}"
     VERBATIM)
   add_custom_target(${target}_page ALL DEPENDS "${page_dir}/sw.js")

@@ -9,11 +9,11 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
+#include "framework/ui/UiKit.h"
 #include "game/BallSpawner.h"
 #include "game/BuffManager.h"
 #include "game/GameAssets.h"
 #include "game/Palette.h"
-#include "game/UiKit.h"
 #include "game/ZoneLabel.h"
 
 #include <algorithm>

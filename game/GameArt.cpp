@@ -15,12 +15,12 @@ using namespace Engine;
 
 namespace {
 
-std::shared_ptr<Engine::Sprite> Draw(const char* name, int w, int h, const std::function<float(float, float)>& coverage,
-                                     float border = 0.f) {
+std::shared_ptr<Engine::Sprite> Draw(const char* name, int w, int h,
+                                     const std::function<float(float, float)>& coverage) {
     auto tex = Engine::GeneratedSprites::Shape(w, h, coverage);
     tex->name = name;
     auto s = Engine::Sprite::Create(tex, Rect{0.f, 0.f, static_cast<float>(w), static_cast<float>(h)}, {0.5f, 0.5f},
-                                    static_cast<float>(w), SpriteBorder{border, border, border, border});
+                                    static_cast<float>(w));
     s->name = name;
     return s;
 }
@@ -42,6 +42,9 @@ float Triangle(float x, float y, float ax, float ay, float bx, float by, float c
     return std::clamp(d + 0.5f, 0.f, 1.f);
 }
 
+constexpr const char* kVideoIcon = "VideoIcon";
+constexpr const char* kPauseIcon = "PauseIcon";
+
 // Once per environment, like the sprite cache the pictures go into.
 struct Registered {
     bool done = false;
@@ -52,22 +55,14 @@ void RegisterOnce() {
     bool& done = gRegistered.Get().done;
     if (done) return;
     done = true;
-    GeneratedSprites::Register(GameArt::FocusRing, Draw(
-                                                       GameArt::FocusRing, 64, 64,
-                                                       [](float x, float y) {
-                                                           const float d =
-                                                               RoundedBox(x, y, 32.f, 32.f, 32.f, 32.f, 20.f);
-                                                           return std::min(0.5f - d, d + 5.5f);
-                                                       },
-                                                       20.f));
-    GeneratedSprites::Register(GameArt::VideoIcon, Draw(GameArt::VideoIcon, 128, 96, [](float x, float y) {
+    GeneratedSprites::Register(kVideoIcon, Draw(kVideoIcon, 128, 96, [](float x, float y) {
                                    const float body =
                                        std::clamp(0.5f - RoundedBox(x, y, 64.f, 48.f, 62.f, 46.f, 16.f), 0.f, 1.f);
                                    // The triangle points right (and is the same upside down).
                                    const float play = Triangle(x, y, 50.f, 24.f, 88.f, 48.f, 50.f, 72.f);
                                    return body * (1.f - play);
                                }));
-    GeneratedSprites::Register(GameArt::PauseIcon, Draw(GameArt::PauseIcon, 64, 64, [](float x, float y) {
+    GeneratedSprites::Register(kPauseIcon, Draw(kPauseIcon, 64, 64, [](float x, float y) {
                                    const float left = 0.5f - RoundedBox(x, y, 22.f, 32.f, 8.f, 26.f, 3.f);
                                    const float right = 0.5f - RoundedBox(x, y, 42.f, 32.f, 8.f, 26.f, 3.f);
                                    return std::max(left, right);
@@ -76,9 +71,14 @@ void RegisterOnce() {
 
 } // namespace
 
-std::shared_ptr<Engine::Sprite> GameArt::Sprite(const std::string& name) {
+const char* GameArt::VideoIcon() {
     RegisterOnce();
-    return GeneratedSprites::Get(name);
+    return kVideoIcon;
+}
+
+const char* GameArt::PauseIcon() {
+    RegisterOnce();
+    return kPauseIcon;
 }
 
 } // namespace Kestrune::Game

@@ -146,8 +146,6 @@ void GameSounds::ApplySettings() {
     }
 }
 
-void GameSounds::SetPaused(bool paused) { Audio::Get().SetPaused(paused); }
-
 void GameSounds::Reset() { Hits() = HitState{}; }
 
 } // namespace Kestrune::Game

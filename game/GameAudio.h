@@ -55,8 +55,6 @@ public:
     static void BallHit(const Engine::GameObject& other, float speed);
     /// Starts or stops the music after a change of the settings.
     static void ApplySettings();
-    /// Holds the sounds and the music while the game is paused.
-    static void SetPaused(bool paused);
     /// Forgets the rate limits (a new host starts its clock at 0).
     static void Reset();
 };

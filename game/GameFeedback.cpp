@@ -6,9 +6,9 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "framework/ads/AdManager.h"
+#include "framework/ui/ScreenFade.h"
 #include "game/GameAudio.h"
 #include "game/GameManager.h"
-#include "game/Shell.h"
 
 #include <cmath>
 
@@ -19,7 +19,7 @@ using Code = Ads::AdManager::Code;
 
 void GameFeedback::Awake() { instance = this; }
 
-void GameFeedback::Start() { ScreenFade::In(0.4f); }
+void GameFeedback::Start() { UiKit::ScreenFade::In(0.4f); }
 
 const char* GameFeedback::RefusalReason(std::int32_t code) {
     switch (static_cast<Code>(code)) {
@@ -57,7 +57,7 @@ void GameFeedback::ContinueRewarded() {
     if (ui.rewardBanner) ui.rewardBanner->SetActive(true);
 }
 
-void GameFeedback::RetryStarted() { ScreenFade::Out(0.8f, "NEXT GAME"); }
+void GameFeedback::RetryStarted() { UiKit::ScreenFade::Out(0.8f, "NEXT GAME"); }
 
 void GameFeedback::Update() {
     GameManager* gm = GameManager::instance;

@@ -12,6 +12,7 @@
 #include "framework/core/Analytics.h"
 #include "framework/core/AnalyticsString.h"
 #include "framework/core/User.h"
+#include "framework/ui/UiKit.h"
 #include "game/CoinDisplay.h"
 #include "game/Coins.h"
 #include "game/GameArt.h"
@@ -20,7 +21,6 @@
 #include "game/GameUi.h"
 #include "game/Palette.h"
 #include "game/Shop.h"
-#include "game/UiKit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -109,7 +109,8 @@ GameProgress* GameProgress::Build(const GameUi& ui, GameObject* owner) {
     auto* label = RectTransform::Of(tripleObject->Find("Label"));
     label->sizeDelta = {-90.f, 0.f};
     label->anchoredPosition = {40.f, 0.f};
-    AddImage(Node("VideoIcon", tripleObject, {0.f, 0.5f}, {62.f, 46.f}, {52.f, 0.f}), Palette::Text, GameArt::VideoIcon)
+    AddImage(Node("VideoIcon", tripleObject, {0.f, 0.5f}, {62.f, 46.f}, {52.f, 0.f}), Palette::Text,
+             GameArt::VideoIcon())
         ->raycastTarget = false;
     p->overShop = MakeButton(card, "ShopButton", "SKINS SHOP", {0.5f, 0.5f}, {420.f, 100.f}, {0.f, -700.f},
                              Palette::Accent, 42, 3);

@@ -16,7 +16,7 @@
 #include "game/GameManager.h"
 #include "game/GameScene.h"
 #include "game/GameSetup.h"
-#include "game/Shell.h"
+#include "game/GameShell.h"
 #include "game/Skins.h"
 
 #include <charconv>
@@ -41,7 +41,7 @@ Bot* SetUpGame(Core::Runtime& runtime, const RunConfig& config) {
     Coins::RegisterTable();
     RegisterLoadingScene();
     RegisterGameScene();
-    BuildShell(!runtime.config().headless && config.keyHints);
+    GameShell::Build(!runtime.config().headless && config.keyHints);
     if (!config.bot) return nullptr;
     Bot* bot = CreateGameObject("Bot")->AddComponent<Bot>();
     bot->gauge = config.botGauge;

@@ -9,12 +9,13 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "framework/ui/PauseMenu.h"
+#include "framework/ui/Spinner.h"
+#include "framework/ui/UiKit.h"
 #include "game/BallSpawner.h"
 #include "game/GameArt.h"
 #include "game/GameManager.h"
 #include "game/Palette.h"
-#include "game/PauseMenu.h"
-#include "game/UiKit.h"
 
 namespace Kestrune::Game {
 
@@ -90,7 +91,8 @@ void BuildHud(GameUi& ui) {
 
     ui.pauseButton =
         MakeButton(ui.hudCanvas, "PauseButton", "", {1.f, 0.f}, {88.f, 88.f}, {-78.f, 224.f}, Palette::Wall);
-    AddImage(FillNode("Icon", ui.pauseButton->gameObject()), Palette::Text, GameArt::PauseIcon)->raycastTarget = false;
+    AddImage(FillNode("Icon", ui.pauseButton->gameObject()), Palette::Text, GameArt::PauseIcon())->raycastTarget =
+        false;
     RectTransform::Of(ui.pauseButton->gameObject()->Find("Icon"))->Stretch(18.f);
 
     // The layout-change banner.
@@ -144,7 +146,7 @@ void BuildFinalPanel(GameUi& ui) {
     label->sizeDelta = {-170.f, -80.f};
     label->anchoredPosition = {75.f, 32.f};
     GameObject* icon = Node("VideoIcon", cont, {0.f, 0.5f}, {104.f, 78.f}, {95.f, 0.f});
-    AddImage(icon, Palette::Text, GameArt::VideoIcon)->raycastTarget = false;
+    AddImage(icon, Palette::Text, GameArt::VideoIcon())->raycastTarget = false;
     AddText(Node("Watch", cont, {0.5f, 0.f}, {650.f, 60.f}, {75.f, 42.f}), "Watch a short video", 36, Palette::Text);
     ui.declineButton = MakeButton(continuePanel, "NoThanks", "NO THANKS", {0.5f, 0.f}, {440.f, 110.f}, {0.f, 70.f},
                                   Palette::ButtonGrey, 44, 1);

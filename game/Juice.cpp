@@ -8,12 +8,12 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "framework/core/User.h"
+#include "framework/ui/UiKit.h"
 #include "game/Effects.h"
 #include "game/GameAudio.h"
 #include "game/GameManager.h"
 #include "game/Palette.h"
 #include "game/Skins.h"
-#include "game/UiKit.h"
 
 #include <algorithm>
 #include <cmath>

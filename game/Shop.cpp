@@ -13,13 +13,13 @@
 #include "framework/core/Analytics.h"
 #include "framework/core/AnalyticsString.h"
 #include "framework/core/User.h"
+#include "framework/ui/UiKit.h"
 #include "game/CoinDisplay.h"
 #include "game/Coins.h"
 #include "game/GameAudio.h"
 #include "game/GameManager.h"
 #include "game/Palette.h"
 #include "game/Skins.h"
-#include "game/UiKit.h"
 
 #include <cmath>
 
@@ -64,7 +64,7 @@ Shop* Shop::Build() {
         cell.button = MakeButton(card, "Skin", "", {0.5f, 0.5f}, {210.f, 230.f}, at, Palette::CardEdge, 28,
                                  2 + static_cast<int>(i));
         GameObject* b = cell.button->gameObject();
-        cell.worn = AddImage(FillNode("Worn", b), Palette::Good, "FocusRing");
+        cell.worn = AddImage(FillNode("Worn", b), Palette::Good, GeneratedSprites::RoundedOutline);
         cell.worn->raycastTarget = false;
         // Under the ball: drawn first.
         if (skin.sparkle) {

@@ -14,12 +14,12 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "framework/core/User.h"
+#include "framework/ui/UiKit.h"
 #include "game/BuffManager.h"
 #include "game/GameAssets.h"
 #include "game/GameManager.h"
 #include "game/GameUi.h"
 #include "game/Palette.h"
-#include "game/UiKit.h"
 
 #include <algorithm>
 #include <cmath>

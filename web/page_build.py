@@ -5,7 +5,7 @@
     page_build.py sounds IN_DIR OUT_DIR [--quality Q]  # each WAV as Ogg Vorbis (oggenc)
     page_build.py chars OUT_FILE SCAN_DIR...           # the characters the sources spell, as text
     page_build.py package-sounds DIR [--quality Q]     # every WAV under DIR replaced by its Ogg
-    page_build.py finish PAGE_DIR TEMPLATE_DIR [--name NAME]
+    page_build.py finish PAGE_DIR TEMPLATE_DIR [--name NAME] [--icon PNG]
                                                        # icons, manifest, service worker,
                                                        # the versioned page, .gz and .br copies
 
@@ -37,7 +37,6 @@ PAGE_FILES = ["index.html", "kestrune.js", "kestrune.wasm", "kestrune.data", "ma
               "icon-192.png", "icon-512.png"]
 COMPRESSED = (".html", ".js", ".wasm", ".data", ".webmanifest", ".json")
 THEME = "#10141c"
-ACCENT = (0xF2, 0xB2, 0x33)
 
 
 def used_characters(scan_dirs):
@@ -115,7 +114,11 @@ def cmd_package_sounds(top, *args):
         os.remove(wav)
 
 
-# --- icons: the game's own picture, drawn here ------------------------------------
+# --- icons: the game's own picture, or the framework's neutral one ---------------
+
+ICON_SIZES = (192, 512)
+# Bumped when the neutral picture or the scaling changes: the icons are made again.
+ICON_VERSION = b"2"
 
 
 def png(width, height, rgba_rows):
@@ -127,30 +130,168 @@ def png(width, height, rgba_rows):
             + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
-def icon(size):
-    """A ball dropping past two rows of pins on the game's dark field; full bleed,
-    so that a launcher's mask (circle, squircle) cuts only background."""
+def read_png(path):
+    """(width, height, rows of RGBA bytes) of an 8-bit, non-interlaced PNG of any colour
+    type; anything else stops the build with the reason."""
+    def fail(why):
+        sys.exit(f"page_build: the icon {path} {why}")
+    try:
+        with open(path, "rb") as f:
+            data = f.read()
+    except OSError as e:
+        fail(f"cannot be read ({e.strerror})")
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        fail("is not a PNG file")
+    pos, header, palette, alpha, idat = 8, None, b"", b"", []
+    while pos + 8 <= len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if len(body) != length:
+            fail("is cut short")
+        pos += 12 + length
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"PLTE":
+            palette = body
+        elif kind == b"tRNS":
+            alpha = body
+        elif kind == b"IDAT":
+            idat.append(body)
+        elif kind == b"IEND":
+            break
+    if not header or not idat:
+        fail("has no image data")
+    width, height, depth, colour, _, _, interlace = header
+    channels = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}.get(colour)
+    if depth != 8 or channels is None or interlace:
+        fail(f"is not an 8-bit, non-interlaced PNG (bit depth {depth}, colour type {colour}, interlace {interlace})")
+    try:
+        raw = zlib.decompress(b"".join(idat))
+    except zlib.error:
+        fail("has broken image data")
+    stride = width * channels
+    if len(raw) < height * (stride + 1):
+        fail("has less image data than its size")
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = line[i - channels] if i >= channels else 0
+            up = previous[i]
+            corner = previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 0xFF
+            elif kind == 2:
+                line[i] = (line[i] + up) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 0xFF
+            elif kind != 0:
+                fail(f"uses an unknown row filter ({kind})")
+        previous = line
+        if colour == 6:
+            rows.append(bytes(line))
+        elif colour == 2:
+            rows.append(b"".join(bytes(line[i:i + 3]) + b"\xff" for i in range(0, stride, 3)))
+        elif colour == 0:
+            rows.append(b"".join(bytes((v, v, v, 255)) for v in line))
+        elif colour == 4:
+            rows.append(b"".join(bytes((line[i], line[i], line[i], line[i + 1])) for i in range(0, stride, 2)))
+        else:
+            out = bytearray()
+            for v in line:
+                if 3 * v + 3 > len(palette):
+                    fail("names a colour its palette lacks")
+                out += palette[3 * v:3 * v + 3] + bytes((alpha[v] if v < len(alpha) else 255,))
+            rows.append(bytes(out))
+    return width, height, rows
+
+
+def scale(width, height, rows, size):
+    """The picture as size x size, each new pixel the average of the area it covers
+    (alpha-weighted, so that a transparent pixel lends no colour to its neighbours)."""
+    def weights(n_in):
+        out = []
+        step = n_in / size
+        for o in range(size):
+            a, b = o * step, (o + 1) * step
+            out.append([(i, min(b, i + 1) - max(a, i)) for i in range(int(a), min(n_in, int(b) + 1))
+                        if min(b, i + 1) - max(a, i) > 1e-9])
+        return out
+    across, down = weights(width), weights(height)
+    # Premultiplied: r*a, g*a, b*a, a.
+    pre = [[(r[4 * x] * r[4 * x + 3], r[4 * x + 1] * r[4 * x + 3], r[4 * x + 2] * r[4 * x + 3], r[4 * x + 3])
+            for x in range(width)] for r in rows]
+    wide = [[tuple(sum(row[i][c] * w for i, w in ws) for c in range(4)) for ws in across] for row in pre]
+    out = []
+    for ws in down:
+        total = sum(w for _, w in ws)
+        line = bytearray()
+        for x in range(size):
+            r, g, b, a = (sum(wide[i][x][c] * w for i, w in ws) for c in range(4))
+            area = total * (width / size)
+            line += bytes((round(r / a), round(g / a), round(b / a), round(a / area))) if a > 0 else b"\0\0\0\0"
+        out.append(bytes(line))
+    return out
+
+
+def neutral_icon(size):
+    """The framework's picture for a game that gives none: three stacked bars on the
+    dark field, full bleed, with the bars inside the middle of the square that a
+    launcher's mask (circle, squircle) keeps."""
     s = size / 512.0
     bg = tuple(int(THEME[i:i + 2], 16) for i in (1, 3, 5))
-    pin = (0x9A, 0xA3, 0xB5)
-    circles = [(256 * s, 196 * s, 84 * s, ACCENT)]
-    for row, y in enumerate((330, 410)):
-        for k in range(4 - row):
-            x = 256 + (k - (3 - row) / 2.0) * 96
-            circles.append((x * s, y * s, 16 * s, pin))
+    # (centre y, half width, colour) of each bar; all 40 high with round ends.
+    bars = [(166, 96, (0xB4, 0xBF, 0xD0)), (256, 136, (0x7F, 0x8E, 0xA6)), (346, 176, (0x5B, 0x6B, 0x82))]
+    half_height, radius = 34 * s, 34 * s
     rows = []
     for py in range(size):
         row = bytearray()
+        y = py + 0.5
         for px in range(size):
+            x = px + 0.5
             c = bg
-            for cx, cy, r, colour in circles:
-                d = ((px + 0.5 - cx) ** 2 + (py + 0.5 - cy) ** 2) ** 0.5
-                a = min(1.0, max(0.0, r - d + 0.5))
+            for cy, hw, colour in bars:
+                dx = max(abs(x - 256 * s) - (hw * s - radius), 0.0)
+                dy = max(abs(y - cy * s) - (half_height - radius), 0.0)
+                a = min(1.0, max(0.0, radius - (dx * dx + dy * dy) ** 0.5 + 0.5))
                 if a > 0:
                     c = tuple(int(round(c[i] * (1 - a) + colour[i] * a)) for i in range(3))
             row += bytes(c) + b"\xff"
         rows.append(bytes(row))
-    return png(size, size, rows)
+    return rows
+
+
+def make_icons(page_dir, template_dir, source):
+    """icon-192.png and icon-512.png: the game's picture (a square PNG) scaled, or the
+    neutral one. Made again only when the picture (or this step) changed."""
+    key_file = os.path.join(template_dir, "icons.key")
+    picture = b"neutral"
+    if source:
+        try:
+            with open(source, "rb") as f:
+                picture = f.read()
+        except OSError as e:
+            sys.exit(f"page_build: the icon {source} cannot be read ({e.strerror})")
+    key = hashlib.sha256(ICON_VERSION + b"\0" + picture).hexdigest()
+    paths = [os.path.join(page_dir, f"icon-{n}.png") for n in ICON_SIZES]
+    if all(os.path.exists(p) for p in paths) and os.path.exists(key_file) and open(key_file).read() == key:
+        return
+    if source:
+        width, height, rows = read_png(source)
+        if width != height or width < max(ICON_SIZES):
+            sys.exit(f"page_build: the icon {source} is {width}x{height}; a square of at least "
+                     f"{max(ICON_SIZES)}x{max(ICON_SIZES)} pixels is needed")
+    for n, path in zip(ICON_SIZES, paths):
+        pixels = scale(width, height, rows, n) if source else neutral_icon(n)
+        with open(path, "wb") as f:
+            f.write(png(n, n, pixels))
+    with open(key_file, "w") as f:
+        f.write(key)
 
 
 def manifest(name):
@@ -163,14 +304,17 @@ def manifest(name):
 
 
 def cmd_finish(page_dir, template_dir, *args):
-    name = "Kestrune"
-    if args[:1] == ("--name",):
-        name = args[1]
-    for n in (192, 512):
-        path = os.path.join(page_dir, f"icon-{n}.png")
-        if not os.path.exists(path):  # drawn once: the picture does not change with the build
-            with open(path, "wb") as f:
-                f.write(icon(n))
+    name, icon = "Kestrune", None
+    args = list(args)
+    while args:
+        option = args.pop(0)
+        if option == "--name" and args:
+            name = args.pop(0)
+        elif option == "--icon" and args:
+            icon = args.pop(0) or None
+        else:
+            sys.exit(f"page_build: finish does not take {option}")
+    make_icons(page_dir, template_dir, icon)
     with open(os.path.join(page_dir, "manifest.webmanifest"), "w") as f:
         json.dump(manifest(name), f, indent=1)
     with open(os.path.join(template_dir, "index.html"), encoding="utf-8") as f:

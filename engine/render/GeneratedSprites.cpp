@@ -29,6 +29,13 @@ std::shared_ptr<Sprite> Finish(std::shared_ptr<Texture2D> tex, const std::string
 }
 
 float Distance(float x, float y, float c) { return std::sqrt((x - c) * (x - c) + (y - c) * (y - c)); }
+
+// Signed distance to a rounded square centred in a `half` * 2 texture, with corners of `rad`.
+float RoundedSquare(float x, float y, float half, float rad) {
+    const float qx = std::fabs(x - half) - (half - rad), qy = std::fabs(y - half) - (half - rad);
+    const float outside = std::hypot(std::max(qx, 0.f), std::max(qy, 0.f));
+    return outside + std::min(std::max(qx, qy), 0.f) - rad;
+}
 } // namespace
 
 std::shared_ptr<Sprite> GeneratedSprites::MakeCircle(int d) {
@@ -54,14 +61,19 @@ std::shared_ptr<Sprite> GeneratedSprites::MakeRoundedRect(int size, int radius) 
     size = std::max(size, 4);
     radius = std::clamp(radius, 1, size / 2);
     const float half = static_cast<float>(size) * 0.5f, rad = static_cast<float>(radius);
-    auto tex = Shape(size, size, [=](float x, float y) {
-        // Signed distance to a rounded box.
-        const float qx = std::fabs(x - half) - (half - rad), qy = std::fabs(y - half) - (half - rad);
-        const float outside = std::sqrt(std::max(qx, 0.f) * std::max(qx, 0.f) + std::max(qy, 0.f) * std::max(qy, 0.f));
-        const float dist = outside + std::min(std::max(qx, qy), 0.f) - rad;
-        return 0.5f - dist;
-    });
+    auto tex = Shape(size, size, [=](float x, float y) { return 0.5f - RoundedSquare(x, y, half, rad); });
     return Finish(tex, RoundedRect, SpriteBorder{rad, rad, rad, rad});
+}
+
+std::shared_ptr<Sprite> GeneratedSprites::MakeRoundedOutline(int size, int radius, float thickness) {
+    size = std::max(size, 4);
+    radius = std::clamp(radius, 1, size / 2);
+    const float half = static_cast<float>(size) * 0.5f, rad = static_cast<float>(radius);
+    auto tex = Shape(size, size, [=](float x, float y) {
+        const float d = RoundedSquare(x, y, half, rad);
+        return std::min(0.5f - d, d + thickness);
+    });
+    return Finish(tex, RoundedOutline, SpriteBorder{rad, rad, rad, rad});
 }
 
 std::shared_ptr<Sprite> GeneratedSprites::MakeGlow(int d) {
@@ -90,6 +102,8 @@ std::shared_ptr<Sprite> GeneratedSprites::Get(const std::string& name) {
         made = MakeRing(128, 0.12f);
     else if (name == RoundedRect)
         made = MakeRoundedRect(64, 20);
+    else if (name == RoundedOutline)
+        made = MakeRoundedOutline(64, 20, 5.5f);
     else if (name == Glow)
         made = MakeGlow(128);
     else if (name == Square)

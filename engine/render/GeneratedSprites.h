@@ -16,8 +16,10 @@ public:
     static constexpr const char* Circle = "Circle";           ///< anti-aliased disc
     static constexpr const char* Ring = "Ring";               ///< anti-aliased ring, 12 % thick
     static constexpr const char* RoundedRect = "RoundedRect"; ///< rounded square with a 9-slice border
-    static constexpr const char* Glow = "Glow";               ///< soft radial glow, fading to the edge
-    static constexpr const char* Square = "Square";           ///< plain white square
+    /// the rounded square's outline (a focus ring), 5.5 of its 64 pixels thick, sliced like it
+    static constexpr const char* RoundedOutline = "RoundedOutline";
+    static constexpr const char* Glow = "Glow";     ///< soft radial glow, fading to the edge
+    static constexpr const char* Square = "Square"; ///< plain white square
 
     /// The sprite of that name, made on first use; null with an error line for an
     /// unknown name.
@@ -36,6 +38,7 @@ public:
     static std::shared_ptr<Sprite> MakeCircle(int diameter);
     static std::shared_ptr<Sprite> MakeRing(int diameter, float thickness);
     static std::shared_ptr<Sprite> MakeRoundedRect(int size, int radius);
+    static std::shared_ptr<Sprite> MakeRoundedOutline(int size, int radius, float thickness);
     static std::shared_ptr<Sprite> MakeGlow(int diameter);
     static std::shared_ptr<Sprite> MakeSquare(int size);
 };

@@ -1,6 +1,7 @@
 #include "engine/ui/UiBuilder.h"
 
 #include "engine/core/World.h"
+#include "engine/render/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -24,8 +25,10 @@ Image* AddImage(GameObject* o, Color color, const char* sprite) {
     auto* img = o->AddComponent<Image>();
     img->SetColor(color);
     if (sprite) {
-        img->SetSprite(GeneratedSprites::Get(sprite));
-        if (std::string(sprite) == GeneratedSprites::RoundedRect) img->type = ImageType::Sliced;
+        auto picture = GeneratedSprites::Get(sprite);
+        // A picture with a border (the rounded square, its outline) keeps its corners at any size.
+        if (picture && picture->border != SpriteBorder{}) img->type = ImageType::Sliced;
+        img->SetSprite(std::move(picture));
     }
     return img;
 }

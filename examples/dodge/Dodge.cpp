@@ -12,10 +12,12 @@
 #include "engine/render/Camera.h"
 #include "engine/render/GeneratedSprites.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Text.h"
 #include "framework/core/GameEvents.h"
 #include "framework/core/User.h"
 #include "framework/statics/DataBase.h"
+#include "framework/ui/ScreenFade.h"
 
 #include <algorithm>
 #include <cmath>
@@ -107,7 +109,8 @@ void Dodge::Steer() {
     if (Input::GetKeyDown(KeyCode::Left) || Input::GetKeyDown(KeyCode::A)) _lane = std::max(0, _lane - 1);
     if (Input::GetKeyDown(KeyCode::Right) || Input::GetKeyDown(KeyCode::D)) _lane = std::min(kLanes - 1, _lane + 1);
     Camera* camera = Camera::main();
-    if (!Input::GetPointerHeld() || !camera) return;
+    // A press on the pause button is not a move.
+    if (!Input::GetPointerHeld() || !camera || UI::IsPointerOverUI()) return;
     const float x = camera->ScreenToWorldPoint(Input::pointerPosition()).x;
     _lane = std::clamp(static_cast<int>(std::lround(x / 2.f + 2.f)), 0, kLanes - 1);
 }
@@ -154,6 +157,9 @@ void Dodge::EndRun() {
     Core::User::Save();
     Core::GameEvents::Log(
         "dodge_run_end", {Sdk::Parameter::Integer("score", state->score), Sdk::Parameter::Integer("run", state->runs)});
+    // A moment of dark between two runs, with the score of the one that ended.
+    UiKit::ScreenFade::Out(0.2f, "SCORE " + std::to_string(state->score));
+    Invoke("FadeIn", 0.6f, [] { UiKit::ScreenFade::In(0.4f); });
     for (const Block& b : _blocks) Destroy(b.object);
     _blocks.clear();
     state->score = 0;

@@ -6,6 +6,7 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiBuilder.h"
 #include "framework/core/App.h"
@@ -14,6 +15,10 @@
 #include "framework/core/GameEvents.h"
 #include "framework/core/Loader.h"
 #include "framework/statics/Tables.h"
+#include "framework/ui/PauseMenu.h"
+#include "framework/ui/Shell.h"
+#include "framework/ui/Theme.h"
+#include "framework/ui/UiKit.h"
 
 namespace Dodge {
 
@@ -23,13 +28,40 @@ using namespace Kestrune::Engine;
 namespace {
 
 constexpr Color kText = Color::Hex(0xF4F6FF);
+constexpr Color kBackground = Color::Hex(0x1B1230);
+
+// The framework's screens (the pause panel, the fade, the focus ring) in the game's colours.
+UiKit::Theme Theme() {
+    UiKit::Theme theme;
+    theme.text = kText;
+    theme.veil = kBackground;
+    theme.card = Color::Hex(0x2C1F4A);
+    theme.focus = Color::Hex(0x5EE6A8);
+    theme.accent = Color::Hex(0xFF5A6E);
+    theme.primary.color = Color::Hex(0x2FA877);
+    theme.normal.color = Color::Hex(0x5B4596);
+    theme.minor.color = Color::Hex(0x4A4060);
+    return theme;
+}
+
+// The framework's RESUME and QUIT GAME, with the game's own row between them: the
+// lives of the next run, 1 to 5.
+UiKit::PausePanel Panel(DodgeState& s, bool listKeys) {
+    UiKit::PausePanel panel;
+    UiKit::PauseRow lives{"LivesButton", [&s] { return "LIVES: " + std::to_string(s.startLives); },
+                          [&s] { s.startLives = s.startLives >= 5 ? 1 : s.startLives + 1; }};
+    panel.rows.insert(panel.rows.begin() + 1, lives);
+    if (listKeys)
+        panel.keys = "Left/Right or A/D: lane  \xC2\xB7  Esc/P: pause\nSpace/Enter: press  \xC2\xB7  F11: full screen";
+    return panel;
+}
 
 void MakeCamera() {
     GameObject* o = CreateGameObject("Main Camera");
     o->tag = "MainCamera";
     auto* camera = o->AddComponent<Camera>();
     camera->SetOrthographicSize(9.6f);
-    camera->SetBackgroundColor(Color::Hex(0x1B1230));
+    camera->SetBackgroundColor(kBackground);
 }
 
 void BuildLoading() {
@@ -52,6 +84,10 @@ void BuildGame(DodgeState& state) {
                                   TextAnchor::MiddleCenter, true);
     game->bestText = Ui::AddText(Ui::Node("Best", canvas, {0.8f, 1.f}, {400.f, 110.f}, {0.f, -80.f}), "", 56, kText,
                                  TextAnchor::MiddleCenter, true);
+    // For a finger: the keys have Escape and P.
+    UiKit::MakeButton(canvas, "PauseButton", "II", {1.f, 1.f}, {110.f, 110.f}, {-90.f, -210.f}, Color::Hex(0x5B4596),
+                      52)
+        ->onClick.AddListener([] { UiKit::PauseMenu::Pause(); });
 }
 
 void Counters(Core::AppState& app, nlohmann::ordered_json& out) {
@@ -69,7 +105,8 @@ Core::GameSetup Setup() {
     Core::GameSetup setup;
     setup.product = "Dodge";
     setup.description = "Dodge, a lane game on the Kestrune framework: keep the square clear of the blocks.";
-    setup.helpFooter = "Keys in the window: Left/Right or A/D change the lane; or hold the pointer where it should go.";
+    setup.helpFooter = "Keys in the window: Left/Right or A/D change the lane (or hold the pointer where it should\n"
+                       "go), Escape or P pauses, Space or Return presses the highlighted control, F11 fullscreen.";
     setup.newState = [] { return std::make_unique<DodgeState>(); };
     setup.addFlags = [](Core::AppState& app, Core::CommandLine& cmd) {
         DodgeState& s = app.game<DodgeState>();
@@ -86,7 +123,12 @@ Core::GameSetup Setup() {
         SceneManager::Register(kLoadingScene, "Loading", BuildLoading);
         SceneManager::Register(kGameScene, "Game", [&s = app.game<DodgeState>()] { BuildGame(s); });
     };
-    setup.configure = [](Core::AppState&) { Core::GameEvents::DeclareEvent("dodge_run_end", {"score", "run"}); };
+    setup.configure = [](Core::AppState& app) {
+        Core::GameEvents::DeclareEvent("dodge_run_end", {"score", "run"});
+        UiKit::Theme::Set(Theme());
+        UiKit::BuildShell(
+            Panel(app.game<DodgeState>(), !app.runtime().config().headless && !app.options().touchScreen));
+    };
     setup.summary = Counters;
     setup.pageState = Counters;
     return setup;

@@ -18,6 +18,7 @@
 #include "framework/core/CommandLine.h"
 #include "framework/core/Loader.h"
 #include "framework/statics/Tables.h"
+#include "framework/ui/Shell.h"
 
 namespace Minimal {
 
@@ -90,6 +91,10 @@ Core::GameSetup Setup() {
         SceneManager::Register(kLoadingScene, "Loading", BuildLoading);
         SceneManager::Register(kGameScene, "Game", [&state = app.game<MinimalState>()] { BuildGame(state); });
     };
+    // Above every scene: the framework's pause panel (Escape or P; RESUME and QUIT GAME),
+    // screen fade and keyboard focus, in its default theme (UiKit::Theme::Set first for
+    // the game's own colours, and UiKit::PausePanel for its own rows).
+    setup.configure = [](Core::AppState&) { UiKit::BuildShell(); };
     setup.addFlags = [](Core::AppState& app, Core::CommandLine& cmd) {
         MinimalState& state = app.game<MinimalState>();
         cmd.AddSwitch("--autoplay", "tap the lowest ball twice a second", [&state] { state.autoplay = true; });

@@ -9,9 +9,12 @@
 #include "engine/platform/Log.h"
 #include "framework/buildtools/BuildSetting.h"
 #include "framework/core/Analytics.h"
+#include "framework/core/GameEvents.h"
 #include "framework/core/User.h"
 #include "sdk/ads/AdMediation.h"
+#include "sdk/ads/AdNetworkConfig.h"
 #include "sdk/ads/IAdMediation.h"
+#include "sdk/ads/SimulatedAdNetwork.h"
 
 #include <string>
 #include <string_view>
@@ -126,6 +129,11 @@ void AdManager::Wire() {
     Subscribe(sdk.bannerScreenDismissed, self, &AdManager::BannerAdScreenDismissedEvent);
     Subscribe(sdk.bannerLeftApplication, self, &AdManager::BannerAdLeftApplicationEvent);
     Subscribe(sdk.impressionSucceeded, self, &AdManager::ImpressionSuccessEvent);
+    // The game has declared its placements by now (before the first scene).
+    if (auto* simulated = dynamic_cast<Sdk::SimulatedAdNetwork*>(_sdk))
+        for (const auto& [placement, cap] : simulated->config().placementCaps)
+            Core::GameEvents::CheckUsedPlacement(placement, Sdk::AdNetworkConfig::PackagedFile() +
+                                                                ", key \"placementCaps." + placement + "\"");
 }
 
 // ---- the development-build switch ----
@@ -151,6 +159,7 @@ bool AdManager::AdsOff() const { return BuildTools::BuildSetting::IS_DEV() && !_
 
 void AdManager::ShowRewardedVideo(RewardedCallback callback, const std::string& placement, bool waitUntilLoaded,
                                   float timeOut) {
+    Core::GameEvents::CheckUsedPlacement(placement, "AdManager::ShowRewardedVideo");
     AdManager* m = singleton();
     if (m) m->_rewardedPlacement = placement;
     if (!m || m->AdsOff()) {
@@ -286,6 +295,7 @@ void AdManager::LoadInterstitialRequest() {
 
 void AdManager::ShowInterstitial(InterstitialCallback callback, const std::string& interstitialPlacement,
                                  bool waitUntilLoaded, float timeOut) {
+    Core::GameEvents::CheckUsedPlacement(interstitialPlacement, "AdManager::ShowInterstitial");
     AdManager* m = singleton();
     if (m) m->_interstitialPlacement = interstitialPlacement;
     if (!m || m->AdsOff()) {

@@ -3,11 +3,16 @@
 #include "engine/platform/HostContext.h"
 #include "engine/platform/Log.h"
 #include "framework/core/Analytics.h"
+#include "framework/core/AnalyticsString.h"
 #include "sdk/Services.h"
 #include "sdk/analytics/LocalAppAnalytics.h"
+#include "sdk/analytics/LocalGameAnalytics.h"
 
 #include <boost/describe/enumerators.hpp>
 #include <boost/mp11/algorithm.hpp>
+#include <utf8.h>
+
+#include <algorithm>
 
 #include <map>
 #include <set>
@@ -21,6 +26,8 @@ using Sdk::LocalAppAnalytics;
 struct Declared {
     std::map<std::string, std::set<std::string>> events;
     std::set<std::string> placements;
+    /// Undeclared placements already warned about.
+    std::set<std::string> unknownPlacements;
 };
 constinit Engine::ContextLocal<Declared, Engine::ContextScope::Environment> gDeclared;
 Declared& D() { return gDeclared.Get(); }
@@ -37,6 +44,23 @@ const std::set<std::string>& CatalogueEvents() {
     }();
     return names;
 }
+
+/// The catalogue's placements: both vocabularies name the placements of ads.
+const std::set<std::string>& CataloguePlacements() {
+    static const std::set<std::string> names = [] {
+        std::set<std::string> out;
+        boost::mp11::mp_for_each<boost::describe::describe_enumerators<AnalyticsString::AD_Placement>>(
+            [&](auto e) { out.insert(e.name); });
+        boost::mp11::mp_for_each<boost::describe::describe_enumerators<AnalyticsString::FB_Placement>>(
+            [&](auto e) { out.insert(e.name); });
+        return out;
+    }();
+    return names;
+}
+
+/// The tighter of the two services: a placement goes to both.
+constexpr std::size_t kMaxPlacementLength =
+    std::min(Sdk::LocalGameAnalytics::MaxPlacementLength, LocalAppAnalytics::MaxTextLength);
 
 bool Refuse(const std::string& what, const std::string& why) {
     Engine::Log::Warning("[GameEvents] " + what + " is refused: " + why);
@@ -71,18 +95,35 @@ bool GameEvents::DeclareEvent(const std::string& name, const std::vector<std::st
     return true;
 }
 
+bool GameEvents::IsValidPlacement(const std::string& placement) {
+    if (placement.empty() || !utf8::is_valid(placement.begin(), placement.end())) return false;
+    return static_cast<std::size_t>(utf8::distance(placement.begin(), placement.end())) <= kMaxPlacementLength;
+}
+
 bool GameEvents::DeclarePlacement(const std::string& placement) {
     const std::string what = "the placement \"" + placement + "\"";
-    if (placement.empty() || placement.size() > LocalAppAnalytics::MaxTextLength)
-        return Refuse(what, "a placement is a text of 1 to " + std::to_string(LocalAppAnalytics::MaxTextLength) +
-                                " characters");
+    if (!IsValidPlacement(placement))
+        return Refuse(what, "a placement is 1 to " + std::to_string(kMaxPlacementLength) +
+                                " characters of valid UTF-8 (the most that game analytics takes)");
+    if (CataloguePlacements().contains(placement)) return Refuse(what, "the framework's catalogue has that placement");
     if (!D().placements.insert(placement).second) return Refuse(what, "it is declared already");
     return true;
 }
 
 bool GameEvents::IsEvent(const std::string& name) { return D().events.contains(name); }
 
-bool GameEvents::IsPlacement(const std::string& placement) { return D().placements.contains(placement); }
+bool GameEvents::IsPlacement(const std::string& placement) {
+    return CataloguePlacements().contains(placement) || D().placements.contains(placement);
+}
+
+bool GameEvents::CheckUsedPlacement(const std::string& placement, const std::string& usedBy) {
+    if (IsPlacement(placement)) return true;
+    if (D().unknownPlacements.insert(placement).second)
+        Engine::Log::Warning("[GameEvents] the placement \"" + placement + "\" (" + usedBy +
+                             ") is neither the framework's catalogue's nor declared by the game "
+                             "(GameEvents::DeclarePlacement): its ads are counted and reported apart");
+    return false;
+}
 
 bool GameEvents::Log(const std::string& name, const std::vector<Sdk::Parameter>& parameters) {
     auto it = D().events.find(name);

@@ -20,7 +20,7 @@ class CommandLine;
 /// so a system of the game's kept here may be added to that host.
 class GameState {
 public:
-    virtual ~GameState() = default;
+    virtual ~GameState();
 };
 
 /// What the app lifecycle (AppInit, AppIterate, AppEvent, AppQuit) needs to know

@@ -52,14 +52,15 @@ int AdNetworkConfig::SessionCap(AdFormat format) const {
     return 0;
 }
 
+std::string AdNetworkConfig::PackagedFile() { return "Resources/" + Engine::Product::Resource("AdNetwork") + ".json"; }
+
 namespace {
 
 using Json = nlohmann::json;
 
-/// The file as a warning names it: the product's packaged settings.
-std::string FileName() { return "Resources/" + Engine::Product::Resource("AdNetwork") + ".json"; }
-
-void Warn(const std::string& key, const char* what) { Engine::SettingsCheck::WrongValue(FileName(), key, what); }
+void Warn(const std::string& key, const char* what) {
+    Engine::SettingsCheck::WrongValue(AdNetworkConfig::PackagedFile(), key, what);
+}
 
 const Json* Member(const Json& object, const char* key) {
     auto it = object.find(key);
@@ -136,7 +137,7 @@ const Json* Section(const Json& root, const char* key) {
 
 AdNetworkConfig AdNetworkConfig::Parse(const std::string& jsonText) {
     AdNetworkConfig c;
-    const std::string kFile = FileName();
+    const std::string kFile = PackagedFile();
     Json root = Json::parse(jsonText, nullptr, false);
     if (!root.is_object()) {
         Engine::SettingsCheck::NotAnObject(kFile);
@@ -209,7 +210,7 @@ AdNetworkConfig AdNetworkConfig::LoadPackaged() {
     const std::string path = Engine::Product::Resource("AdNetwork");
     auto text = Engine::Resources::LoadText(path);
     if (!text) {
-        Engine::SettingsCheck::Missing(FileName());
+        Engine::SettingsCheck::Missing(PackagedFile());
         return AdNetworkConfig{};
     }
     return Parse(*text);

@@ -57,6 +57,8 @@ struct AdNetworkConfig {
     static AdNetworkConfig Parse(const std::string& jsonText);
     /// The packaged settings, or the defaults (with a warning) when there are none.
     static AdNetworkConfig LoadPackaged();
+    /// The packaged settings' file as warnings name it ("Resources/<product>/AdNetwork.json").
+    static std::string PackagedFile();
 };
 
 } // namespace Kestrune::Sdk

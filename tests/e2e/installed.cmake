@@ -10,12 +10,19 @@ endforeach()
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR}/data)
 
-# The game is installed only when asked for, as its own component.
+# The game is installed only when asked for, as its own component. Each component,
+# installed alone, carries the licence of the Box2D build it holds (the library, or
+# the executable linked with it).
 foreach(component development kestrune)
-  execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/installed --component ${component}
-    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "cmake --install --component ${component} failed (${rc}):\n${out}\n${err}")
+  foreach(prefix installed only-${component})
+    execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/${prefix} --component ${component}
+      RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "cmake --install --component ${component} failed (${rc}):\n${out}\n${err}")
+    endif()
+  endforeach()
+  if(NOT EXISTS ${WORK_DIR}/only-${component}/share/doc/kestrune/LICENSE.box2d)
+    message(FATAL_ERROR "the component ${component} installed alone lacks share/doc/kestrune/LICENSE.box2d")
   endif()
 endforeach()
 file(RENAME ${WORK_DIR}/installed ${WORK_DIR}/moved)

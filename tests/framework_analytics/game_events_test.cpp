@@ -2,10 +2,13 @@
 // service's limits, and only what was declared is sent.
 #include "framework/core/GameEvents.h"
 
+#include "framework/core/AnalyticsString.h"
 #include "sdk/Services.h"
 #include "sdk/analytics/RecordingAppAnalytics.h"
 #include "support/LogCapture.h"
 
+#include <boost/describe/enumerators.hpp>
+#include <boost/mp11/algorithm.hpp>
 #include <gtest/gtest.h>
 
 namespace Kestrune {
@@ -59,12 +62,56 @@ TEST_F(GameEventsTest, ADeclarationThatBreaksAServiceLimitIsRefusedNamingTheRule
     }
     EXPECT_TRUE(GameEvents::IsEvent("coin_caught"));
     EXPECT_FALSE(GameEvents::IsEvent("too_many")) << "a refused declaration leaves nothing behind";
+}
 
-    EXPECT_TRUE(GameEvents::DeclarePlacement("after_wave"));
-    EXPECT_FALSE(GameEvents::DeclarePlacement("after_wave"));
-    EXPECT_FALSE(GameEvents::DeclarePlacement(""));
-    EXPECT_FALSE(GameEvents::DeclarePlacement(std::string(101, 'x')));
+std::string Times(const std::string& text, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += text;
+    return out;
+}
+
+// Every ad report carries its placement to both analytics services: game
+// analytics' 64 characters are the limit, counted in characters, not bytes, and a
+// broken byte (which the services would replace) is refused.
+TEST_F(GameEventsTest, APlacementIsDeclaredOnceWithinTheLimitsTheCataloguesKeep) {
+    struct Case {
+        std::string placement;
+        const char* why; ///< empty: declared
+    };
+    const Case cases[] = {
+        {"after_wave", ""},
+        {"after_wave", "declared already"},
+        {"levelend", "the framework's catalogue"},
+        {"levelend_ad3x", "the framework's catalogue"},
+        {"", "1 to 64 characters"},
+        {std::string(64, 'x'), ""},
+        {std::string(65, 'x'), "1 to 64 characters"},
+        {Times("\xc3\xa9", 64), ""},
+        {Times("\xc3\xa9", 65), "1 to 64 characters"},
+        {"wave\xff", "valid UTF-8"},
+        {"wave\xc3", "valid UTF-8"},
+    };
+    for (const Case& c : cases) {
+        Testing::LogCapture log;
+        EXPECT_EQ(GameEvents::DeclarePlacement(c.placement), std::string(c.why).empty()) << c.placement;
+        if (*c.why) {
+            EXPECT_TRUE(log.Mentions(c.why, Engine::LogType::Warning)) << c.placement;
+        }
+    }
     EXPECT_TRUE(GameEvents::IsPlacement("after_wave"));
+    EXPECT_FALSE(GameEvents::IsPlacement("wave\xff"));
+
+    // The catalogue's own placements keep the same rule.
+    int catalogue = 0;
+    auto check = [&](auto described) {
+        const std::string name = described.name;
+        EXPECT_TRUE(GameEvents::IsValidPlacement(name)) << name;
+        EXPECT_TRUE(GameEvents::IsPlacement(name)) << name;
+        ++catalogue;
+    };
+    boost::mp11::mp_for_each<boost::describe::describe_enumerators<Core::AnalyticsString::AD_Placement>>(check);
+    boost::mp11::mp_for_each<boost::describe::describe_enumerators<Core::AnalyticsString::FB_Placement>>(check);
+    EXPECT_EQ(catalogue, 18);
 }
 
 TEST_F(GameEventsTest, OnlyADeclaredEventWithItsDeclaredParametersIsSent) {

@@ -12,10 +12,11 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "framework/ads/AdManager.h"
+#include "framework/ui/Focusable.h"
+#include "framework/ui/PauseMenu.h"
 #include "game/GameAssets.h"
 #include "game/GameAudio.h"
-#include "game/PauseMenu.h"
-#include "game/UiKit.h"
+#include "game/GameShell.h"
 #include "sdk/Services.h"
 
 namespace Kestrune::Game::Testing {
@@ -122,13 +123,13 @@ TEST_F(PlayerFixture, AScriptedGamePlaysItsSoundsInOrder) {
     EXPECT_GT(audio->played[2].volume, 0.2f) << "a hard hit is not at the quietest";
 
     // Sound off: nothing more is played, and the music stops.
-    PauseMenu::ToggleSound();
+    GameShell::ToggleSound();
     const std::size_t before = audio->played.size();
     GameSounds::Play(Sfx::Cup);
     EXPECT_EQ(audio->played.size(), before);
     EXPECT_EQ(audio->musicCalls.back(), "stop");
     EXPECT_FALSE(GameSettings::SoundOn()) << "the setting is in the prefs";
-    PauseMenu::ToggleSound();
+    GameShell::ToggleSound();
 }
 
 TEST_F(PlayerFixture, PauseFreezesPlayAndResumeContinuesIt) {
@@ -148,7 +149,7 @@ TEST_F(PlayerFixture, PauseFreezesPlayAndResumeContinuesIt) {
     const int inPlay = gm().playball;
     const float wait = spawner().waitTime;
     EXPECT_TRUE(audio->paused) << "the sounds hold with the game";
-    GameObject* panel = PauseMenu::instance->gameObject()->GetChild(0);
+    GameObject* panel = UiKit::PauseMenu::instance->gameObject()->GetChild(0);
     Frames(1);
     EXPECT_TRUE(panel->activeInHierarchy()) << "the pause panel is up";
 
@@ -181,7 +182,7 @@ namespace {
 /// The names of the controls whose focus ring is on.
 std::vector<std::string> Ringed() {
     std::vector<std::string> out;
-    for (Focusable* f : Focusable::All())
+    for (UiKit::Focusable* f : UiKit::Focusable::All())
         if (f->ring && f->ring->enabled()) out.push_back(f->gameObject()->name);
     return out;
 }
@@ -212,7 +213,7 @@ TEST_F(PlayerFixture, TheFocusRingStartsOnResumeAndFollowsEveryPress) {
     float faintest = 1.f;
     for (int i = 0; i < 120; ++i) {
         Frames(1);
-        for (Focusable* f : Focusable::All())
+        for (UiKit::Focusable* f : UiKit::Focusable::All())
             if (f->ring && f->ring->enabled()) faintest = std::min(faintest, f->ring->color().a);
     }
     EXPECT_GE(faintest, 0.65f);
@@ -224,7 +225,7 @@ TEST_F(PlayerFixture, TheFocusRingStartsOnResumeAndFollowsEveryPress) {
     Input::FeedDown({1.f, 1.f});
     Frames(1);
     Input::FeedUp({1.f, 1.f});
-    PauseMenu::Pause();
+    UiKit::PauseMenu::Pause();
     Frames(2);
     EXPECT_EQ(Ringed(), Names{});
     QuickPresses(KeyCode::Tab, 1);
@@ -233,7 +234,7 @@ TEST_F(PlayerFixture, TheFocusRingStartsOnResumeAndFollowsEveryPress) {
     QuickPresses(KeyCode::Tab, 1);
     Frames(1);
     EXPECT_EQ(Ringed(), Names{"SoundButton"});
-    PauseMenu::Resume();
+    UiKit::PauseMenu::Resume();
 }
 
 // A paused game is a still picture: it is drawn again only when something on it
@@ -256,7 +257,7 @@ TEST_F(PlayerFixture, APausedGameIsDrawnOnlyWhenItsPictureChanges) {
     EXPECT_LE(drawnOver(30), 2);
     EXPECT_GE(drawnOver(90), 1) << "the note goes away";
     EXPECT_EQ(drawnOver(30), 0);
-    PauseMenu::ToggleSound();
+    GameShell::ToggleSound();
     Input::ScriptKey(Time::frameCount(), KeyCode::Escape);
     Frames(3);
     ASSERT_FALSE(runtime->host().paused());

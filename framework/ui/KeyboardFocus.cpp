@@ -1,6 +1,6 @@
-#include "game/Shell.h"
+#include "framework/ui/KeyboardFocus.h"
 
-#include "engine/core/World.h"
+#include "engine/core/GameObject.h"
 #include "engine/loop/Time.h"
 #include "engine/platform/Input.h"
 #include "engine/render/RenderSystem.h"
@@ -8,90 +8,16 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/Text.h"
-#include "game/Palette.h"
-#include "game/PauseMenu.h"
-#include "game/UiKit.h"
+#include "framework/ui/Focusable.h"
+#include "framework/ui/Theme.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
-namespace Kestrune::Game {
+namespace Kestrune::UiKit {
 
 using namespace Engine;
-using namespace UiKit;
-
-GameObject* BuildShell(bool showKeys) {
-    GameObject* shell = CreateGameObject("Shell");
-    shell->DontDestroyOnLoad();
-
-    GameObject* fadeCanvas = CreateGameObject("FadeCanvas", shell);
-    fadeCanvas->AddComponent<Canvas>()->sortingOrder = 45;
-    GameObject* veilObject = FillNode("Veil", fadeCanvas);
-    auto* fade = fadeCanvas->AddComponent<ScreenFade>();
-    fade->veil = AddImage(veilObject, Palette::Background, nullptr);
-    // The veil only shows: a press goes through it, as it would without the fade.
-    fade->veil->raycastTarget = false;
-    fade->label = AddText(Node("Label", veilObject, {0.5f, 0.5f}, {900.f, 120.f}, {0.f, -150.f}), "", 64, Palette::Text,
-                          TextAnchor::MiddleCenter, true);
-    fade->spinner = Spinner::Make(veilObject, {0.f, 60.f}, 70.f, 10, Palette::Buff);
-
-    GameObject* pauseCanvas = CreateGameObject("PauseCanvas", shell);
-    pauseCanvas->AddComponent<Canvas>()->sortingOrder = 50;
-    pauseCanvas->AddComponent<PauseMenu>()->Build(showKeys);
-
-    shell->AddComponent<KeyboardFocus>();
-    return shell;
-}
-
-// ---- ScreenFade ----
-
-void ScreenFade::Awake() { instance = this; }
-
-void ScreenFade::Start() { Show(_alpha); } // the veil and its parts exist by now
-
-void ScreenFade::Out(float seconds, const std::string& text) {
-    ScreenFade* fade = instance.get();
-    if (!fade) return;
-    fade->_target = 1.f;
-    fade->_speed = 1.f / std::max(seconds, 0.01f);
-    if (fade->label) fade->label->SetText(text);
-}
-
-void ScreenFade::In(float seconds) {
-    ScreenFade* fade = instance.get();
-    if (!fade) return;
-    fade->_target = 0.f;
-    fade->_speed = 1.f / std::max(seconds, 0.01f);
-}
-
-float ScreenFade::Alpha() { return instance ? instance.get()->_alpha : 0.f; }
-
-void ScreenFade::Update() {
-    if (_alpha == _target) return;
-    const float step = _speed * Time::unscaledDeltaTime();
-    _alpha = _target > _alpha ? std::min(_target, _alpha + step) : std::max(_target, _alpha - step);
-    Show(_alpha);
-}
-
-void ScreenFade::Show(float alpha) {
-    _alpha = alpha;
-    if (RenderSystem* rs = RenderSystem::Current()) rs->RequestRedraw(); // also over a paused game
-    GameObject* veilObject = veil ? veil->gameObject() : nullptr;
-    if (!veilObject) return;
-    veilObject->SetActive(alpha > 0.f);
-    Color c = Palette::Background;
-    c.a = alpha;
-    veil->SetColor(c);
-    if (label) {
-        Color t = Palette::Text;
-        t.a = std::clamp((alpha - 0.7f) / 0.3f, 0.f, 1.f); // only once what is below has gone
-        label->SetColor(t);
-    }
-    if (spinner) spinner->gameObject()->SetActive(alpha > 0.6f);
-}
-
-// ---- KeyboardFocus ----
 
 namespace {
 int SortingOrderOf(const Focusable* f) {
@@ -154,7 +80,7 @@ void KeyboardFocus::Update() {
         const bool on = _ringsShown && f == _focused.get();
         f->ring->SetEnabled(on);
         if (on) {
-            Color c = Palette::Focus;
+            Color c = Theme::Current().focus;
             c.a = 0.85f + 0.15f * std::sin(_time * 6.f); // a pulse that never fades the ring out
             f->ring->SetColor(c);
         }
@@ -162,4 +88,4 @@ void KeyboardFocus::Update() {
     if (submit && _focused && _focused->button) _focused->button->onClick.Invoke();
 }
 
-} // namespace Kestrune::Game
+} // namespace Kestrune::UiKit

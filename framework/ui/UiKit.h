@@ -1,10 +1,8 @@
 #pragma once
-#include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/render/TextAnchor.h"
 
 #include <string>
-#include <vector>
 
 namespace Kestrune::Engine {
 class Button;
@@ -13,22 +11,28 @@ class Image;
 class Text;
 } // namespace Kestrune::Engine
 
-namespace Kestrune::Game {
-
-/// The building blocks of the game's screens, in the 1080 × 1920 reference space.
-namespace UiKit {
+/// The framework's screens: the kit a game builds its own from (in the 1080 × 1920
+/// reference space, in the current Theme), and the shell kept above every scene
+/// (BuildShell: the pause panel, the toast, the screen fade, the keyboard's focus).
+/// UiKit rather than Ui: Engine::Ui holds the engine's plain builders, which these
+/// call, and a game that uses both namespaces would find the one name twice.
+namespace Kestrune::UiKit {
 
 /// A UI element at one anchor point, `size` large, moved by `pos`.
 Engine::GameObject* Node(const char* name, Engine::GameObject* parent, Engine::Vector2 anchor, Engine::Vector2 size,
                          Engine::Vector2 pos = {});
 /// A UI element that fills its parent.
 Engine::GameObject* FillNode(const char* name, Engine::GameObject* parent);
-/// A picture: the rounded panel by default (sliced), a flat colour for a null sprite.
-Engine::Image* AddImage(Engine::GameObject* o, Engine::Color color, const char* sprite = "RoundedRect");
+/// A panel: the theme's panel picture in `color`.
+Engine::Image* AddImage(Engine::GameObject* o, Engine::Color color);
+/// A picture by its generated sprite's name (sliced when it has a border); a null
+/// name: a flat colour.
+Engine::Image* AddImage(Engine::GameObject* o, Engine::Color color, const char* sprite);
 Engine::Text* AddText(Engine::GameObject* o, const std::string& text, int size, Engine::Color color,
                       Engine::TextAnchor align = Engine::TextAnchor::MiddleCenter, bool bold = false);
-/// A rounded button with a bold label; every press plays the button sound.
-/// `focusOrder` >= 0 makes it a control the keyboard can reach (lower first).
+/// A panel-shaped button with the theme's label; every press plays the theme's
+/// press sound. `focusOrder` >= 0 makes it a control the keyboard can reach (lower
+/// first; see Focusable).
 Engine::Button* MakeButton(Engine::GameObject* parent, const char* name, const std::string& label,
                            Engine::Vector2 anchor, Engine::Vector2 size, Engine::Vector2 pos, Engine::Color color,
                            int fontSize = 56, int focusOrder = -1);
@@ -38,35 +42,8 @@ Engine::Text* LabelOf(Engine::Button* button);
 Engine::Text* Counter(Engine::GameObject* parent, const char* name, const std::string& label, Engine::Vector2 anchor,
                       Engine::Vector2 pos, int valueSize, Engine::Vector2 size = {300.f, 150.f},
                       Engine::TextAnchor align = Engine::TextAnchor::MiddleCenter);
+/// Asks for the next frame to be drawn: a paused game draws only when its picture
+/// changes (RenderSystem::SetRedrawOnChange).
+void Redraw();
 
-} // namespace UiKit
-
-/// A ring of dots that turns: something is on its way.
-class Spinner : public Engine::Behaviour {
-public:
-    std::vector<Engine::Image*> dots;
-    Engine::Color color = Engine::Color::White();
-
-    /// `count` dots on a circle of `radius` reference pixels under `parent`.
-    static Spinner* Make(Engine::GameObject* parent, Engine::Vector2 pos, float radius, int count, Engine::Color color);
-    void Update() override;
-
-private:
-    float _elapsed = 0.f;
-    int _lit = -1;
-};
-
-/// A button the keyboard reaches: Space or Return presses the focused one, Tab and
-/// the arrow keys move the focus (KeyboardFocus). It shows a ring while focused.
-class Focusable : public Engine::Behaviour {
-public:
-    int order = 0;
-    Engine::Button* button = nullptr;
-    Engine::Image* ring = nullptr;
-
-    void Awake() override;
-    /// Every live one, in the order they were made.
-    static std::vector<Focusable*> All();
-};
-
-} // namespace Kestrune::Game
+} // namespace Kestrune::UiKit
