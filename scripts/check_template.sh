@@ -111,7 +111,7 @@ else
 fi
 [ $web -eq 1 ] || exit 0
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}   # emcc's JS passes need Debian's acorn
-deps=$(bash scripts/web-deps.sh | tail -n 1)
+deps=$(bash scripts/web-deps.sh | tail -n 1) || { echo "check_template: scripts/web-deps.sh failed"; exit 1; }
 play_page() {
   local name=$1 page=$2
   echo "=== template page ($name): play in headless Chromium"

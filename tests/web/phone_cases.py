@@ -246,6 +246,12 @@ def live_folder(ctx, work):
                 for suffix in (".gz", ".br"):
                     if os.path.exists(path + suffix):
                         os.remove(path + suffix)
+            # A date of its own, later than any of build A's: the server answers "not
+            # modified" to a date it gave before, and HTTP dates count whole seconds,
+            # so a build written in the same second as this copy would look unchanged.
+            newest = max(os.path.getmtime(os.path.join(folder, n)) for n in os.listdir(folder))
+            for name in ("index.html", "sw.js"):
+                os.utime(os.path.join(folder, name), (newest + 2, newest + 2))
         builds[tag] = folder
     live = os.path.join(work, "live")
     os.symlink(builds["A"], live)
@@ -302,25 +308,13 @@ def case_offline(ctx):
                 start_screen(page, timeout=60)
                 assert page.eval("window.kestrune.build") in (ctx.build, new)
                 checked = time.time()
-                # The page asked for the check, or the browser's own had found the new
-                # build already.
-                reg = settled(page, REGISTRATION)
-                asked = "sw-update-check" in page.events() or (reg and (reg["installing"] or reg["waiting"]))
-                assert asked, ("the page did not ask for the update check", page.events(), reg)
-                rechecks = 0
                 deadline = time.time() + 180
                 while time.time() < deadline and settled(page, "window.kestrune.build") != new:
                     reg = settled(page, REGISTRATION)
                     if reg and reg["waiting"]:
                         page.reload()
                         start_screen(page, timeout=60)  # the visit that lets the new build in
-                    elif reg and not reg["installing"] and time.time() > checked + 10 * (rechecks + 1):
-                        # The new build's install failed (a busy machine): a browser tries
-                        # again at a later visit; so does the test, by asking once more.
-                        rechecks += 1
-                        settled(page, "navigator.serviceWorker.getRegistration().then(r => r.update()).then(() => 1, () => 0)")
                     time.sleep(0.5)
-                ctx.metrics["offline_rechecks"] = rechecks
                 ctx.metrics["offline_new_build_s"] = round(time.time() - checked, 1)
                 start_screen(page, timeout=60)
                 assert page.eval("window.kestrune.build") == new, (page.events(), settled(page, REGISTRATION))
