@@ -7,16 +7,20 @@
 # data in its own per-user folder (Minimal/Minimal), touching no other product's.
 # With --web it then builds the template's browser page the same two ways (against
 # the web package installed from build/web-cmake, and nested) and plays each in
-# headless Chromium, where it must end with the counters of the desktop's run.
-#   bash scripts/check_template.sh [preset] [--web]   (default: default; built already;
-#                                                      --web: after bash scripts/web.sh)
+# headless Chromium, where it must end with the counters of the desktop's run. The
+# pages build and play side by side, each one's output printed whole when it ends.
+#   bash scripts/check_template.sh [preset] [--web|--web-only]
+#     preset: default by default, built already; --web: after bash scripts/web.sh;
+#     --web-only: the pages only, on the desktop builds that a run before left
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=default
 web=0
+desktop=1
 for arg in "$@"; do
   case "$arg" in
     --web) web=1 ;;
+    --web-only) web=1; desktop=0 ;;
     *) preset=$arg ;;
   esac
 done
@@ -56,6 +60,7 @@ assert not errors, "error lines:\n" + "".join(errors)
 PY
 }
 
+desktop_half() {
 echo "=== template (package): install build/$preset, configure and build against it"
 cmake --install "build/$preset" --prefix "$work/prefix" >/dev/null
 cmake -S examples/minimal -B "build/template-package" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -96,10 +101,17 @@ cmake -S examples/minimal -B "build/template-subproject" -G Ninja -DCMAKE_BUILD_
   -DKESTRUNE_SOURCE_DIR="$root" >/dev/null
 cmake --build build/template-subproject -j "$jobs"
 run_template subproject "$root/build/template-subproject"
-
+}
+if [ $desktop -eq 1 ]; then
+  desktop_half
+else
+  for binary in build/template-subproject/minimal build/dodge-package/dodge; do
+    [ -x "$binary" ] || { echo "check_template: no $binary: run it once without --web-only"; exit 1; }
+  done
+fi
 [ $web -eq 1 ] || exit 0
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}   # emcc's JS passes need Debian's acorn
-deps=$(bash scripts/web-deps.sh | tail -n 1)
+deps=$(bash scripts/web-deps.sh | tail -n 1) || { echo "check_template: scripts/web-deps.sh failed"; exit 1; }
 play_page() {
   local name=$1 page=$2
   echo "=== template page ($name): play in headless Chromium"
@@ -107,21 +119,48 @@ play_page() {
     --query "seed=3&autoplay" --frames 600 --keys score,best,waves
 }
 
+# Each page's build and play in the background, with its output in a log of its own.
+pids=()
+logs=()
+start_page() {
+  local log=$work/page-$1.log
+  shift
+  ("$@") >"$log" 2>&1 &
+  pids+=($!)
+  logs+=("$log")
+}
+
+template_package_page() {
+  emcmake cmake -S examples/minimal -B build/template-web-package -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_PREFIX_PATH="$work/web-prefix" -UKestrune_DIR -DCMAKE_FIND_ROOT_PATH="$work/web-prefix" >/dev/null
+  cmake --build build/template-web-package -j "$jobs"
+  play_page package "$root/build/template-web-package"
+}
+dodge_package_page() {
+  emcmake cmake -S examples/dodge -B build/dodge-web-package -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_PREFIX_PATH="$work/web-prefix" -UKestrune_DIR -DCMAKE_FIND_ROOT_PATH="$work/web-prefix" >/dev/null
+  cmake --build build/dodge-web-package -j "$jobs"
+  echo "=== dodge page (package): play in headless Chromium"
+  /usr/bin/python3 tests/web/game_page_test.py --page "$root/build/dodge-web-package" --desktop "$root/build/dodge-package/dodge" \
+    --query "seed=3&lives=2" --frames 3600 --keys dodged,runs,best,score
+}
+template_subproject_page() {
+  echo "=== template page (subproject): configure and build with the source tree nested"
+  emcmake cmake -S examples/minimal -B build/template-web-subproject -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DKESTRUNE_SOURCE_DIR="$root" -DKESTRUNE_WEB_DEPS="$deps" >/dev/null
+  cmake --build build/template-web-subproject -j "$jobs"
+  play_page subproject "$root/build/template-web-subproject"
+}
+
+# The nested build compiles the most: it starts first.
+start_page subproject template_subproject_page
 echo "=== template page (package): install build/web-cmake, configure and build against it"
 cmake --install build/web-cmake --prefix "$work/web-prefix" >/dev/null
-emcmake cmake -S examples/minimal -B build/template-web-package -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_PREFIX_PATH="$work/web-prefix" -UKestrune_DIR -DCMAKE_FIND_ROOT_PATH="$work/web-prefix" >/dev/null
-cmake --build build/template-web-package -j "$jobs"
-play_page package "$root/build/template-web-package"
-emcmake cmake -S examples/dodge -B build/dodge-web-package -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_PREFIX_PATH="$work/web-prefix" -UKestrune_DIR -DCMAKE_FIND_ROOT_PATH="$work/web-prefix" >/dev/null
-cmake --build build/dodge-web-package -j "$jobs"
-echo "=== dodge page (package): play in headless Chromium"
-/usr/bin/python3 tests/web/game_page_test.py --page "$root/build/dodge-web-package" --desktop "$root/build/dodge-package/dodge" \
-  --query "seed=3&lives=2" --frames 3600 --keys dodged,runs,best,score
-
-echo "=== template page (subproject): configure and build with the source tree nested"
-emcmake cmake -S examples/minimal -B build/template-web-subproject -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DKESTRUNE_SOURCE_DIR="$root" -DKESTRUNE_WEB_DEPS="$deps" >/dev/null
-cmake --build build/template-web-subproject -j "$jobs"
-play_page subproject "$root/build/template-web-subproject"
+start_page package template_package_page
+start_page dodge dodge_package_page
+status=0
+for i in "${!pids[@]}"; do
+  wait "${pids[$i]}" || status=1
+  cat "${logs[$i]}"
+done
+exit $status

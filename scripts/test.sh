@@ -20,7 +20,7 @@
 #                    background from the start), the web build, its toolchain shims
 #                    under node, and the page in headless Chromium
 #   web-games        the example games' pages, from the installed web package and
-#                    nested, in headless Chromium
+#                    nested, in headless Chromium (beside web-browser)
 #
 # A stage that fails does not stop the others; one whose input failed is not run and
 # counts as failed. Each stage prints its name and time when it ends, and the last
@@ -53,36 +53,84 @@ started=$SECONDS
 
 duration() { printf '%dm %02ds' $(($1 / 60)) $(($1 % 60)); }
 
+# finish NAME STATUS SECONDS: counts a stage that ended and prints its result line.
+finish() {
+  if [ "$2" -eq 0 ]; then
+    result[$1]=passed
+    passed=$((passed + 1))
+    echo "--- $1: passed in $(duration "$3")"
+  else
+    result[$1]=failed
+    failed=$((failed + 1))
+    echo "--- $1: FAILED (status $2) after $(duration "$3")"
+  fi
+}
+
+# ready NAME NEEDS: whether every stage in NEEDS (A,B) passed; if not, NAME counts as
+# failed, not run.
+ready() {
+  local n
+  for n in ${2//,/ }; do
+    if [ "${result[$n]:-}" != passed ]; then
+      echo "--- $1: not run ($n did not pass)"
+      result[$1]=failed
+      failed=$((failed + 1))
+      return 1
+    fi
+  done
+}
+
 # stage NAME [--needs A,B] COMMAND...: runs COMMAND with errexit, in a subshell.
 stage() {
   local name=$1 needs=""
   shift
   if [ "$1" = "--needs" ]; then needs=$2; shift 2; fi
-  local n
-  for n in ${needs//,/ }; do
-    if [ "${result[$n]:-}" != passed ]; then
-      echo "--- $name: not run ($n did not pass)"
-      result[$name]=failed
-      failed=$((failed + 1))
-      return
-    fi
-  done
+  ready "$name" "$needs" || return 0
   echo "=== $name"
   local t0=$SECONDS
   (
     set -euo pipefail
     "$@"
   )
-  local rc=$?
-  if [ $rc -eq 0 ]; then
-    result[$name]=passed
-    passed=$((passed + 1))
-    echo "--- $name: passed in $(duration $((SECONDS - t0)))"
-  else
-    result[$name]=failed
-    failed=$((failed + 1))
-    echo "--- $name: FAILED (status $rc) after $(duration $((SECONDS - t0)))"
-  fi
+  finish "$name" $? $((SECONDS - t0))
+}
+
+# stage_start NAME [--needs A,B] COMMAND...: the same in the background, beside the
+# stages started after it, with its output kept in build/stages/NAME.log; stage_join
+# prints each one's output whole, with its result line, as it ends.
+declare -A running
+stage_start() {
+  local name=$1 needs=""
+  shift
+  if [ "$1" = "--needs" ]; then needs=$2; shift 2; fi
+  ready "$name" "$needs" || return 0
+  mkdir -p build/stages
+  echo "=== $name: started (its output follows when it ends)"
+  local t0=$SECONDS
+  (
+    (
+      set -euo pipefail
+      "$@"
+    )
+    status=$?
+    echo $((SECONDS - t0)) >"build/stages/$name.seconds"
+    exit $status
+  ) >"build/stages/$name.log" 2>&1 &
+  running[$name]=$!
+}
+stage_join() {
+  local pid status name
+  while [ ${#running[@]} -gt 0 ]; do
+    status=0
+    wait -n -p pid "${running[@]}" || status=$?
+    for name in "${!running[@]}"; do
+      [ "${running[$name]}" = "$pid" ] && break
+    done
+    unset "running[$name]"
+    echo "=== $name (output)"
+    cat "build/stages/$name.log"
+    finish "$name" "$status" "$(cat "build/stages/$name.seconds")"
+  done
 }
 
 build_preset() {
@@ -190,8 +238,11 @@ if [ $quick -eq 0 ]; then
   stage web-libraries --needs setup web_libraries
   stage web-build --needs web-libraries bash scripts/web.sh
   stage web-compat --needs web-build web_compat
-  stage web-browser --needs web-build,default-build web_browser
-  stage web-games --needs web-build,template env KESTRUNE_JOBS="$JOBS" bash scripts/check_template.sh default --web
+  # The two browser stages side by side: much of their time is a page playing in real
+  # time or waiting on the browser, which leaves cores free.
+  stage_start web-browser --needs web-build,default-build web_browser
+  stage_start web-games --needs web-build,template env KESTRUNE_JOBS="$JOBS" bash scripts/check_template.sh default --web-only
+  stage_join
 fi
 
 echo "=== all stages in $(duration $((SECONDS - started)))"

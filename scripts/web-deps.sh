@@ -16,7 +16,9 @@ export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}   # emcc's JS passes need Debia
 JOBS=${KESTRUNE_WEB_JOBS:-$(nproc)}
 
 RECIPES=2
-key=r$RECIPES-$(emcc --version 2>/dev/null | head -1 | sha256sum | cut -c1-8)
+# sed, not head: head leaves while emcc still writes, and emcc then fails on the closed
+# pipe, which (pipefail) failed this script with no word now and then.
+key=r$RECIPES-$(emcc --version 2>/dev/null | sed -n 1p | sha256sum | cut -c1-8)
 root=${KESTRUNE_WEB_DEPS:-${XDG_CACHE_HOME:-${HOME:-/tmp}/.cache}/kestrune/web-deps}
 cache=$root/$key
 prefix=$cache/prefix

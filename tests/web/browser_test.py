@@ -13,7 +13,9 @@ a missing file, out of memory), and what a phone does to the page
 (tests/web/phone_cases.py: first-touch audio, context loss, storage missing, refused
 or full, quit, offline reload and a new build, landscape, the page's weight and its
 load times on emulated 4G and slow 4G).
-Prints one line per case and "N passed, N failed" at the end.
+Each case runs in its own browser; several run at once (--jobs, default half the
+cores, at most 4), each in a process of its own. Prints one line per case as it ends
+(and the output of one that failed) and "N passed, N failed" at the end.
 """
 import argparse
 import json
@@ -332,16 +334,31 @@ class Context:
     pass
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--page", default="build/web")
-    ap.add_argument("--desktop", default="build/default/kestrune")
-    ap.add_argument("--probe", default="build/web-cmake/probe", help="the HTTP probe page")
-    ap.add_argument("--shots", default=None, help="keep the phone-sized screenshots here")
-    ap.add_argument("--only", default=None, help="comma-separated case names")
-    ap.add_argument("--metrics", default=None, help="write the start-up times and picture match here (JSON)")
-    a = ap.parse_args()
+def all_cases():
+    return [("play", case_play), ("picture", case_picture), ("http", case_http), ("no_webgl", case_no_webgl),
+            ("missing_file", case_missing_file), ("out_of_memory", case_out_of_memory)] + phone_cases.CASES
 
+
+# About how long each case takes alone (seconds, warm, a quiet machine): the pool starts
+# the longest first, so that the one that plays two whole games ends the run rather than
+# waiting behind the others. A case missing here starts last.
+EXPECTED_SECONDS = {"play": 160, "offline": 70, "load": 21, "picture": 16, "quota": 13, "storage": 8,
+                    "context_loss": 8, "weight": 7, "quit": 6, "touch_audio": 4, "landscape": 4, "http": 2}
+
+# A case that did not end in this time is stopped, with its browser, and fails.
+CASE_TIMEOUT = 900
+
+
+def default_jobs():
+    """Cases at once: each keeps a software-rendering browser busy, so half the cores
+    this process may use, at most 4 (beyond that the longest case alone sets the time);
+    1 on two cores, which runs them one after another as in one browser."""
+    cores = len(os.sched_getaffinity(0))
+    return max(1, min(4, cores // 2))
+
+
+def run_in_process(a, cases):
+    """Runs the cases one after another in this process; returns (passed, failed, metrics)."""
     ctx = Context()
     ctx.page_dir = os.path.abspath(a.page)
     ctx.desktop = os.path.abspath(a.desktop)
@@ -355,12 +372,6 @@ def main():
     def shot(page, name):
         return page.screenshot(os.path.join(shots, name + ".png"))
     ctx.shot = shot
-
-    cases = [("play", case_play), ("picture", case_picture), ("http", case_http), ("no_webgl", case_no_webgl),
-             ("missing_file", case_missing_file), ("out_of_memory", case_out_of_memory)] + phone_cases.CASES
-    if a.only:
-        keep = a.only.split(",")
-        cases = [c for c in cases if c[0] in keep]
 
     ctx.server = cdp.PageServer(ctx.page_dir)
     ctx.browser = cdp.Browser()
@@ -381,10 +392,91 @@ def main():
         ctx.server.close()
         if not a.shots:
             shutil.rmtree(ctx.work, ignore_errors=True)
+    return passed, failed, ctx.metrics
+
+
+def run_pool(a, cases, jobs):
+    """Each case in a process of its own (its own browser, profile, DevTools port and page
+    server), jobs at once, the longest first. Prints a case's line when it ends, and its
+    whole output when it failed; returns (passed, failed, metrics)."""
+    import concurrent.futures
+    import signal
+    order = sorted(cases, key=lambda c: -EXPECTED_SECONDS.get(c[0], 0))
+    work = tempfile.mkdtemp(prefix="kestrune-webpool-")
+    base = [sys.executable, os.path.abspath(__file__), "--jobs", "1", "--page", a.page, "--desktop", a.desktop,
+            "--probe", a.probe] + (["--shots", a.shots] if a.shots else [])
+
+    def one(name):
+        metrics = os.path.join(work, name + ".json")
+        t0 = time.time()
+        # A session of its own, so that a case that hangs is stopped with its browser.
+        proc = subprocess.Popen(base + ["--only", name, "--metrics", metrics], stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, text=True, start_new_session=True)
+        try:
+            out, _ = proc.communicate(timeout=CASE_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            os.killpg(proc.pid, signal.SIGKILL)
+            out, _ = proc.communicate()
+            out += f"\nstopped after {CASE_TIMEOUT} s\n"
+        got = {}
+        if os.path.exists(metrics):
+            with open(metrics) as f:
+                got = json.load(f)
+        ok = proc.returncode == 0 and f"PASS web.{name} " in out
+        return name, ok, time.time() - t0, out, got
+
+    passed = failed = 0
+    metrics = {}
+    try:
+        with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
+            for future in concurrent.futures.as_completed([pool.submit(one, name) for name, _ in order]):
+                name, ok, seconds, out, got = future.result()
+                metrics.update(got)
+                if ok:
+                    passed += 1
+                    print(f"PASS web.{name} ({seconds:.1f}s)", flush=True)
+                else:
+                    failed += 1
+                    print(f"FAIL web.{name} ({seconds:.1f}s); its output:", flush=True)
+                    print("".join("    " + line for line in out.splitlines(True)), flush=True)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    return passed, failed, metrics
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--page", default="build/web")
+    ap.add_argument("--desktop", default="build/default/kestrune")
+    ap.add_argument("--probe", default="build/web-cmake/probe", help="the HTTP probe page")
+    ap.add_argument("--shots", default=None, help="keep the phone-sized screenshots here")
+    ap.add_argument("--only", default=None, help="comma-separated case names")
+    ap.add_argument("--jobs", type=int, default=None,
+                    help="cases at once, each in its own browser (default: half the cores, at most 4);"
+                         " 1 runs them one after another in this process")
+    ap.add_argument("--metrics", default=None, help="write the start-up times and picture match here (JSON)")
+    a = ap.parse_args()
+
+    cases = all_cases()
+    if a.only:
+        keep = a.only.split(",")
+        unknown = sorted(set(keep) - {name for name, _ in cases})
+        if unknown:
+            ap.error("no such case: " + ", ".join(unknown))
+        cases = [c for c in cases if c[0] in keep]
+    jobs = min(a.jobs or default_jobs(), len(cases))
+    t0 = time.time()
+    if jobs <= 1:
+        passed, failed, metrics = run_in_process(a, cases)
+    else:
+        print(f"{len(cases)} cases, {jobs} at once", flush=True)
+        passed, failed, metrics = run_pool(a, cases, jobs)
     if a.metrics:
         with open(a.metrics, "w") as f:
-            json.dump(ctx.metrics, f, indent=2)
-    print(json.dumps(ctx.metrics))
+            json.dump(metrics, f, indent=2)
+    print(json.dumps(metrics))
+    if jobs > 1:
+        print(f"all cases in {time.time() - t0:.1f}s")
     print(f"{passed} passed, {failed} failed")
     return 1 if failed else 0
 

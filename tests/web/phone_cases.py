@@ -246,10 +246,30 @@ def live_folder(ctx, work):
                 for suffix in (".gz", ".br"):
                     if os.path.exists(path + suffix):
                         os.remove(path + suffix)
+            # A date of its own, later than any of build A's: the server answers "not
+            # modified" to a date it gave before, and HTTP dates count whole seconds,
+            # so a build written in the same second as this copy would look unchanged.
+            newest = max(os.path.getmtime(os.path.join(folder, n)) for n in os.listdir(folder))
+            for name in ("index.html", "sw.js"):
+                os.utime(os.path.join(folder, name), (newest + 2, newest + 2))
         builds[tag] = folder
     live = os.path.join(work, "live")
     os.symlink(builds["A"], live)
     return live, builds
+
+
+REGISTRATION = ("navigator.serviceWorker.getRegistration().then(r => r && {installing: !!r.installing,"
+                " waiting: !!r.waiting, active: r.active && r.active.state})")
+
+
+def settled(page, expression, tries=20):
+    """page.eval, retried while a reload has the page between two documents."""
+    for _ in range(tries - 1):
+        try:
+            return page.eval(expression)
+        except RuntimeError:
+            time.sleep(0.25)
+    return page.eval(expression)
 
 
 def swap(live, target):
@@ -267,6 +287,11 @@ def case_offline(ctx):
         server = cdp.PageServer(live)
         try:
             with Phone(ctx, server=server) as page:
+                # Chromium holds its service-worker update checks back until its
+                # start-up is over: once a page it shows has loaded and gone quiet, or
+                # else after about a minute. The blank page it starts with goes quiet
+                # in a second or two; the game's page, drawing every frame, never does.
+                time.sleep(3)
                 start_screen(page, server.url("index.html?seed=9"))
                 page.eval("navigator.serviceWorker.ready.then(() => 1)")
                 deadline = time.time() + 30
@@ -275,19 +300,24 @@ def case_offline(ctx):
 
                 # A new build on the server: the next visit is still the old build,
                 # whole, while the new one installs; it takes over at a visit that finds
-                # it ready while loading. (Chromium checks for it once the old worker has
-                # been idle for about 30 s, hence the long wait.)
+                # it ready while loading. (The page asks for the check once it runs; a
+                # browser still in its start-up runs it a minute or more later, hence the
+                # long deadline.)
                 swap(live, builds["B"])
                 page.reload()
                 start_screen(page, timeout=60)
                 assert page.eval("window.kestrune.build") in (ctx.build, new)
-                deadline = time.time() + 100
-                while time.time() < deadline and page.eval("window.kestrune.build") != new:
-                    if page.eval("navigator.serviceWorker.getRegistration().then(r => !!(r && r.waiting))"):
+                checked = time.time()
+                deadline = time.time() + 180
+                while time.time() < deadline and settled(page, "window.kestrune.build") != new:
+                    reg = settled(page, REGISTRATION)
+                    if reg and reg["waiting"]:
                         page.reload()
+                        start_screen(page, timeout=60)  # the visit that lets the new build in
                     time.sleep(0.5)
+                ctx.metrics["offline_new_build_s"] = round(time.time() - checked, 1)
                 start_screen(page, timeout=60)
-                assert page.eval("window.kestrune.build") == new, page.eval("JSON.stringify(window.kestrune.events)")
+                assert page.eval("window.kestrune.build") == new, (page.events(), settled(page, REGISTRATION))
                 keys = page.eval("caches.keys()")
                 assert keys == ["kestrune-" + new], keys
 
