@@ -16,6 +16,7 @@ import os
 import subprocess
 import sys
 import tempfile
+import time
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -33,6 +34,28 @@ def desktop_summary(binary, query, frames):
         out = subprocess.run(args + ["--data-dir", data], capture_output=True, text=True, env=env, timeout=300,
                              check=True)
     return json.loads(out.stdout.strip().splitlines()[-1])
+
+
+def wait_for_run_end(page, stall=90, limit=1500):
+    """Waits for the page's run to end. The run counts fixed frames, so a loaded machine
+    (pages and browsers side by side on two cores) only makes it slower: it fails when
+    the frame count stands still for `stall` seconds, or after `limit` in all."""
+    started = time.time()
+    moved, frames, last = started, -1, None
+    while True:
+        try:
+            last = page.state()
+        except RuntimeError:
+            last = None
+        now = time.time()
+        if last and last.get("started") and not last.get("running"):
+            return last
+        if last and last.get("frames", -1) > frames:
+            frames, moved = last["frames"], now
+        if now - moved > stall or now - started > limit:
+            why = f"no new frame for {stall}s" if now - moved > stall else f"over {limit}s"
+            raise AssertionError(f"the page's run did not end ({why}); last state: {json.dumps(last)[:1500]}")
+        time.sleep(0.2)
 
 
 def main():
@@ -53,7 +76,7 @@ def main():
         page = browser.page()
         page.phone(412, 915, 2.625)
         page.open(server.url(f"index.html?{a.query}&fixed-clock&frames={a.frames}"))
-        s = page.wait(lambda s: s.get("started") and not s.get("running"), "the page's run to end", 240)
+        s = wait_for_run_end(page)
         if a.shot:
             page.screenshot(a.shot)
         assert "stopped" in page.events(), page.events()
